@@ -1,0 +1,60 @@
+#include "services/headless/headless_backend.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "services/keyboard.h"
+#include "services/time_of_day.h"
+
+HeadlessBackend::HeadlessBackend(HeadlessOptions options) : Options(std::move(options)) {}
+
+bool HeadlessBackend::OpenScreen(int& width, int& height) {
+  if (Options.FailGraphics) return false;
+  width = Options.Width;
+  height = Options.Height;
+  AdvanceTo(ClockMicros);  // keys scripted for time 0 wait from the start
+  return true;
+}
+
+std::optional<std::int64_t> HeadlessBackend::LimitMicros() const {
+  if (!Options.UntilMs) return std::nullopt;
+  return *Options.UntilMs * 1000;
+}
+
+// Keys become waiting in script order as the clock reaches them; the keyboard drops the
+// ones typed while it is full, exactly as if they had been typed at that moment.
+void HeadlessBackend::AdvanceTo(std::int64_t micros) {
+  const auto limit = LimitMicros();
+  const bool passesLimit = limit && micros > *limit;
+  const std::int64_t target = passesLimit ? *limit : micros;
+  while (NextKey < Options.Keys.size() && Options.Keys[NextKey].AtMs * 1000 <= target) {
+    const ScriptedKey& key = Options.Keys[NextKey++];
+    switch (key.Type) {
+      case ScriptedKey::Kind::Character:
+        TypeKey(PcKey::Character(key.Char));
+        break;
+      case ScriptedKey::Kind::Extended:
+        TypeKey(PcKey::WithScan(key.Scan));
+        break;
+      case ScriptedKey::Kind::Break:
+        TypeBreak();
+        break;
+    }
+  }
+  ClockMicros = std::max(ClockMicros, target);
+  if (passesLimit) throw HeadlessStop{HeadlessStop::Reason::TimeLimit};
+}
+
+void HeadlessBackend::SleepUntil(std::int64_t deadlineMicros) {
+  AdvanceTo(deadlineMicros);
+}
+
+void HeadlessBackend::WaitForInput() {
+  if (InputWaiting()) return;
+  if (NextKey == Options.Keys.size()) throw HeadlessStop{HeadlessStop::Reason::WaitingForKey};
+  AdvanceTo(Options.Keys[NextKey].AtMs * 1000);
+}
+
+std::uint32_t HeadlessBackend::TimeOfDaySeed() {
+  return Options.Seed ? *Options.Seed : PackedTimeOfDay();
+}

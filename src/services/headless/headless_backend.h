@@ -1,0 +1,53 @@
+#pragma once
+// A backend without a display: a virtual clock that jumps instead of sleeping, keys typed
+// from a script at given virtual times, and a seed in place of the time of day.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "services/backend.h"
+
+struct ScriptedKey {
+  enum class Kind { Character, Extended, Break };
+  std::int64_t AtMs = 0;
+  Kind Type = Kind::Character;
+  std::uint8_t Char = 0;  // Character
+  std::uint8_t Scan = 0;  // Extended: comes as character 0, then this
+};
+
+struct HeadlessOptions {
+  int Width = 640;
+  int Height = 480;
+  std::optional<std::uint32_t> Seed;    // none: from the time of day
+  std::optional<std::int64_t> UntilMs;  // stop once the virtual clock passes this
+  bool FailGraphics = false;
+  std::vector<ScriptedKey> Keys;  // in order of time
+};
+
+// Thrown out of the program when a headless run stops before the program ends.
+struct HeadlessStop {
+  enum class Reason { WaitingForKey, TimeLimit };
+  Reason Why;
+};
+
+class HeadlessBackend final : public Backend {
+ public:
+  explicit HeadlessBackend(HeadlessOptions options);
+
+  bool OpenScreen(int& width, int& height) override;
+  void CloseScreen() override {}
+  std::int64_t NowMicros() override { return ClockMicros; }
+  void SleepUntil(std::int64_t deadlineMicros) override;
+  void WaitForInput() override;
+  std::uint32_t TimeOfDaySeed() override;
+
+  std::int64_t NowMs() const { return ClockMicros / 1000; }
+
+ private:
+  void AdvanceTo(std::int64_t micros);
+  std::optional<std::int64_t> LimitMicros() const;
+
+  HeadlessOptions Options;
+  std::size_t NextKey = 0;
+  std::int64_t ClockMicros = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// Small helpers every screen and key handler uses.
+#include <cmath>
+#include <cstdint>
+
+// Rounds to the nearest integer, exact halves to the even neighbour.
+inline int R(double value) {
+  return static_cast<int>(std::nearbyint(value));
+}
+
+// "a".."z" become "A".."Z"; every other character stays.
+inline std::uint8_t UpCase(std::uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}

@@ -1,0 +1,7 @@
+// The game in a real window. No command-line arguments are read.
+#include "services/window.h"
+#include "shell/program.h"
+
+int main() {
+  return RunInWindow(RunProgram);
+}

@@ -1,0 +1,48 @@
+#include "shell/program.h"
+
+#include "game/game_loop.h"
+#include "game/setup.h"
+#include "menu/main_menu.h"
+#include "services/graphics.h"
+#include "services/random.h"
+#include "services/text.h"
+#include "shell/game_state.h"
+
+namespace {
+
+constexpr int GraphicsFailedExitCode = 1;
+
+bool Quitting() {
+  return UpCase(State.MenuKey) == 'Q';
+}
+
+}  // namespace
+
+int RunProgram() {
+  State.GraphDriver = 0;  // detect
+  InitGraph(State.GraphDriver, State.GraphMode, " ");
+  if (GraphResult() != GrOk) return GraphicsFailedExitCode;
+
+  State.PlayerCount = 1;
+  State.TickDelay = 30;
+  State.ResultText.reserve(MaxResultLength);
+  Randomize();
+  SetTextStyle(0, 0, 0);
+  SetTextJustify(1, 1);
+
+  do {
+    MainMenu();
+    if (!Quitting()) {
+      State.LastKey = 0;
+      SetBkColor(0);
+      ClearDevice();
+      SetupGame();
+      ShowPlayerColours();
+    }
+    ClearDevice();
+    if (UpCase(State.MenuKey) == 'S') RunGame();
+  } while (!Quitting());
+
+  CloseGraph();
+  return 0;
+}

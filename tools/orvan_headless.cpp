@@ -1,0 +1,61 @@
+// orvan-headless: runs the game on the headless backend from a key script.
+#include <fstream>
+#include <iostream>
+
+#include "runner/arguments.h"
+#include "runner/headless_run.h"
+#include "runner/outputs.h"
+#include "runner/script.h"
+#include "services/frame_buffer.h"
+#include "shell/game_state.h"
+
+namespace {
+
+constexpr int UsageExitCode = 2;
+
+int Fail(const std::string& message) {
+  std::cerr << "orvan-headless: " << message << "\n" << RunnerUsage << "\n";
+  return UsageExitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!arguments) return Fail(error);
+
+  std::ifstream file;
+  if (arguments->ScriptPath != "-") {
+    file.open(arguments->ScriptPath);
+    if (!file) return Fail("cannot read script '" + arguments->ScriptPath + "'");
+  }
+  auto keys = ParseScript(arguments->ScriptPath == "-" ? std::cin : file, error);
+  if (!keys) return Fail(arguments->ScriptPath + ": " + error);
+  arguments->Options.Keys = std::move(*keys);
+
+  const RunOutcome outcome = RunHeadless(arguments->Options);
+
+  int status = outcome.How == RunOutcome::End::ProgramEnded ? outcome.ExitCode : 0;
+  const FrameBuffer& screen = CurrentScreen();
+  const bool haveScreen = screen.Width > 0;
+  auto write = [&](const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (path.empty()) return;
+    if (!WriteFile(path, bytes)) {
+      std::cerr << "orvan-headless: cannot write '" << path << "'\n";
+      status = UsageExitCode;
+    }
+  };
+  if (haveScreen) {
+    if (!arguments->PngPath.empty()) write(arguments->PngPath, EncodeScreenPng(screen));
+    if (!arguments->IndicesPath.empty()) write(arguments->IndicesPath, EncodeIndicesPgm(screen));
+  } else if (!arguments->PngPath.empty() || !arguments->IndicesPath.empty()) {
+    std::cerr << "orvan-headless: graphics did not start, so there is no screen to write\n";
+  }
+  if (!arguments->StatePath.empty()) {
+    const std::string json = EncodeStateJson(State, outcome.TimeMs);
+    write(arguments->StatePath, std::vector<std::uint8_t>(json.begin(), json.end()));
+  }
+  std::cout << DescribeOutcome(outcome) << std::endl;
+  return status;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The runner's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/headless/headless_backend.h"
+
+struct RunnerArguments {
+  HeadlessOptions Options;  // Keys not yet filled: they come from the script
+  std::string ScriptPath;   // "-" for standard input
+  std::string PngPath;
+  std::string IndicesPath;
+  std::string StatePath;
+};
+
+// Returns nullopt with a message naming the bad option.
+std::optional<RunnerArguments> ParseArguments(const std::vector<std::string>& args,
+                                              std::string& error);
+
+inline constexpr const char* RunnerUsage =
+    "usage: orvan-headless [--size WxH] [--seed N] [--until MS] [--fail-graphics]\n"
+    "                      [--png FILE] [--indices FILE] [--state FILE] SCRIPT";
