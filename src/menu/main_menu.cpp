@@ -4,9 +4,17 @@
 #include "services/text.h"
 #include "shell/game_state.h"
 
-// FIXME: stand-in until the menu screen exists: waits for "Q" or "S".
+// FIXME: stand-in until the menu screen exists: edits the settings, returns on "Q" or "S".
 void MainMenu() {
-  do {
+  for (;;) {
     State.MenuKey = ReadKey();
-  } while (UpCase(State.MenuKey) != 'Q' && UpCase(State.MenuKey) != 'S');
+    switch (State.MenuKey) {
+      case '+': if (State.PlayerCount < 3) ++State.PlayerCount; break;
+      case '-': if (State.PlayerCount > 1) --State.PlayerCount; break;
+      case '/': if (State.TickDelay < 255) ++State.TickDelay; break;
+      case '*': if (State.TickDelay > 1) --State.TickDelay; break;
+      default: break;
+    }
+    if (UpCase(State.MenuKey) == 'Q' || UpCase(State.MenuKey) == 'S') return;
+  }
 }
