@@ -1,0 +1,13 @@
+#pragma once
+// Physical keys of the window's keyboard turned into the characters a PC BIOS queues.
+#include <SDL.h>
+
+#include <optional>
+
+#include "services/keyboard.h"  // PcKey{Char, Scan, Extended}, PcKey::Character(c), PcKey::WithScan(s)
+
+// What a key press gives the game, as a PC BIOS with no layout driver delivers it; nullopt for
+// presses that give nothing (a modifier alone, unknown keys).
+std::optional<PcKey> TranslateKey(SDL_Scancode scancode, Uint16 modifiers);
+// Ctrl+Pause (and Ctrl+ScrollLock, the other Break position on PC keyboards).
+bool IsCtrlBreak(SDL_Scancode scancode, Uint16 modifiers);
