@@ -1,0 +1,41 @@
+#include <array>
+#include <string_view>
+
+#include "game/setup.h"
+#include "services/graphics.h"
+#include "services/keyboard.h"
+#include "services/text.h"
+#include "shell/game_state.h"
+
+namespace {
+
+struct ColoursLine {
+  int FromPlayerCount;  // shown when PlayerCount is at least this
+  int Player;           // drawn in this player's colour; 0: in Colour
+  int Colour;
+  int Dy;  // below the centre of the screen
+  std::string_view Text;
+};
+
+constexpr std::array<ColoursLine, 5> ColoursLines = {{
+    {1, 0, 15, -13, "Barvy hracu:"},
+    {1, 1, 0, 10, "HRAC CISLO 1"},
+    {2, 2, 0, 20, "HRAC CISLO 2"},
+    {3, 3, 0, 30, "HRAC CISLO 3"},
+    {1, 0, 4, 70, "Stisknete prosim cokoliv pro zahrajeni hry ..."},
+}};
+
+}  // namespace
+
+void ShowPlayerColours() {
+  const int cx = R(GetMaxX() / 2.0);
+  const int cy = R(GetMaxY() / 2.0);
+  for (const ColoursLine& line : ColoursLines) {
+    if (State.PlayerCount < line.FromPlayerCount) continue;
+    SetColor(line.Player != 0 ? State.Colour[line.Player] : line.Colour);
+    OutTextXY(cx, cy + line.Dy, line.Text);
+  }
+  // Only one character is taken: the second half of a key without a character, and any key
+  // typed ahead, reach the game's first ticks.
+  ReadKey();
+}
