@@ -1,0 +1,73 @@
+#include "game/controls.h"
+
+#include <array>
+
+#include "services/text.h"
+#include "shell/direction.h"
+#include "shell/game_state.h"
+
+namespace {
+
+struct ColourKey {
+  char Key;
+  int Player;
+  int Change;
+};
+
+// The raising key of each player first, then the lowering one.
+constexpr std::array<ColourKey, 6> ColourKeys = {{
+    {'+', 1, +1},
+    {'-', 1, -1},
+    {'T', 2, +1},
+    {'R', 2, -1},
+    {'[', 3, +1},
+    {'P', 3, -1},
+}};
+
+struct HeadingKeys {
+  char Heading;
+  std::array<char, MaxPlayers> ByPlayer;  // player 1's key first
+};
+
+constexpr std::array<HeadingKeys, 8> DirectionKeys = {{
+    {'7', {'7', 'Q', 'U'}},
+    {'8', {'8', 'W', 'I'}},
+    {'9', {'9', 'E', 'O'}},
+    {'4', {'4', 'A', 'J'}},
+    {'6', {'6', 'D', 'L'}},
+    {'1', {'1', 'Z', 'N'}},
+    {'2', {'2', 'X', 'M'}},
+    {'3', {'3', 'C', ','}},
+}};
+
+constexpr int DarkestColour = 1;  // 0 would draw an invisible, harmless trail
+constexpr int BrightestColour = 15;
+
+bool ChangeColour(char key) {
+  for (const ColourKey& row : ColourKeys) {
+    if (row.Key != key) continue;
+    std::uint8_t& colour = State.Colour[row.Player];
+    if (row.Change > 0 && colour < BrightestColour) ++colour;
+    if (row.Change < 0 && colour > DarkestColour) --colour;
+    return true;
+  }
+  return false;
+}
+
+void Steer(int player, char key) {
+  for (const HeadingKeys& row : DirectionKeys) {
+    if (row.ByPlayer[player - 1] != key) continue;
+    // Only the current heading is judged, so a worm may still reverse in two turns.
+    char& heading = State.Direction[player];
+    if (heading != Opposite(row.Heading)) heading = row.Heading;
+    return;
+  }
+}
+
+}  // namespace
+
+void HandleKey(int player) {
+  const char key = static_cast<char>(UpCase(State.LastKey));
+  if (ChangeColour(key)) return;
+  Steer(player, key);
+}
