@@ -1,0 +1,26 @@
+#include "game/movement.h"
+
+#include "services/graphics.h"
+#include "shell/direction.h"
+#include "shell/game_state.h"
+
+namespace {
+
+bool OnEdge(int x, int y) {
+  return x == 0 || x == GetMaxX() || y == 0 || y == GetMaxY();
+}
+
+}  // namespace
+
+void MovePlayer(int player) {
+  const Step step = StepOf(State.Direction[player]);
+  State.X[player] += step.Dx;
+  State.Y[player] += step.Dy;
+  const int x = State.X[player];
+  const int y = State.Y[player];
+  if (OnEdge(x, y)) State.Alive[player] = 0;
+  // Any colour kills, whoever drew it; the starting points stay black, so they never do.
+  if (GetPixel(x, y) != 0) State.Alive[player] = 0;
+  // The crashing pixel is painted too, over whatever was there.
+  PutPixel(x, y, State.Colour[player]);
+}
