@@ -473,3 +473,28 @@ TEST(Game, SecondCharacterOfTheColoursScreensKeyReachesTheFirstTick) {
     EXPECT_EQ(run.Final.LastKey, c.LastKey) << c.Key;
   }
 }
+
+TEST(Game, AStartingPointIsNeverPaintedSoAWormCrossesItUnharmed) {
+  const std::uint32_t seed = 6;
+  const GameState start = StartOf(1, seed);
+  // The loop is one pixel too short to reach the trail: tick 4 steps onto the starting point.
+  Worm worm = WormOf(start, 1, 6);
+  worm.Changes = Loop(worm.Heading, 2, 3, 4);
+  ASSERT_EQ((TrailOf(worm)[3]), (Point{start.X[1], start.Y[1]}));
+  Keys keys;
+  keys.Steer(1, worm.Changes);
+
+  const ScriptRun run = Play(keys.Script(1), seed, TickStartMs(6));
+  EXPECT_EQ(run.Outcome.How, RunOutcome::End::TimeLimit);
+  EXPECT_EQ(run.Final.Alive[1], 1);
+  ExpectField(run.Screen, ExpectedField({worm}));
+}
+
+TEST(Game, CtrlBreakInPlayEndsTheProgramInTheNextTick) {
+  const std::string script =
+      Menu(1) + TypeText(GameStartMs, " ") + std::to_string(TickStartMs(4) - 5) + " break\n";
+  const ScriptRun run = Play(script, 2);
+  EXPECT_EQ(run.Outcome.How, RunOutcome::End::ProgramEnded);
+  EXPECT_EQ(run.Outcome.ExitCode, 255);
+  EXPECT_EQ(run.Outcome.TimeMs, TickStartMs(4));
+}
