@@ -1,20 +1,68 @@
 #include "menu/main_menu.h"
 
+#include <cstdint>
+
+#include "menu/char_text.h"
+#include "menu/menu_screen.h"
+#include "menu/speed_chart.h"
+#include "services/graphics.h"
 #include "services/keyboard.h"
 #include "services/text.h"
 #include "shell/game_state.h"
 
-// FIXME: stand-in until the menu screen exists: edits the settings, returns on "Q" or "S".
-void MainMenu() {
-  for (;;) {
-    State.MenuKey = ReadKey();
-    switch (State.MenuKey) {
-      case '+': if (State.PlayerCount < 3) ++State.PlayerCount; break;
-      case '-': if (State.PlayerCount > 1) --State.PlayerCount; break;
-      case '/': if (State.TickDelay < 255) ++State.TickDelay; break;
-      case '*': if (State.TickDelay > 1) --State.TickDelay; break;
-      default: break;
-    }
-    if (UpCase(State.MenuKey) == 'Q' || UpCase(State.MenuKey) == 'S') return;
+namespace {
+
+constexpr std::uint8_t FullBlock = 219;
+
+// The player count and the SpeedSymbol beside their labels, over blocks in the background
+// colour that wipe out the old values.
+void ShowSettings() {
+  const int x = R(GetMaxX() / 4.0);
+  const int playersY = R(GetMaxY() / 2.1) + 70;
+  const int speedY = R(GetMaxY() / 2.0) + 70;
+  SetColor(8);
+  OutCharXY(x, playersY, FullBlock);
+  OutCharXY(x, speedY, FullBlock);
+  SetColor(2);
+  OutCharXY(x, playersY, static_cast<std::uint8_t>('0' + State.PlayerCount));
+  OutCharXY(x, speedY, SpeedSymbol());
+}
+
+bool Leaving() {
+  const std::uint8_t key = UpCase(State.MenuKey);
+  return key == 'Q' || key == 'S';
+}
+
+// Character 0 is not singled out: it only redraws, and the second half of a key without a
+// character acts like the key of that code (Page Down quits, Delete starts a game).
+void ActOnMenuKey() {
+  switch (State.MenuKey) {
+    case '+':
+      if (State.PlayerCount < 3) ++State.PlayerCount;
+      break;
+    case '-':
+      if (State.PlayerCount > 1) --State.PlayerCount;
+      break;
+    case '/':
+      if (State.TickDelay < 255) ++State.TickDelay;
+      break;
+    case '*':
+      if (State.TickDelay > 1) --State.TickDelay;
+      break;
+    default:
+      break;
   }
+}
+
+}  // namespace
+
+void MainMenu() {
+  DrawMenuScreen();
+  // Only the chart and the two values change while the menu is open.
+  do {
+    SpeedChart();
+    ShowSettings();
+    State.MenuKey = ReadKey();
+    ActOnMenuKey();
+  } while (!Leaving());
 }
