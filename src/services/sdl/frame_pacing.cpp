@@ -1,0 +1,26 @@
+#include "services/sdl/frame_pacing.h"
+
+#include <algorithm>
+
+bool FramePacer::Due(std::uint64_t version, std::int64_t nowMicros, bool blocking) const {
+  if (version == HandedVersion) return false;
+  return blocking || nowMicros >= NextDueMicros;
+}
+
+void FramePacer::Handed(std::uint64_t version, std::int64_t nowMicros) {
+  HandedVersion = version;
+  NextDueMicros = nowMicros + IntervalMicros;
+}
+
+std::int64_t FramePacer::NextWake(std::uint64_t version, std::int64_t deadlineMicros) const {
+  const std::int64_t spinFrom = deadlineMicros - SpinMicros;
+  if (version == HandedVersion) return spinFrom;
+  return std::min(spinFrom, NextDueMicros);
+}
+
+std::int64_t FrameIntervalMicros(int refreshHz) {
+  constexpr int UnknownHz = 60;
+  constexpr int SlowestHz = 30;
+  const int hz = refreshHz > 0 ? std::max(refreshHz, SlowestHz) : UnknownHz;
+  return 1'000'000 / hz;
+}
