@@ -1,0 +1,192 @@
+// The program in a real window. The window thread (this one) owns SDL: the window, its events
+// and presenting. The program runs on a game thread of its own, so no present and no event can
+// lengthen a tick; it hands its screen over at its wait points.
+#include "services/window.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "services/keyboard.h"
+#include "services/program_exit.h"
+#include "services/sdl/frame_mailbox.h"
+#include "services/sdl/interrupt_watch.h"
+#include "services/sdl/key_translation.h"
+#include "services/sdl/window_backend.h"
+#include "services/sdl/window_view.h"
+
+namespace {
+
+constexpr const char* WindowTitle = "Kolvar Orvan";
+constexpr int ClosedWindowExitCode = 0;
+
+// Only drivers that show the window to a person: the offscreen one, which SDL would pick when
+// there is no display, would leave the game running unseen.
+constexpr const char* DisplayDrivers = "x11,wayland,KMSDRM";
+
+// Graphics that cannot start end the program without a word, also from the libraries SDL tries
+// on the way (the Wayland client complains on standard error).
+class QuietStandardError {
+ public:
+  QuietStandardError() : Saved(dup(STDERR_FILENO)) {
+    const int nothing = open("/dev/null", O_WRONLY);
+    if (nothing < 0) return;
+    dup2(nothing, STDERR_FILENO);
+    close(nothing);
+  }
+  ~QuietStandardError() {
+    if (Saved < 0) return;
+    dup2(Saved, STDERR_FILENO);
+    close(Saved);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int Saved;
+};
+
+// Events other threads send the window thread.
+Uint32 FrameWaiting = 0;
+Uint32 ProgramEnded = 0;
+Uint32 InterruptCaught = 0;
+
+// Once SDL is shutting down no thread may post to it any more.
+std::mutex PostLock;
+bool SdlGone = false;
+
+void Post(Uint32 type) {
+  std::lock_guard guard(PostLock);
+  if (SdlGone) return;
+  SDL_Event event = {};
+  event.type = type;
+  SDL_PushEvent(&event);
+}
+
+void QuitSdl() {
+  std::lock_guard guard(PostLock);
+  SdlGone = true;
+  SDL_Quit();
+}
+
+bool RegisterEvents() {
+  const Uint32 first = SDL_RegisterEvents(3);
+  if (first == static_cast<Uint32>(-1)) return false;
+  FrameWaiting = first;
+  ProgramEnded = first + 1;
+  InterruptCaught = first + 2;
+  return true;
+}
+
+bool OpenQuietly(WindowView& view) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers);
+  const QuietStandardError quiet;
+  return view.Open(WindowTitle, WindowScreenWidth, WindowScreenHeight) && RegisterEvents();
+}
+
+void TypeBreakFromWindow(WindowBackend& backend) {
+  TypeBreak();
+  backend.InputTyped();
+}
+
+void OnKeyDown(const SDL_KeyboardEvent& key, WindowView& view, WindowBackend& backend) {
+  const SDL_Scancode scancode = key.keysym.scancode;
+  const Uint16 modifiers = key.keysym.mod;
+  // Alt+Enter belongs to the window, never to the game.
+  if (scancode == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
+    if (!key.repeat) view.ToggleFullscreen();
+    return;
+  }
+  if (IsCtrlBreak(scancode, modifiers)) {
+    TypeBreakFromWindow(backend);
+    return;
+  }
+  if (const auto typed = TranslateKey(scancode, modifiers)) {
+    TypeKey(*typed);
+    backend.InputTyped();
+  }
+}
+
+void OnWindowEvent(const SDL_WindowEvent& window, WindowView& view, WindowBackend& backend) {
+  switch (window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+      view.Redraw();
+      break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      backend.SetRefreshRate(view.RefreshRate());
+      break;
+    default:
+      break;
+  }
+}
+
+// Blocks in SDL_WaitEvent between events: while the program waits for a key and nothing
+// changes, the window thread sleeps too.
+void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend) {
+  for (;;) {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) continue;
+    if (TakeInterrupt()) TypeBreakFromWindow(backend);
+    if (event.type == FrameWaiting) {
+      view.ShowNewest(frames);
+    } else if (event.type == ProgramEnded) {
+      view.ShowNewest(frames);
+      return;
+    } else if (event.type == SDL_QUIT) {
+      // The game thread may be mid-tick; nothing of it needs finishing.
+      QuitSdl();
+      std::_Exit(ClosedWindowExitCode);
+    } else if (event.type == SDL_KEYDOWN) {
+      OnKeyDown(event.key, view, backend);
+    } else if (event.type == SDL_WINDOWEVENT) {
+      OnWindowEvent(event.window, view, backend);
+    } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+      view.Rebuild();
+    }
+  }
+}
+
+int RunBeside(WindowView& view, int (*program)()) {
+  FrameMailbox frames;
+  WindowBackend backend(&frames, [] { Post(FrameWaiting); });
+  backend.SetRefreshRate(view.RefreshRate());
+  WatchInterrupts([] { Post(InterruptCaught); });
+  UseBackend(&backend);
+  int code = 0;
+  std::thread game([&] {
+    code = RunToExit(program);
+    backend.HandLastScreen();
+    Post(ProgramEnded);
+  });
+  RunEvents(view, frames, backend);
+  game.join();
+  UseBackend(nullptr);
+  return code;
+}
+
+}  // namespace
+
+int RunInWindow(int (*program)()) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT is Ctrl-Break, not a quit
+  int code = 0;
+  {
+    WindowView view;
+    if (OpenQuietly(view)) {
+      code = RunBeside(view, program);
+    } else {
+      // Graphics cannot start: the program finds that out in InitGraph and ends quietly.
+      WindowBackend none(nullptr, [] {});
+      UseBackend(&none);
+      code = RunToExit(program);
+      UseBackend(nullptr);
+    }
+  }
+  QuitSdl();
+  return code;
+}

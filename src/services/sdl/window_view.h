@@ -1,0 +1,38 @@
+#pragma once
+// The window on the desktop: the screen scaled by a whole factor with sharp pixels, centred on
+// black, windowed or fullscreen. Used by the window thread only.
+#include <SDL.h>
+
+#include "services/frame_buffer.h"
+#include "services/sdl/frame_mailbox.h"
+
+class WindowView {
+ public:
+  WindowView() = default;
+  WindowView(const WindowView&) = delete;
+  WindowView& operator=(const WindowView&) = delete;
+  ~WindowView();
+
+  // False when there is no display or no window can be made; SDL is started by then.
+  bool Open(const char* title, int screenWidth, int screenHeight);
+  // Shows the newest frame waiting in `frames`, if one came.
+  void ShowNewest(FrameMailbox& frames);
+  // Shows the last frame again (exposed, resized, restored, fullscreen toggled).
+  void Redraw();
+  // After the renderer lost its textures.
+  void Rebuild();
+  void ToggleFullscreen();
+  // The refresh rate of the display the window is on; 0 when unknown.
+  int RefreshRate() const;
+
+ private:
+  bool MakeTexture();
+  void Upload();
+  void Present();
+
+  SDL_Window* Window = nullptr;
+  SDL_Renderer* Renderer = nullptr;
+  SDL_Texture* Texture = nullptr;
+  FrameBuffer Shown;  // the last frame, kept to show it again
+  bool Fullscreen = false;
+};
