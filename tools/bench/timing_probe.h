@@ -1,0 +1,45 @@
+#pragma once
+// A backend in front of the real one that notes when every wait begins, so the benchmark can
+// tell how long each tick of a game really took.
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "services/backend.h"
+
+struct WaitRecord {
+  std::int64_t EnteredMicros;
+  std::int64_t DeadlineMicros;  // -1 for a key wait
+};
+
+class TimingProbe final : public Backend {
+ public:
+  explicit TimingProbe(Backend& real) : Real(real) {}
+
+  bool OpenScreen(int& width, int& height) override { return Real.OpenScreen(width, height); }
+  void CloseScreen() override { Real.CloseScreen(); }
+  std::int64_t NowMicros() override { return Real.NowMicros(); }
+  void SleepUntil(std::int64_t deadlineMicros) override;
+  void WaitForInput() override;
+  std::uint32_t TimeOfDaySeed() override { return Real.TimeOfDaySeed(); }
+
+  // Any thread: the waits noted since the last call.
+  std::vector<WaitRecord> TakeRecords();
+  // Any thread: the time on the program's clock.
+  std::int64_t Now() { return Real.NowMicros(); }
+
+ private:
+  void Note(WaitRecord record);
+
+  Backend& Real;
+  std::mutex Lock;
+  std::vector<WaitRecord> Records;
+};
+
+struct TickMeasurement {
+  std::vector<double> OverrunsMs;  // tick period minus the tick delay
+  double PlaySeconds = 0;          // the measured tick periods added up
+};
+
+// The ticks whose period is not broken by a key wait (a menu, a result, the colours screen).
+TickMeasurement MeasureTicks(const std::vector<WaitRecord>& records);
