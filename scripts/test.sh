@@ -12,6 +12,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+# The benchmark in its report-only mode: figures for the log, no verdict on speed.
+echo "Benchmark (quick, under Xvfb):"
+timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/orvan-bench --quick
+
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORVAN_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE e2e
