@@ -60,7 +60,11 @@ void WindowView::Rebuild() {
 
 void WindowView::ToggleFullscreen() {
   Fullscreen = !Fullscreen;
+  const bool maximized = SDL_GetWindowFlags(Window) & SDL_WINDOW_MAXIMIZED;
+  if (Fullscreen) SDL_GetWindowSize(Window, &WindowedWidth, &WindowedHeight);
   SDL_SetWindowFullscreen(Window, Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Without a window manager SDL would go on believing in the fullscreen size.
+  if (!Fullscreen && !maximized) SDL_SetWindowSize(Window, WindowedWidth, WindowedHeight);
   SDL_ShowCursor(Fullscreen ? SDL_DISABLE : SDL_ENABLE);
   Redraw();
 }

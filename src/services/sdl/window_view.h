@@ -35,4 +35,6 @@ class WindowView {
   SDL_Texture* Texture = nullptr;
   FrameBuffer Shown;  // the last frame, kept to show it again
   bool Fullscreen = false;
+  int WindowedWidth = 0;  // the size to go back to from fullscreen
+  int WindowedHeight = 0;
 };
