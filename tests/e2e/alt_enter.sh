@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Alt+Enter toggles fullscreen and never reaches the game: the menu after it shows exactly the
+# keys around it, and on the player-colours screen, which any key leaves, it starts no game.
+# Xvfb has no window manager to make the window fullscreen, so screens are compared once the
+# window is back.
+source "$(dirname "$0")/window_lib.sh"
+start_display
+start_game
+
+keys plus alt+Return slash alt+Return
+expect_screen_as_headless menu "$(typed '+/')"
+
+keys s
+settled_screenshot "$WORK/colours.png"
+keys alt+Return
+sleep 0.5
+keys alt+Return
+sleep 1
+screenshot "$WORK/colours-again.png"
+[[ $(differing_pixels "$WORK/colours.png" "$WORK/colours-again.png") == 0 ]] ||
+  fail "Alt+Enter left the player-colours screen"
+
+# Any other key does leave it, so the check above would have seen a game start.
+keys x
+wait_for 10 eval 'screenshot "$WORK/game.png" &&
+  [[ $(differing_pixels "$WORK/colours.png" "$WORK/game.png") != 0 ]]' ||
+  fail "a key on the player-colours screen started no game"
+"$SEND_CLOSE_REQUEST" "$WINDOW"
+expect_exit 0

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Shared by the window tests: a display of our own (Xvfb), the game in a window on it, keys typed
+# through XTEST as a keyboard would, and screenshots of the window scaled back to 640 x 480.
+# The caller's environment names the programs: ORVAN (the game), ORVAN_HEADLESS (the same
+# program on a virtual screen, for the expected screens) and SEND_CLOSE_REQUEST (what a window
+# manager's close button does).
+set -euo pipefail
+
+readonly SCREEN_WIDTH=640 SCREEN_HEIGHT=480
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvan-e2e.XXXXXX")
+XVFB_PID=""
+GAME_PID=""
+WINDOW=""
+KEEP_WORK=0
+
+cleanup() {
+  if game_running; then kill -KILL "$GAME_PID" 2>/dev/null || true; fi
+  if [[ -n $XVFB_PID ]]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  if ((KEEP_WORK)); then echo "screens and logs kept in $WORK" >&2; else rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  KEEP_WORK=1
+  exit 1
+}
+
+# Runs a command every 50 ms until it succeeds, for at most $1 seconds.
+wait_for() {
+  local tries=$(($1 * 20))
+  shift
+  until "$@"; do
+    ((--tries > 0)) || return 1
+    sleep 0.05
+  done
+}
+
+# -noreset: otherwise the server starts afresh, lock keys and layout included, whenever its last
+# client leaves, as between two runs of the game.
+start_display() {
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" \
+    >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  wait_for 20 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+}
+
+game_running() {
+  [[ -n $GAME_PID ]] || return 1
+  local state
+  state=$(ps -o stat= -p "$GAME_PID" 2>/dev/null) || return 1
+  [[ $state != Z* ]]
+}
+
+# Starts the game and waits for its window, focused, so that typed keys reach it.
+start_game() {
+  "$ORVAN" >"$WORK/game.out" 2>"$WORK/game.err" &
+  GAME_PID=$!
+  WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kolvar Orvan$' | head -n1) ||
+    true
+  [[ -n $WINDOW ]] || fail "no window titled Kolvar Orvan appeared"
+  xdotool windowfocus --sync "$WINDOW"
+  # SDL reads the lock keys' state when it takes the focus; a Num Lock typed before that would
+  # count twice.
+  sleep 0.3
+}
+
+# Types keys (xdotool key names, or key codes for a place on the keyboard).
+keys() {
+  xdotool key --delay 40 "$@"
+}
+
+expect_running() {
+  sleep "${1:-0.5}"
+  game_running || fail "the game ended: $(cat "$WORK/game.err")"
+}
+
+# Waits for the game to end and checks its exit code.
+expect_exit() {
+  local expected=$1 code=0
+  wait_for 20 eval '! game_running' || fail "the game did not end (expected exit $expected)"
+  wait "$GAME_PID" || code=$?
+  GAME_PID=""
+  [[ $code == "$expected" ]] || fail "exit code $code, expected $expected"
+}
+
+# The window's screen as the game drew it, one image pixel a screen pixel: the client area
+# without the black around it, scaled down by its whole factor.
+screenshot() {
+  local out=$1 raw="$WORK/raw.png" width height
+  import -window "$WINDOW" "$raw" 2>/dev/null || return 1
+  read -r width height <<<"$(identify -format '%w %h' "$raw")"
+  local scale=$((width / SCREEN_WIDTH))
+  ((height / SCREEN_HEIGHT < scale)) && scale=$((height / SCREEN_HEIGHT))
+  ((scale >= 1)) || return 1
+  local shownWidth=$((SCREEN_WIDTH * scale)) shownHeight=$((SCREEN_HEIGHT * scale))
+  convert "$raw" -crop "${shownWidth}x${shownHeight}+$(((width - shownWidth) / 2))+$(((height - shownHeight) / 2))" \
+    +repage -sample "${SCREEN_WIDTH}x${SCREEN_HEIGHT}!" "PNG24:$out"
+}
+
+# How many pixels two images differ in; not a number when they cannot be compared.
+differing_pixels() {
+  compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# Waits until the window shows exactly what orvan-headless shows after the given script lines
+# ("MS CODE" or "MS 0 SCAN"), which must be the keys the window has been sent.
+expect_screen_as_headless() {
+  local name=$1
+  shift
+  local expected="$WORK/$name.expected.png" shown="$WORK/$name.shown.png" differ="?"
+  local end=$((SECONDS + 15))
+  printf '%s\n' "$@" | "$ORVAN_HEADLESS" --png "$expected" - >/dev/null ||
+    fail "$name: orvan-headless failed"
+  until screenshot "$shown" && differ=$(differing_pixels "$expected" "$shown") && [[ $differ == 0 ]]; do
+    ((SECONDS < end)) || fail "$name: the window differs from orvan-headless in $differ pixels"
+    sleep 0.1
+  done
+}
+
+# A screenshot once two in a row agree: the screen has stopped changing.
+settled_screenshot() {
+  local out=$1 end=$((SECONDS + 15))
+  screenshot "$out" || fail "no screenshot"
+  until sleep 0.2 && screenshot "$WORK/again.png" && [[ $(differing_pixels "$out" "$WORK/again.png") == 0 ]]; do
+    ((SECONDS < end)) || fail "the screen never settled"
+    cp "$WORK/again.png" "$out"
+  done
+}
+
+# Script lines typing each character of $1 at time 0, as expect_screen_as_headless takes them.
+typed() {
+  local text=$1 i
+  for ((i = 0; i < ${#text}; ++i)); do printf '0 %d\n' "'${text:i:1}"; done
+}
