@@ -4,11 +4,8 @@
 #include "services/window.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
 #include "services/keyboard.h"
@@ -16,7 +13,9 @@
 #include "services/sdl/frame_mailbox.h"
 #include "services/sdl/interrupt_watch.h"
 #include "services/sdl/key_translation.h"
+#include "services/sdl/quiet_standard_error.h"
 #include "services/sdl/window_backend.h"
+#include "services/sdl/window_messages.h"
 #include "services/sdl/window_view.h"
 
 namespace {
@@ -28,64 +27,10 @@ constexpr int ClosedWindowExitCode = 0;
 // there is no display, would leave the game running unseen.
 constexpr const char* DisplayDrivers = "x11,wayland,KMSDRM";
 
-// Graphics that cannot start end the program without a word, also from the libraries SDL tries
-// on the way (the Wayland client complains on standard error).
-class QuietStandardError {
- public:
-  QuietStandardError() : Saved(dup(STDERR_FILENO)) {
-    const int nothing = open("/dev/null", O_WRONLY);
-    if (nothing < 0) return;
-    dup2(nothing, STDERR_FILENO);
-    close(nothing);
-  }
-  ~QuietStandardError() {
-    if (Saved < 0) return;
-    dup2(Saved, STDERR_FILENO);
-    close(Saved);
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int Saved;
-};
-
-// Events other threads send the window thread.
-Uint32 FrameWaiting = 0;
-Uint32 ProgramEnded = 0;
-Uint32 InterruptCaught = 0;
-
-// Once SDL is shutting down no thread may post to it any more.
-std::mutex PostLock;
-bool SdlGone = false;
-
-void Post(Uint32 type) {
-  std::lock_guard guard(PostLock);
-  if (SdlGone) return;
-  SDL_Event event = {};
-  event.type = type;
-  SDL_PushEvent(&event);
-}
-
-void QuitSdl() {
-  std::lock_guard guard(PostLock);
-  SdlGone = true;
-  SDL_Quit();
-}
-
-bool RegisterEvents() {
-  const Uint32 first = SDL_RegisterEvents(3);
-  if (first == static_cast<Uint32>(-1)) return false;
-  FrameWaiting = first;
-  ProgramEnded = first + 1;
-  InterruptCaught = first + 2;
-  return true;
-}
-
 bool OpenQuietly(WindowView& view) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers);
   const QuietStandardError quiet;
-  return view.Open(WindowTitle, WindowScreenWidth, WindowScreenHeight) && RegisterEvents();
+  return view.Open(WindowTitle, WindowScreenWidth, WindowScreenHeight) && RegisterMessages();
 }
 
 void TypeBreakFromWindow(WindowBackend& backend) {
@@ -133,9 +78,9 @@ void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend) {
     SDL_Event event;
     if (SDL_WaitEvent(&event) == 0) continue;
     if (TakeInterrupt()) TypeBreakFromWindow(backend);
-    if (event.type == FrameWaiting) {
+    if (IsMessage(event, FrameWaiting)) {
       view.ShowNewest(frames);
-    } else if (event.type == ProgramEnded) {
+    } else if (IsMessage(event, ProgramEnded)) {
       view.ShowNewest(frames);
       return;
     } else if (event.type == SDL_QUIT) {
@@ -156,7 +101,6 @@ int RunBeside(WindowView& view, int (*program)()) {
   FrameMailbox frames;
   WindowBackend backend(&frames, [] { Post(FrameWaiting); });
   backend.SetRefreshRate(view.RefreshRate());
-  WatchInterrupts([] { Post(InterruptCaught); });
   UseBackend(&backend);
   int code = 0;
   std::thread game([&] {
@@ -174,6 +118,8 @@ int RunBeside(WindowView& view, int (*program)()) {
 
 int RunInWindow(int (*program)()) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT is Ctrl-Break, not a quit
+  // From the start: one caught while the window opens is acted on at its first event.
+  WatchInterrupts([] { Post(InterruptCaught); });
   int code = 0;
   {
     WindowView view;
