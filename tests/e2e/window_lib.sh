@@ -49,11 +49,12 @@ start_display() {
   export DISPLAY=":$(head -n1 "$WORK/display")"
 }
 
+# True while the game runs; an ended game that has not been waited for is a zombie ("Z").
 game_running() {
   [[ -n $GAME_PID ]] || return 1
-  local state
-  state=$(ps -o stat= -p "$GAME_PID" 2>/dev/null) || return 1
-  [[ $state != Z* ]]
+  local pid name state
+  read -r pid name state _ 2>/dev/null <"/proc/$GAME_PID/stat" || return 1
+  [[ $state != Z ]]
 }
 
 # Starts the game and waits for its window, focused, so that typed keys reach it.
