@@ -9,8 +9,8 @@
 namespace {
 
 std::atomic<bool> Interrupted{false};
-sem_t
-    Caught;  // posted by the handler: sem_post is safe in a signal handler, waking a thread is not
+// Posted by the handler: sem_post is safe in a signal handler, where SDL calls are not.
+sem_t Caught;
 
 void OnInterrupt(int) {
   Interrupted = true;
