@@ -1,18 +1,21 @@
 // The shared screen: centred text placement, clipping, glyphs, background colour, rounding.
+#include "services/graphics.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "services/font.h"
 #include "services/frame_buffer.h"
-#include "services/graphics.h"
 #include "services/palette.h"
 #include "services/text.h"
 #include "support/screen_fixture.h"
 
 namespace {
 
-const std::string Block(int length) { return std::string(length, '\xDB'); }
+const std::string Block(int length) {
+  return std::string(length, '\xDB');
+}
 
 void CentredText(int size) {
   SetTextStyle(0, 0, size);
@@ -45,10 +48,11 @@ TEST_P(TextPlacement, BlocksCoverExactlyTheCentredBox) {
   EXPECT_EQ(count.Outside, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(SizesAndLengths, TextPlacement,
-                         ::testing::Values(PlacementCase{1, 1, 320, 240}, PlacementCase{1, 5, 100, 50},
-                                           PlacementCase{2, 3, 213, 16}, PlacementCase{3, 5, 355, 19},
-                                           PlacementCase{0, 2, 40, 30}, PlacementCase{1, 74, 320, 37}));
+INSTANTIATE_TEST_SUITE_P(
+    SizesAndLengths, TextPlacement,
+    ::testing::Values(PlacementCase{1, 1, 320, 240}, PlacementCase{1, 5, 100, 50},
+                      PlacementCase{2, 3, 213, 16}, PlacementCase{3, 5, 355, 19},
+                      PlacementCase{0, 2, 40, 30}, PlacementCase{1, 74, 320, 37}));
 
 TEST(TextClipping, StringReachingLeftOfColumnZeroIsNotDrawnAtAll) {
   HeadlessScreen screen;
@@ -136,8 +140,17 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
     double Value;
     int Expected;
   };
-  for (const Case c : {Case{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {174.5, 174},
-                       {639 / 2.0, 320}, {639 / 1.2, 532}, {479 / 30.0, 16}, {2.4999, 2}, {2.5001, 3}}) {
+  for (const Case c : {Case{0.5, 0},
+                       {1.5, 2},
+                       {2.5, 2},
+                       {-0.5, 0},
+                       {-1.5, -2},
+                       {174.5, 174},
+                       {639 / 2.0, 320},
+                       {639 / 1.2, 532},
+                       {479 / 30.0, 16},
+                       {2.4999, 2},
+                       {2.5001, 3}}) {
     EXPECT_EQ(R(c.Value), c.Expected) << c.Value;
   }
 }

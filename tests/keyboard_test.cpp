@@ -1,11 +1,12 @@
 // The keyboard as the program sees it: queue order and size, two-character keys, Ctrl-Break.
+#include "services/keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
 #include "services/graphics.h"
-#include "services/keyboard.h"
 #include "services/program_exit.h"
 #include "services/random.h"
 #include "support/screen_fixture.h"

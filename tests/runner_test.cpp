@@ -29,7 +29,8 @@ class Runner : public ::testing::Test {
  protected:
   void SetUp() override {
     Dir = fs::temp_directory_path() /
-          ("orvan-runner-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("orvan-runner-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
@@ -116,7 +117,8 @@ TEST_F(Runner, LastLineSaysHowTheRunEnded) {
 TEST_F(Runner, WritesScreenIndicesAndStateByteIdenticallyForTheSameSeed) {
   const std::string script = "0 43\n0 115\n10 32\n500 27\n";  // two players, a game, Esc
   const std::string args =
-      "--seed 7 --size 320x200 --png {dir}/a.png --indices {dir}/a.pgm --state {dir}/a.json {script}";
+      "--seed 7 --size 320x200 --png {dir}/a.png --indices {dir}/a.pgm --state {dir}/a.json "
+      "{script}";
   ASSERT_EQ(Run(args, script).Status, 0);
   const std::string png = ReadAll(Dir / "a.png");
   const std::string pgm = ReadAll(Dir / "a.pgm");
@@ -129,9 +131,9 @@ TEST_F(Runner, WritesScreenIndicesAndStateByteIdenticallyForTheSameSeed) {
   EXPECT_EQ(png.substr(1, 3), "PNG");
   EXPECT_EQ(pgm.substr(0, 14), "P5\n320 200\n15\n");
   EXPECT_EQ(pgm.size(), 14u + 320 * 200);
-  for (const char* field : {"\"PlayerCount\":2", "\"TickDelay\":30", "\"X\":[", "\"Y\":[", "\"Alive\":[",
-                            "\"Colour\":[", "\"Direction\":[\"", "\"LastKey\":", "\"MenuKey\":115",
-                            "\"ResultText\":\"", "\"TimeMs\":"}) {
+  for (const char* field : {"\"PlayerCount\":2", "\"TickDelay\":30", "\"X\":[", "\"Y\":[",
+                            "\"Alive\":[", "\"Colour\":[", "\"Direction\":[\"", "\"LastKey\":",
+                            "\"MenuKey\":115", "\"ResultText\":\"", "\"TimeMs\":"}) {
     EXPECT_NE(json.find(field), std::string::npos) << field << " in " << json;
   }
 }

@@ -17,7 +17,9 @@ HeadlessScreen::HeadlessScreen(int width, int height) {
   EXPECT_EQ(GraphResult(), GrOk);
 }
 
-HeadlessScreen::~HeadlessScreen() { UseBackend(nullptr); }
+HeadlessScreen::~HeadlessScreen() {
+  UseBackend(nullptr);
+}
 
 PixelCount CountColour(int colour, int left, int top, int right, int bottom) {
   PixelCount count;
