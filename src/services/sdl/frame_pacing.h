@@ -3,8 +3,8 @@
 // changing, at once before it blocks on a key, and never when nothing changed.
 #include <cstdint>
 
-// The last stretch of a wait is spun, because a sleep may end late by more than that.
-inline constexpr std::int64_t SpinMicros = 1000;
+// The last stretch of a wait is spun, because a sleep may end late by about that much.
+inline constexpr std::int64_t SpinMicros = 500;
 
 class FramePacer {
  public:

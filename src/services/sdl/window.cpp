@@ -4,6 +4,7 @@
 #include "services/window.h"
 
 #include <SDL.h>
+#include <sys/prctl.h>
 
 #include <cstdlib>
 #include <thread>
@@ -91,8 +92,6 @@ void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend) {
       OnKeyDown(event.key, view, backend);
     } else if (event.type == SDL_WINDOWEVENT) {
       OnWindowEvent(event.window, view, backend);
-    } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
-      view.Rebuild();
     }
   }
 }
@@ -104,6 +103,8 @@ int RunBeside(WindowView& view, int (*program)()) {
   UseBackend(&backend);
   int code = 0;
   std::thread game([&] {
+    // Sleeps end within microseconds of their time, so a tick's wait can sleep nearly all of it.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     code = RunToExit(program);
     backend.HandLastScreen();
     Post(ProgramEnded);

@@ -1,19 +1,22 @@
 #include "services/sdl/window_view.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "services/palette.h"
 #include "services/sdl/screen_placement.h"
 #include "services/sdl/window_stats.h"
 
 WindowView::~WindowView() {
-  if (Texture != nullptr) SDL_DestroyTexture(Texture);
-  if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
   if (Window != nullptr) SDL_DestroyWindow(Window);
 }
 
 bool WindowView::Open(const char* title, int screenWidth, int screenHeight) {
+  // The screen is scaled here, into the window's own surface: no graphics library is loaded
+  // for it, and a frame costs one pass over the window's pixels.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   SDL_StopTextInput();  // keys are read by their place on the keyboard, never as text
   SDL_Rect usable = {0, 0, screenWidth, screenHeight};
@@ -24,38 +27,16 @@ bool WindowView::Open(const char* title, int screenWidth, int screenHeight) {
   Window =
       SDL_CreateWindow(title, usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2,
                        width, height, SDL_WINDOW_RESIZABLE);
-  if (Window == nullptr) return false;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // No vsync: the window thread alone would wait for it, and frames come at the display's
-  // rate anyway.
-  Renderer = SDL_CreateRenderer(Window, -1, 0);
-  if (Renderer == nullptr) return false;
+  if (Window == nullptr || SDL_GetWindowSurface(Window) == nullptr) return false;
   Shown.Width = screenWidth;
   Shown.Height = screenHeight;
   Shown.Pixels.assign(static_cast<std::size_t>(screenWidth) * screenHeight, 0);
-  if (!MakeTexture()) return false;
   Redraw();
   return true;
 }
 
-bool WindowView::MakeTexture() {
-  if (Texture != nullptr) SDL_DestroyTexture(Texture);
-  Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              Shown.Width, Shown.Height);
-  return Texture != nullptr;
-}
-
 void WindowView::ShowNewest(FrameMailbox& frames) {
   if (frames.Take(Shown)) Redraw();
-}
-
-void WindowView::Redraw() {
-  Upload();
-  Present();
-}
-
-void WindowView::Rebuild() {
-  if (MakeTexture()) Redraw();
 }
 
 void WindowView::ToggleFullscreen() {
@@ -76,32 +57,42 @@ int WindowView::RefreshRate() const {
   return mode.refresh_rate;
 }
 
-void WindowView::Upload() {
+void WindowView::Redraw() {
+  if (SDL_GetWindowFlags(Window) & SDL_WINDOW_MINIMIZED) return;  // shown again on restore
+  // Asked anew every time: a resize or fullscreen replaces the surface.
+  SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
   std::array<std::uint32_t, 16> shades{};
   for (std::size_t index = 0; index < shades.size(); ++index) {
     const Rgb rgb = ShownColour(static_cast<std::uint8_t>(index), Shown.Background);
-    shades[index] = 0xFF000000u | rgb.Red << 16 | rgb.Green << 8 | rgb.Blue;
+    shades[index] = SDL_MapRGB(surface->format, rgb.Red, rgb.Green, rgb.Blue);
   }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(Texture, nullptr, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < Shown.Height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-    for (int x = 0; x < Shown.Width; ++x) row[x] = shades[Shown.At(x, y) & 15];
-  }
-  SDL_UnlockTexture(Texture);
-}
+  const Placement placed = PlaceScreen(surface->w, surface->h, Shown.Width, Shown.Height);
+  const int scale = placed.Width / Shown.Width;
+  // The part of the scaled screen inside the window (all of it unless the window is smaller).
+  const int left = std::max(placed.X, 0);
+  const int right = std::min(placed.X + placed.Width, surface->w);
+  const int top = std::max(placed.Y, 0);
+  const int bottom = std::min(placed.Y + placed.Height, surface->h);
 
-void WindowView::Present() {
-  if (SDL_GetWindowFlags(Window) & SDL_WINDOW_MINIMIZED) return;  // shown again on restore
-  int width = 0;
-  int height = 0;
-  if (SDL_GetRendererOutputSize(Renderer, &width, &height) != 0) return;
-  const Placement placed = PlaceScreen(width, height, Shown.Width, Shown.Height);
-  const SDL_Rect target = {placed.X, placed.Y, placed.Width, placed.Height};
-  SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-  SDL_RenderClear(Renderer);
-  SDL_RenderCopy(Renderer, Texture, nullptr, &target);
-  SDL_RenderPresent(Renderer);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  Scaled.resize(static_cast<std::size_t>(placed.Width));
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+  const std::size_t visibleBytes = static_cast<std::size_t>(right - left) * sizeof(std::uint32_t);
+  int builtRow = -1;
+  for (int y = top; y < bottom; ++y) {
+    const int row = (y - placed.Y) / scale;
+    if (row != builtRow) {
+      for (int x = 0; x < Shown.Width; ++x) {
+        std::fill_n(Scaled.begin() + x * scale, scale, shades[Shown.At(x, row) & 15]);
+      }
+      builtRow = row;
+    }
+    std::memcpy(pixels + static_cast<std::size_t>(y) * surface->pitch + left * 4,
+                Scaled.data() + (left - placed.X), visibleBytes);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(Window);
   CountPresent();
 }

@@ -3,6 +3,9 @@
 // black, windowed or fullscreen. Used by the window thread only.
 #include <SDL.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "services/frame_buffer.h"
 #include "services/sdl/frame_mailbox.h"
 
@@ -19,21 +22,14 @@ class WindowView {
   void ShowNewest(FrameMailbox& frames);
   // Shows the last frame again (exposed, resized, restored, fullscreen toggled).
   void Redraw();
-  // After the renderer lost its textures.
-  void Rebuild();
   void ToggleFullscreen();
   // The refresh rate of the display the window is on; 0 when unknown.
   int RefreshRate() const;
 
  private:
-  bool MakeTexture();
-  void Upload();
-  void Present();
-
   SDL_Window* Window = nullptr;
-  SDL_Renderer* Renderer = nullptr;
-  SDL_Texture* Texture = nullptr;
-  FrameBuffer Shown;  // the last frame, kept to show it again
+  FrameBuffer Shown;                  // the last frame, kept to show it again
+  std::vector<std::uint32_t> Scaled;  // one screen row at the window's scale
   bool Fullscreen = false;
   int WindowedWidth = 0;  // the size to go back to from fullscreen
   int WindowedHeight = 0;
