@@ -61,38 +61,44 @@ void WindowView::Redraw() {
   if (SDL_GetWindowFlags(Window) & SDL_WINDOW_MINIMIZED) return;  // shown again on restore
   // Asked anew every time: a resize or fullscreen replaces the surface.
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
-  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+  if (surface == nullptr || !DrawScaledScreen(Shown, surface, Scaled)) return;
+  SDL_UpdateWindowSurface(Window);
+  CountPresent();
+}
+
+bool DrawScaledScreen(const FrameBuffer& screen, SDL_Surface* surface,
+                      std::vector<std::uint32_t>& rowBuffer) {
+  if (surface->format->BytesPerPixel != 4) return false;
   std::array<std::uint32_t, 16> shades{};
   for (std::size_t index = 0; index < shades.size(); ++index) {
-    const Rgb rgb = ShownColour(static_cast<std::uint8_t>(index), Shown.Background);
+    const Rgb rgb = ShownColour(static_cast<std::uint8_t>(index), screen.Background);
     shades[index] = SDL_MapRGB(surface->format, rgb.Red, rgb.Green, rgb.Blue);
   }
-  const Placement placed = PlaceScreen(surface->w, surface->h, Shown.Width, Shown.Height);
-  const int scale = placed.Width / Shown.Width;
-  // The part of the scaled screen inside the window (all of it unless the window is smaller).
+  const Placement placed = PlaceScreen(surface->w, surface->h, screen.Width, screen.Height);
+  const int scale = placed.Width / screen.Width;
+  // The part of the scaled screen inside the surface (all of it unless the window is smaller).
   const int left = std::max(placed.X, 0);
   const int right = std::min(placed.X + placed.Width, surface->w);
   const int top = std::max(placed.Y, 0);
   const int bottom = std::min(placed.Y + placed.Height, surface->h);
 
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  Scaled.resize(static_cast<std::size_t>(placed.Width));
+  rowBuffer.resize(static_cast<std::size_t>(placed.Width));
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   const std::size_t visibleBytes = static_cast<std::size_t>(right - left) * sizeof(std::uint32_t);
   int builtRow = -1;
   for (int y = top; y < bottom; ++y) {
     const int row = (y - placed.Y) / scale;
     if (row != builtRow) {
-      for (int x = 0; x < Shown.Width; ++x) {
-        std::fill_n(Scaled.begin() + x * scale, scale, shades[Shown.At(x, row) & 15]);
+      for (int x = 0; x < screen.Width; ++x) {
+        std::fill_n(rowBuffer.begin() + x * scale, scale, shades[screen.At(x, row) & 15]);
       }
       builtRow = row;
     }
     std::memcpy(pixels + static_cast<std::size_t>(y) * surface->pitch + left * 4,
-                Scaled.data() + (left - placed.X), visibleBytes);
+                rowBuffer.data() + (left - placed.X), visibleBytes);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(Window);
-  CountPresent();
+  return true;
 }

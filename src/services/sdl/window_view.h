@@ -34,3 +34,8 @@ class WindowView {
   int WindowedWidth = 0;  // the size to go back to from fullscreen
   int WindowedHeight = 0;
 };
+
+// The screen through the palette at its largest whole factor, centred on black, into a 32-bit
+// surface; false for surfaces of another depth. `rowBuffer` is reused from frame to frame.
+bool DrawScaledScreen(const FrameBuffer& screen, SDL_Surface* surface,
+                      std::vector<std::uint32_t>& rowBuffer);
