@@ -121,7 +121,6 @@ SpeedResult Measure(const SpeedRun& run, int& currentDelay) {
   std::vector<WaitRecord> records;
   std::size_t ticks = 0;
   const double cpuBefore = CpuSeconds();
-  const std::uint64_t framesBefore = FramesPresented();
   // Every key waits long enough for the program to block on it, so no tick period spans a
   // menu or a result; during play these keys are read by a tick and do nothing.
   while (ticks < static_cast<std::size_t>(run.Ticks)) {
@@ -134,7 +133,6 @@ SpeedResult Measure(const SpeedRun& run, int& currentDelay) {
     ticks = MeasureTicks(records).OverrunsMs.size();
   }
   const double cpuSeconds = CpuSeconds() - cpuBefore;
-  const std::uint64_t frames = FramesPresented() - framesBefore;
 
   TickMeasurement measured = MeasureTicks(records);
   std::vector<double>& overruns = measured.OverrunsMs;
@@ -144,8 +142,9 @@ SpeedResult Measure(const SpeedRun& run, int& currentDelay) {
   result.Ticks = overruns.size();
   result.MedianMs = overruns[overruns.size() / 2];
   result.P99Ms = overruns[std::min(overruns.size() - 1, overruns.size() * 99 / 100)];
-  // Menus and results show nothing new, so both figures are per second of play.
-  result.FramesPerSecond = static_cast<double>(frames) / measured.PlaySeconds;
+  // Both per second of play: frames presented while ticks ran, and CPU (menus and results
+  // between games cost next to nothing).
+  result.FramesPerSecond = static_cast<double>(measured.PlayFrames) / measured.PlaySeconds;
   result.CpuPerSecond = cpuSeconds / measured.PlaySeconds;
   return result;
 }

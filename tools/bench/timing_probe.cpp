@@ -2,18 +2,20 @@
 
 #include <utility>
 
+#include "services/sdl/window_stats.h"
+
 void TimingProbe::Note(WaitRecord record) {
   std::lock_guard guard(Lock);
   Records.push_back(record);
 }
 
 void TimingProbe::SleepUntil(std::int64_t deadlineMicros) {
-  Note({Real.NowMicros(), deadlineMicros});
+  Note({Real.NowMicros(), deadlineMicros, FramesPresented()});
   Real.SleepUntil(deadlineMicros);
 }
 
 void TimingProbe::WaitForInput() {
-  Note({Real.NowMicros(), -1});
+  Note({Real.NowMicros(), -1, FramesPresented()});
   Real.WaitForInput();
 }
 
@@ -32,6 +34,7 @@ TickMeasurement MeasureTicks(const std::vector<WaitRecord>& records) {
     const std::int64_t period = next.EnteredMicros - previous.EnteredMicros;
     measured.OverrunsMs.push_back(static_cast<double>(period - delay) / 1000.0);
     measured.PlaySeconds += static_cast<double>(period) / 1e6;
+    measured.PlayFrames += next.FramesPresented - previous.FramesPresented;
   }
   return measured;
 }

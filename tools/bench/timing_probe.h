@@ -9,7 +9,8 @@
 
 struct WaitRecord {
   std::int64_t EnteredMicros;
-  std::int64_t DeadlineMicros;  // -1 for a key wait
+  std::int64_t DeadlineMicros;    // -1 for a key wait
+  std::uint64_t FramesPresented;  // by the window, when the wait began
 };
 
 class TimingProbe final : public Backend {
@@ -39,6 +40,7 @@ class TimingProbe final : public Backend {
 struct TickMeasurement {
   std::vector<double> OverrunsMs;  // tick period minus the tick delay
   double PlaySeconds = 0;          // the measured tick periods added up
+  std::uint64_t PlayFrames = 0;    // frames presented during those periods
 };
 
 // The ticks whose period is not broken by a key wait (a menu, a result, the colours screen).
