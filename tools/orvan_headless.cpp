@@ -39,23 +39,24 @@ int main(int argc, char** argv) {
   int status = outcome.How == RunOutcome::End::ProgramEnded ? outcome.ExitCode : 0;
   const FrameBuffer& screen = CurrentScreen();
   const bool haveScreen = screen.Width > 0;
-  auto write = [&](const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  // Encodes only what was asked for.
+  auto write = [&](const std::string& path, auto encode) {
     if (path.empty()) return;
-    if (!WriteFile(path, bytes)) {
+    if (!WriteFile(path, encode())) {
       std::cerr << "orvan-headless: cannot write '" << path << "'\n";
       status = UsageExitCode;
     }
   };
   if (haveScreen) {
-    if (!arguments->PngPath.empty()) write(arguments->PngPath, EncodeScreenPng(screen));
-    if (!arguments->IndicesPath.empty()) write(arguments->IndicesPath, EncodeIndicesPgm(screen));
+    write(arguments->PngPath, [&] { return EncodeScreenPng(screen); });
+    write(arguments->IndicesPath, [&] { return EncodeIndicesPgm(screen); });
   } else if (!arguments->PngPath.empty() || !arguments->IndicesPath.empty()) {
     std::cerr << "orvan-headless: graphics did not start, so there is no screen to write\n";
   }
-  if (!arguments->StatePath.empty()) {
+  write(arguments->StatePath, [&] {
     const std::string json = EncodeStateJson(State, outcome.TimeMs);
-    write(arguments->StatePath, std::vector<std::uint8_t>(json.begin(), json.end()));
-  }
+    return std::vector<std::uint8_t>(json.begin(), json.end());
+  });
   std::cout << DescribeOutcome(outcome) << std::endl;
   return status;
 }
