@@ -1,12 +1,15 @@
 // The window's picture: the screen through the palette, scaled by a whole factor and centred on
-// black, cut evenly when the window is smaller than the screen.
+// black, cut evenly when the window is smaller than the screen; later frames drawn over it by
+// their changed rows alone.
+#include "services/sdl/scaled_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "services/palette.h"
-#include "services/sdl/window_view.h"
 
 namespace {
 
@@ -27,6 +30,33 @@ std::uint32_t Argb(std::uint8_t index, std::uint8_t background) {
   return 0xFF000000u | rgb.Red << 16 | rgb.Green << 8 | rgb.Blue;
 }
 
+SDL_Surface* NewSurface(int width, int height) {
+  return SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+
+std::uint32_t PixelAt(const SDL_Surface* surface, int x, int y) {
+  const auto* row = reinterpret_cast<const std::uint32_t*>(
+      static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+  return row[x];
+}
+
+int DifferentPixels(const SDL_Surface* a, const SDL_Surface* b) {
+  int different = 0;
+  for (int y = 0; y < a->h; ++y) {
+    for (int x = 0; x < a->w; ++x) different += PixelAt(a, x, y) != PixelAt(b, x, y);
+  }
+  return different;
+}
+
+// `screen` with the pixel at each (x, y) given another colour.
+FrameBuffer Changed(FrameBuffer screen, const std::vector<std::pair<int, int>>& pixels) {
+  for (const auto& [x, y] : pixels) {
+    std::uint8_t& pixel = screen.Pixels[static_cast<std::size_t>(y) * screen.Width + x];
+    pixel = static_cast<std::uint8_t>((pixel + 5) % 16);
+  }
+  return screen;
+}
+
 }  // namespace
 
 TEST(ScaledScreen, EveryWindowPixelShowsItsScreenPixelOrBlack) {
@@ -37,22 +67,20 @@ TEST(ScaledScreen, EveryWindowPixelShowsItsScreenPixelOrBlack) {
   const FrameBuffer screen = Pattern(64, 48);
   for (const Case c :
        {Case{64, 48, 1, 0, 0}, {200, 150, 3, 4, 3}, {131, 200, 2, 1, 52}, {60, 40, 1, -2, -4}}) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, c.SurfaceWidth, c.SurfaceHeight, 32,
-                                                          SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = NewSurface(c.SurfaceWidth, c.SurfaceHeight);
     ASSERT_NE(surface, nullptr);
-    std::vector<std::uint32_t> rows;
-    ASSERT_TRUE(DrawScaledScreen(screen, surface, rows));
+    SDL_FillRect(surface, nullptr, 0xFF123456u);  // whatever the window showed before
+    ScaledScreen painter;
+    ASSERT_TRUE(painter.DrawAll(screen, surface));
     int wrong = 0;
     for (int y = 0; y < surface->h; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(
-          static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
       for (int x = 0; x < surface->w; ++x) {
         const int sx = (x - c.Left) >= 0 ? (x - c.Left) / c.Scale : -1;
         const int sy = (y - c.Top) >= 0 ? (y - c.Top) / c.Scale : -1;
         const bool onScreen = sx >= 0 && sy >= 0 && sx < screen.Width && sy < screen.Height;
         const std::uint32_t expected =
             onScreen ? Argb(screen.At(sx, sy), screen.Background) : 0xFF000000u;
-        if (row[x] != expected) ++wrong;
+        if (PixelAt(surface, x, y) != expected) ++wrong;
       }
     }
     EXPECT_EQ(wrong, 0) << c.SurfaceWidth << "x" << c.SurfaceHeight;
@@ -62,7 +90,63 @@ TEST(ScaledScreen, EveryWindowPixelShowsItsScreenPixelOrBlack) {
 
 TEST(ScaledScreen, RefusesSurfacesOfAnotherDepth) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 16, SDL_PIXELFORMAT_RGB565);
-  std::vector<std::uint32_t> rows;
-  EXPECT_FALSE(DrawScaledScreen(Pattern(64, 48), surface, rows));
+  ScaledScreen painter;
+  EXPECT_FALSE(painter.DrawAll(Pattern(64, 48), surface));
+  EXPECT_FALSE(painter.DrawRows(Pattern(64, 48), surface, {{0, 48}}));
   SDL_FreeSurface(surface);
+}
+
+TEST(ScaledScreen, ChangedRowsAreFoundAndCloseOnesJoined) {
+  struct Case {
+    std::vector<std::pair<int, int>> Pixels;
+    std::vector<std::pair<int, int>> Rows;  // {First, End}
+  };
+  const FrameBuffer before = Pattern(64, 48);
+  const std::vector<Case> cases = {
+      {{}, {}},
+      {{{5, 0}}, {{0, 1}}},
+      {{{63, 47}}, {{47, 48}}},
+      {{{1, 10}, {60, 10}}, {{10, 11}}},
+      {{{1, 10}, {2, 18}}, {{10, 19}}},  // seven unchanged rows between: sent as one
+      {{{1, 10}, {2, 19}}, {{10, 11}, {19, 20}}},
+      {{{0, 3}, {0, 30}, {0, 31}, {9, 47}}, {{3, 4}, {30, 32}, {47, 48}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, int>> found;
+    for (const RowSpan& span : ChangedRows(before, Changed(before, c.Pixels))) {
+      found.emplace_back(span.First, span.End);
+    }
+    EXPECT_EQ(found, c.Rows) << "first expected row " << (c.Rows.empty() ? -1 : c.Rows[0].first);
+  }
+}
+
+TEST(ScaledScreen, ChangedRowsDrawnOverTheLastFrameShowTheNewOneWhole) {
+  struct Case {
+    int SurfaceWidth, SurfaceHeight;
+    std::vector<SDL_Rect> Drawn;  // the surface rectangles sent to the display
+  };
+  const FrameBuffer before = Pattern(64, 48);
+  const FrameBuffer after = Changed(before, {{0, 2}, {63, 2}, {7, 30}, {8, 47}});
+  const std::vector<RowSpan> rows = ChangedRows(before, after);
+  for (const Case& c : {Case{200, 150, {{4, 9, 192, 3}, {4, 93, 192, 3}, {4, 144, 192, 3}}},
+                        Case{60, 40, {{0, 26, 60, 1}}}}) {  // rows 2 and 47 are cut off
+    SDL_Surface* updated = NewSurface(c.SurfaceWidth, c.SurfaceHeight);
+    SDL_Surface* fresh = NewSurface(c.SurfaceWidth, c.SurfaceHeight);
+    ScaledScreen painter;
+    ScaledScreen freshPainter;
+    ASSERT_TRUE(painter.DrawAll(before, updated));
+    ASSERT_TRUE(painter.DrawRows(after, updated, rows));
+    ASSERT_TRUE(freshPainter.DrawAll(after, fresh));
+    EXPECT_EQ(DifferentPixels(updated, fresh), 0) << c.SurfaceWidth << "x" << c.SurfaceHeight;
+
+    ASSERT_EQ(painter.Drawn().size(), c.Drawn.size()) << c.SurfaceWidth << "x" << c.SurfaceHeight;
+    for (std::size_t i = 0; i < c.Drawn.size(); ++i) {
+      const SDL_Rect& got = painter.Drawn()[i];
+      const SDL_Rect& want = c.Drawn[i];
+      EXPECT_TRUE(got.x == want.x && got.y == want.y && got.w == want.w && got.h == want.h)
+          << "rectangle " << i << ": " << got.x << "," << got.y << " " << got.w << "x" << got.h;
+    }
+    SDL_FreeSurface(updated);
+    SDL_FreeSurface(fresh);
+  }
 }

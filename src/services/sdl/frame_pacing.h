@@ -3,8 +3,9 @@
 // changing, at once before it blocks on a key, and never when nothing changed.
 #include <cstdint>
 
-// The last stretch of a wait is spun, because a sleep may end late by about that much.
-inline constexpr std::int64_t SpinMicros = 500;
+// The last stretch of a wait is spun: with 1 us timer slack, a sleep ends late by 10-60 us as a
+// rule and by up to about 300 us in one wait of a hundred.
+inline constexpr std::int64_t SpinMicros = 300;
 
 class FramePacer {
  public:

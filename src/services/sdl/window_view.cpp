@@ -1,11 +1,7 @@
 #include "services/sdl/window_view.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstring>
+#include <utility>
 
-#include "services/palette.h"
 #include "services/sdl/screen_placement.h"
 #include "services/sdl/window_stats.h"
 
@@ -15,7 +11,7 @@ WindowView::~WindowView() {
 
 bool WindowView::Open(const char* title, int screenWidth, int screenHeight) {
   // The screen is scaled here, into the window's own surface: no graphics library is loaded
-  // for it, and a frame costs one pass over the window's pixels.
+  // for it, and a frame costs no more than the rows that changed.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   SDL_StopTextInput();  // keys are read by their place on the keyboard, never as text
@@ -36,7 +32,28 @@ bool WindowView::Open(const char* title, int screenWidth, int screenHeight) {
 }
 
 void WindowView::ShowNewest(FrameMailbox& frames) {
-  if (frames.Take(Shown)) Redraw();
+  if (!frames.Take(Incoming)) return;
+  SDL_Surface* surface = ShowingSurface();
+  if (surface == nullptr || !SameLayout(Shown, Incoming)) {
+    std::swap(Shown, Incoming);
+    Redraw();
+    return;
+  }
+  const std::vector<RowSpan> changed = ChangedRows(Shown, Incoming);
+  std::swap(Shown, Incoming);
+  if (changed.empty() || !Painter.DrawRows(Shown, surface, changed)) return;
+  const std::vector<SDL_Rect>& drawn = Painter.Drawn();
+  SDL_UpdateWindowSurfaceRects(Window, drawn.data(), static_cast<int>(drawn.size()));
+  CountPresent();
+}
+
+SDL_Surface* WindowView::ShowingSurface() const {
+  if (Painted == nullptr || SDL_GetWindowFlags(Window) & SDL_WINDOW_MINIMIZED) return nullptr;
+  SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (surface != Painted || surface->w != PaintedWidth || surface->h != PaintedHeight) {
+    return nullptr;
+  }
+  return surface;
 }
 
 void WindowView::ToggleFullscreen() {
@@ -58,47 +75,14 @@ int WindowView::RefreshRate() const {
 }
 
 void WindowView::Redraw() {
+  Painted = nullptr;
   if (SDL_GetWindowFlags(Window) & SDL_WINDOW_MINIMIZED) return;  // shown again on restore
   // Asked anew every time: a resize or fullscreen replaces the surface.
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
-  if (surface == nullptr || !DrawScaledScreen(Shown, surface, Scaled)) return;
+  if (surface == nullptr || !Painter.DrawAll(Shown, surface)) return;
   SDL_UpdateWindowSurface(Window);
+  Painted = surface;
+  PaintedWidth = surface->w;
+  PaintedHeight = surface->h;
   CountPresent();
-}
-
-bool DrawScaledScreen(const FrameBuffer& screen, SDL_Surface* surface,
-                      std::vector<std::uint32_t>& rowBuffer) {
-  if (surface->format->BytesPerPixel != 4) return false;
-  std::array<std::uint32_t, 16> shades{};
-  for (std::size_t index = 0; index < shades.size(); ++index) {
-    const Rgb rgb = ShownColour(static_cast<std::uint8_t>(index), screen.Background);
-    shades[index] = SDL_MapRGB(surface->format, rgb.Red, rgb.Green, rgb.Blue);
-  }
-  const Placement placed = PlaceScreen(surface->w, surface->h, screen.Width, screen.Height);
-  const int scale = placed.Width / screen.Width;
-  // The part of the scaled screen inside the surface (all of it unless the window is smaller).
-  const int left = std::max(placed.X, 0);
-  const int right = std::min(placed.X + placed.Width, surface->w);
-  const int top = std::max(placed.Y, 0);
-  const int bottom = std::min(placed.Y + placed.Height, surface->h);
-
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  rowBuffer.resize(static_cast<std::size_t>(placed.Width));
-  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
-  const std::size_t visibleBytes = static_cast<std::size_t>(right - left) * sizeof(std::uint32_t);
-  int builtRow = -1;
-  for (int y = top; y < bottom; ++y) {
-    const int row = (y - placed.Y) / scale;
-    if (row != builtRow) {
-      for (int x = 0; x < screen.Width; ++x) {
-        std::fill_n(rowBuffer.begin() + x * scale, scale, shades[screen.At(x, row) & 15]);
-      }
-      builtRow = row;
-    }
-    std::memcpy(pixels + static_cast<std::size_t>(y) * surface->pitch + left * 4,
-                rowBuffer.data() + (left - placed.X), visibleBytes);
-  }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  return true;
 }

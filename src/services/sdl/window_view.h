@@ -3,11 +3,9 @@
 // black, windowed or fullscreen. Used by the window thread only.
 #include <SDL.h>
 
-#include <cstdint>
-#include <vector>
-
 #include "services/frame_buffer.h"
 #include "services/sdl/frame_mailbox.h"
+#include "services/sdl/scaled_screen.h"
 
 class WindowView {
  public:
@@ -18,7 +16,8 @@ class WindowView {
 
   // False when there is no display or no window can be made; SDL is started by then.
   bool Open(const char* title, int screenWidth, int screenHeight);
-  // Shows the newest frame waiting in `frames`, if one came.
+  // Shows the newest frame waiting in `frames`, if one came: only its changed rows when the
+  // window still shows the frame before it.
   void ShowNewest(FrameMailbox& frames);
   // Shows the last frame again (exposed, resized, restored, fullscreen toggled).
   void Redraw();
@@ -27,15 +26,18 @@ class WindowView {
   int RefreshRate() const;
 
  private:
+  // The window's surface when it shows `Shown` whole; null when it may not (none drawn yet,
+  // minimized, replaced by a resize).
+  SDL_Surface* ShowingSurface() const;
+
   SDL_Window* Window = nullptr;
-  FrameBuffer Shown;                  // the last frame, kept to show it again
-  std::vector<std::uint32_t> Scaled;  // one screen row at the window's scale
+  FrameBuffer Shown;     // the last frame, kept to show it again
+  FrameBuffer Incoming;  // the frame taken from the game, and the buffer handed back to it
+  ScaledScreen Painter;
+  SDL_Surface* Painted = nullptr;  // the surface that shows `Shown`
+  int PaintedWidth = 0;
+  int PaintedHeight = 0;
   bool Fullscreen = false;
   int WindowedWidth = 0;  // the size to go back to from fullscreen
   int WindowedHeight = 0;
 };
-
-// The screen through the palette at its largest whole factor, centred on black, into a 32-bit
-// surface; false for surfaces of another depth. `rowBuffer` is reused from frame to frame.
-bool DrawScaledScreen(const FrameBuffer& screen, SDL_Surface* surface,
-                      std::vector<std::uint32_t>& rowBuffer);

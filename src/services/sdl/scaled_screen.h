@@ -1,0 +1,38 @@
+#pragma once
+// The window's picture drawn by hand into a 32-bit surface: the screen through the palette at
+// its largest whole factor, centred on black. A game changes a few rows a frame, so only those
+// are drawn again; that keeps the window thread's bursts short.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "services/frame_buffer.h"
+
+struct RowSpan {
+  int First = 0;  // screen rows First .. End-1
+  int End = 0;
+};
+
+// The screen rows that differ between two frames of the same size and background, runs a few
+// rows apart joined into one.
+std::vector<RowSpan> ChangedRows(const FrameBuffer& before, const FrameBuffer& after);
+
+// True when `after` can be drawn over `before` row by row: same size, same background colour.
+bool SameLayout(const FrameBuffer& before, const FrameBuffer& after);
+
+class ScaledScreen {
+ public:
+  // The whole surface: border black, every row. False for surfaces of another depth.
+  bool DrawAll(const FrameBuffer& screen, SDL_Surface* surface);
+  // Only `rows`, over a surface that shows the rest of this screen already. False as above.
+  bool DrawRows(const FrameBuffer& screen, SDL_Surface* surface, const std::vector<RowSpan>& rows);
+  // The parts of the surface the last DrawRows wrote.
+  const std::vector<SDL_Rect>& Drawn() const { return DrawnRects; }
+
+ private:
+  void Paint(const FrameBuffer& screen, SDL_Surface* surface, const std::vector<RowSpan>& rows);
+
+  std::vector<std::uint32_t> Row;  // one screen row at the surface's scale
+  std::vector<SDL_Rect> DrawnRects;
+};
