@@ -11,9 +11,25 @@ WindowView::~WindowView() {
 
 bool WindowView::Open(const char* title, int screenWidth, int screenHeight) {
   // The screen is scaled here, into the window's own surface: no graphics library is loaded
-  // for it, and a frame costs no more than the rows that changed.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  // for it, and a frame costs no more than the rows that changed. Drivers with no surface of
+  // their own (Wayland, KMSDRM) are given one through the graphics library instead.
+  for (const char* acceleration : {"0", "1"}) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, acceleration);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    if (OpenWindow(title, screenWidth, screenHeight)) break;
+    if (Window != nullptr) SDL_DestroyWindow(Window);
+    Window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the hint is read once, when video starts
+  }
+  if (Window == nullptr) return false;
+  Shown.Width = screenWidth;
+  Shown.Height = screenHeight;
+  Shown.Pixels.assign(static_cast<std::size_t>(screenWidth) * screenHeight, 0);
+  Redraw();
+  return true;
+}
+
+bool WindowView::OpenWindow(const char* title, int screenWidth, int screenHeight) {
   SDL_StopTextInput();  // keys are read by their place on the keyboard, never as text
   SDL_Rect usable = {0, 0, screenWidth, screenHeight};
   SDL_GetDisplayUsableBounds(0, &usable);
@@ -23,12 +39,7 @@ bool WindowView::Open(const char* title, int screenWidth, int screenHeight) {
   Window =
       SDL_CreateWindow(title, usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2,
                        width, height, SDL_WINDOW_RESIZABLE);
-  if (Window == nullptr || SDL_GetWindowSurface(Window) == nullptr) return false;
-  Shown.Width = screenWidth;
-  Shown.Height = screenHeight;
-  Shown.Pixels.assign(static_cast<std::size_t>(screenWidth) * screenHeight, 0);
-  Redraw();
-  return true;
+  return Window != nullptr && SDL_GetWindowSurface(Window) != nullptr;
 }
 
 void WindowView::ShowNewest(FrameMailbox& frames) {

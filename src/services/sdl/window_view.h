@@ -26,6 +26,8 @@ class WindowView {
   int RefreshRate() const;
 
  private:
+  // The window at the screen's largest whole factor on the desktop, with a surface to draw in.
+  bool OpenWindow(const char* title, int screenWidth, int screenHeight);
   // The window's surface when it shows `Shown` whole; null when it may not (none drawn yet,
   // minimized, replaced by a resize).
   SDL_Surface* ShowingSurface() const;
