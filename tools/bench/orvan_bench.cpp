@@ -172,7 +172,6 @@ int main(int argc, char** argv) {
                 {1, 3000, true}, {10, 800, false}, {30, 400, true}, {255, 40, false}};
   std::vector<SpeedResult> results;
   double menuCpuShare = 0;
-  bool driverFailed = false;
 
   std::thread driver([&] {
     while (Probe == nullptr) Sleep(5);
@@ -189,7 +188,7 @@ int main(int argc, char** argv) {
   });
   const int exitCode = RunInWindow(ProbedProgram);
   driver.join();
-  if (exitCode != 0 || results.size() != runs.size()) driverFailed = true;
+  const bool driverFailed = exitCode != 0 || results.size() != runs.size();
 
   const Target target;
   bool missed = driverFailed;

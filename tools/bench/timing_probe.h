@@ -26,8 +26,6 @@ class TimingProbe final : public Backend {
 
   // Any thread: the waits noted since the last call.
   std::vector<WaitRecord> TakeRecords();
-  // Any thread: the time on the program's clock.
-  std::int64_t Now() { return Real.NowMicros(); }
 
  private:
   void Note(WaitRecord record);
