@@ -11,7 +11,7 @@ jobs=$(nproc)
 # Every source file as the committed .clang-format lays it out.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -19,6 +19,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 echo "Benchmark (quick, under Xvfb):"
 timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/orvan-bench --quick
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORVAN_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DORVAN_SANITIZE=ON \
+  -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE e2e

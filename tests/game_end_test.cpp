@@ -7,10 +7,10 @@
 #include <array>
 #include <string>
 
-#include "services/frame_buffer.h"
+#include "services/active_backend.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "support/screen_fixture.h"
 
 namespace {

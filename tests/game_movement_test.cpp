@@ -6,7 +6,7 @@
 
 #include "game/movement.h"
 #include "services/graphics.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "support/screen_fixture.h"
 
 namespace {

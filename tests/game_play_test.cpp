@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "game/direction.h"
+#include "services/active_backend.h"
 #include "services/graphics.h"
-#include "shell/direction.h"
 #include "support/headless_run_helper.h"
 #include "support/screen_fixture.h"
 

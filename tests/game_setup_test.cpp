@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "services/active_backend.h"
 #include "services/graphics.h"
 #include "support/headless_run_helper.h"
 #include "support/screen_fixture.h"

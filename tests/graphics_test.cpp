@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "services/active_backend.h"
 #include "services/font.h"
-#include "services/frame_buffer.h"
 #include "services/palette.h"
-#include "services/text.h"
+#include "services/rounding_and_case.h"
 #include "support/screen_fixture.h"
 
 namespace {

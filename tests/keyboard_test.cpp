@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
+#include "services/active_backend.h"
 #include "services/graphics.h"
-#include "services/program_exit.h"
 #include "services/random.h"
 #include "support/screen_fixture.h"
 
@@ -37,7 +37,7 @@ TEST(Keyboard, CtrlBreakDiscardsWaitingKeysWritesCaretCAndEndsWith255) {
   TypeKey(PcKey::Character('q'));
   TypeBreak();
   EXPECT_TRUE(KeyPressed());
-  EXPECT_EQ(RunToExit([] { return static_cast<int>(ReadKey()); }), 255);
+  EXPECT_EQ(RunOnBackend(screen.Backend(), [] { return static_cast<int>(ReadKey()); }), 255);
   EXPECT_FALSE(KeyPressed());
   EXPECT_GT(CountColour(7, 0, 0, 15, 7).Inside, 10) << "^C at the text cursor, top left";
   EXPECT_EQ(CountColour(7, 0, 0, 15, 7).Outside, 0);

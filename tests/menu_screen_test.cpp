@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/frame_buffer.h"
+#include "services/active_backend.h"
 #include "services/graphics.h"
 #include "support/headless_run_helper.h"
 #include "support/screen_fixture.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "services/active_backend.h"
 #include "services/font.h"
-#include "services/frame_buffer.h"
 #include "support/headless_run_helper.h"
 
 namespace {

@@ -3,11 +3,10 @@
 #include <iostream>
 
 #include "runner/arguments.h"
-#include "runner/headless_run.h"
+#include "runner/fresh_run.h"
 #include "runner/outputs.h"
 #include "runner/script.h"
-#include "services/frame_buffer.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -34,10 +33,10 @@ int main(int argc, char** argv) {
   if (!keys) return Fail(arguments->ScriptPath + ": " + error);
   arguments->Options.Keys = std::move(*keys);
 
-  const RunOutcome outcome = RunHeadless(arguments->Options);
+  const RunOutcome outcome = RunFreshProgram(arguments->Options);
 
   int status = outcome.How == RunOutcome::End::ProgramEnded ? outcome.ExitCode : 0;
-  const FrameBuffer& screen = CurrentScreen();
+  const FrameBuffer& screen = outcome.Screen;
   const bool haveScreen = screen.Width > 0;
   // Encodes only what was asked for.
   auto write = [&](const std::string& path, auto encode) {

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "services/text.h"
-#include "shell/direction.h"
-#include "shell/game_state.h"
+#include "game/direction.h"
+#include "services/rounding_and_case.h"
+#include "state/game_state.h"
 
 namespace {
 

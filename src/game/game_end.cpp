@@ -5,8 +5,8 @@
 
 #include "services/graphics.h"
 #include "services/keyboard.h"
-#include "services/text.h"
-#include "shell/game_state.h"
+#include "services/rounding_and_case.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "game/controls.h"
 #include "game/game_end.h"
 #include "game/movement.h"
+#include "services/delay.h"
 #include "services/keyboard.h"
-#include "services/timing.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

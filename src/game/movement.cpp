@@ -1,8 +1,8 @@
 #include "game/movement.h"
 
+#include "game/direction.h"
 #include "services/graphics.h"
-#include "shell/direction.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

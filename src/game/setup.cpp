@@ -2,7 +2,7 @@
 
 #include "services/graphics.h"
 #include "services/random.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

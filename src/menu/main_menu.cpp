@@ -7,8 +7,8 @@
 #include "menu/speed_chart.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
-#include "services/text.h"
-#include "shell/game_state.h"
+#include "services/rounding_and_case.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "menu/menu_screen.h"
 
 #include "services/graphics.h"
-#include "services/text.h"
+#include "services/rounding_and_case.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "menu/char_text.h"
 #include "services/graphics.h"
-#include "services/text.h"
-#include "shell/game_state.h"
+#include "services/rounding_and_case.h"
+#include "state/game_state.h"
 
 namespace {
 

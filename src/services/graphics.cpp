@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "services/backend.h"
+#include "services/active_backend.h"
 #include "services/font.h"
-#include "services/frame_buffer.h"
 
 namespace {
 

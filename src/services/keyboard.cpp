@@ -3,9 +3,8 @@
 #include <array>
 #include <mutex>
 
+#include "services/active_backend.h"
 #include "services/backend.h"
-#include "services/frame_buffer.h"
-#include "services/program_exit.h"
 
 namespace {
 
@@ -87,6 +86,6 @@ std::uint8_t ReadKey() {
         return key.Extended ? 0 : key.Char;
       }
     }
-    CurrentBackend().WaitForInput();
+    CurrentBackend().WaitForInput(CurrentScreen());
   }
 }

@@ -1,6 +1,6 @@
 #include "services/random.h"
 
-#include "services/backend.h"
+#include "services/active_backend.h"
 
 namespace {
 std::uint32_t Seed = 0;

@@ -1,7 +1,7 @@
 // The game in a real window. No command-line arguments are read.
-#include "services/window.h"
+#include "services/sdl/window.h"
 #include "shell/program.h"
 
 int main() {
-  return RunInWindow(RunProgram);
+  return RunInWindow(RunProgram, WindowOptions{});
 }

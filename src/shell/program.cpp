@@ -5,8 +5,8 @@
 #include "menu/main_menu.h"
 #include "services/graphics.h"
 #include "services/random.h"
-#include "services/text.h"
-#include "shell/game_state.h"
+#include "services/rounding_and_case.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <chrono>
 #include <thread>
 
+#include "services/active_backend.h"
+#include "services/delay.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
-#include "services/timing.h"
 
 namespace {
 

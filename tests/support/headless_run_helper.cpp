@@ -3,6 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "runner/fresh_run.h"
 #include "runner/script.h"
 
 ScriptRun RunScript(const std::string& script, const ScriptRunOptions& options) {
@@ -18,8 +19,8 @@ ScriptRun RunScript(const std::string& script, const ScriptRunOptions& options) 
   headless.FailGraphics = options.FailGraphics;
   headless.Keys = std::move(*keys);
   ScriptRun run;
-  run.Outcome = RunHeadless(headless);
-  run.Screen = CurrentScreen();
+  run.Outcome = RunFreshProgram(headless);
+  run.Screen = run.Outcome.Screen;
   run.Final = State;
   return run;
 }

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "runner/headless_run.h"
-#include "services/frame_buffer.h"
-#include "shell/game_state.h"
+#include "services/backend.h"
+#include "services/headless/headless_run.h"
+#include "state/game_state.h"
 
 struct ScriptRun {
   RunOutcome Outcome;

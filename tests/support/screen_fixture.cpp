@@ -1,5 +1,6 @@
 #include "support/screen_fixture.h"
 
+#include "services/active_backend.h"
 #include "services/backend.h"
 #include "services/keyboard.h"
 

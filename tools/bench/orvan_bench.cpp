@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "services/backend.h"
+#include "services/active_backend.h"
+#include "services/sdl/window.h"
 #include "services/sdl/window_stats.h"
-#include "services/window.h"
 #include "shell/program.h"
 #include "timing_probe.h"
 
@@ -55,14 +55,12 @@ struct SpeedResult {
 
 std::atomic<TimingProbe*> Probe{nullptr};
 
+// The probe stands in front of the window's backend for the length of the run.
 int ProbedProgram() {
   TimingProbe probe(CurrentBackend());
-  Backend& real = CurrentBackend();
-  UseBackend(&probe);
   Probe = &probe;
-  const int code = RunProgram();
+  const int code = RunOnBackend(probe, RunProgram);
   Probe = nullptr;
-  UseBackend(&real);
   return code;
 }
 
@@ -186,7 +184,7 @@ int main(int argc, char** argv) {
     BackToMenu(currentDelay);
     Press(SDL_SCANCODE_Q);
   });
-  const int exitCode = RunInWindow(ProbedProgram);
+  const int exitCode = RunInWindow(ProbedProgram, WindowOptions{});
   driver.join();
   const bool driverFailed = exitCode != 0 || results.size() != runs.size();
 

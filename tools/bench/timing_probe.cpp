@@ -9,14 +9,14 @@ void TimingProbe::Note(WaitRecord record) {
   Records.push_back(record);
 }
 
-void TimingProbe::SleepUntil(std::int64_t deadlineMicros) {
+void TimingProbe::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
   Note({Real.NowMicros(), deadlineMicros, FramesPresented()});
-  Real.SleepUntil(deadlineMicros);
+  Real.SleepUntil(deadlineMicros, screen);
 }
 
-void TimingProbe::WaitForInput() {
+void TimingProbe::WaitForInput(const FrameBuffer& screen) {
   Note({Real.NowMicros(), -1, FramesPresented()});
-  Real.WaitForInput();
+  Real.WaitForInput(screen);
 }
 
 std::vector<WaitRecord> TimingProbe::TakeRecords() {

@@ -20,8 +20,9 @@ class TimingProbe final : public Backend {
   bool OpenScreen(int& width, int& height) override { return Real.OpenScreen(width, height); }
   void CloseScreen() override { Real.CloseScreen(); }
   std::int64_t NowMicros() override { return Real.NowMicros(); }
-  void SleepUntil(std::int64_t deadlineMicros) override;
-  void WaitForInput() override;
+  void SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) override;
+  void WaitForInput(const FrameBuffer& screen) override;
+  void ShowFinalScreen(const FrameBuffer& screen) override { Real.ShowFinalScreen(screen); }
   std::uint32_t TimeOfDaySeed() override { return Real.TimeOfDaySeed(); }
 
   // Any thread: the waits noted since the last call.

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "services/frame_buffer.h"
-#include "shell/game_state.h"
+#include "services/backend.h"
+#include "state/game_state.h"
 
 // PNG, 8-bit RGB, palette applied, index 0 in the background colour.
 std::vector<std::uint8_t> EncodeScreenPng(const FrameBuffer& screen);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "services/keyboard.h"
 #include "services/time_of_day.h"
 
 HeadlessBackend::HeadlessBackend(HeadlessOptions options) : Options(std::move(options)) {}
@@ -45,11 +44,13 @@ void HeadlessBackend::AdvanceTo(std::int64_t micros) {
   if (passesLimit) throw HeadlessStop{HeadlessStop::Reason::TimeLimit};
 }
 
-void HeadlessBackend::SleepUntil(std::int64_t deadlineMicros) {
+void HeadlessBackend::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
+  Shown = &screen;
   AdvanceTo(deadlineMicros);
 }
 
-void HeadlessBackend::WaitForInput() {
+void HeadlessBackend::WaitForInput(const FrameBuffer& screen) {
+  Shown = &screen;
   if (InputWaiting()) return;
   if (NextKey == Options.Keys.size()) throw HeadlessStop{HeadlessStop::Reason::WaitingForKey};
   AdvanceTo(Options.Keys[NextKey].AtMs * 1000);
@@ -57,4 +58,9 @@ void HeadlessBackend::WaitForInput() {
 
 std::uint32_t HeadlessBackend::TimeOfDaySeed() {
   return Options.Seed ? *Options.Seed : PackedTimeOfDay();
+}
+
+const FrameBuffer& HeadlessBackend::LastScreen() const {
+  static const FrameBuffer None;
+  return Shown != nullptr ? *Shown : None;
 }

@@ -37,11 +37,14 @@ class HeadlessBackend final : public Backend {
   bool OpenScreen(int& width, int& height) override;
   void CloseScreen() override {}
   std::int64_t NowMicros() override { return ClockMicros; }
-  void SleepUntil(std::int64_t deadlineMicros) override;
-  void WaitForInput() override;
+  void SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) override;
+  void WaitForInput(const FrameBuffer& screen) override;
+  void ShowFinalScreen(const FrameBuffer& screen) override { Shown = &screen; }
   std::uint32_t TimeOfDaySeed() override;
 
   std::int64_t NowMs() const { return ClockMicros / 1000; }
+  // The screen as it was last handed over; empty before the first wait.
+  const FrameBuffer& LastScreen() const;
 
  private:
   void AdvanceTo(std::int64_t micros);
@@ -50,4 +53,5 @@ class HeadlessBackend final : public Backend {
   HeadlessOptions Options;
   std::size_t NextKey = 0;
   std::int64_t ClockMicros = 0;
+  const FrameBuffer* Shown = nullptr;
 };

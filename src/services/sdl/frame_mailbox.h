@@ -3,7 +3,7 @@
 // window is woken once for each copy that it has not taken yet.
 #include <mutex>
 
-#include "services/frame_buffer.h"
+#include "services/backend.h"
 
 class FrameMailbox {
  public:

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "services/keyboard.h"  // PcKey{Char, Scan, Extended}, PcKey::Character(c), PcKey::WithScan(s)
+#include "services/backend.h"
 
 // What a key press gives the game, as a PC BIOS with no layout driver delivers it; nullopt for
 // presses that give nothing (a modifier alone, unknown keys).

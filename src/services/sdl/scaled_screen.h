@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "services/frame_buffer.h"
+#include "services/backend.h"
 
 struct RowSpan {
   int First = 0;  // screen rows First .. End-1

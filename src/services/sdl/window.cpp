@@ -1,7 +1,7 @@
 // The program in a real window. The window thread (this one) owns SDL: the window, its events
 // and presenting. The program runs on a game thread of its own, so no present and no event can
 // lengthen a tick; it hands its screen over at its wait points.
-#include "services/window.h"
+#include "services/sdl/window.h"
 
 #include <SDL.h>
 #include <sys/prctl.h>
@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "services/keyboard.h"
-#include "services/program_exit.h"
+#include "services/backend.h"
 #include "services/sdl/frame_mailbox.h"
 #include "services/sdl/interrupt_watch.h"
 #include "services/sdl/key_translation.h"
@@ -100,24 +99,21 @@ int RunBeside(WindowView& view, int (*program)()) {
   FrameMailbox frames;
   WindowBackend backend(&frames, [] { Post(FrameWaiting); });
   backend.SetRefreshRate(view.RefreshRate());
-  UseBackend(&backend);
   int code = 0;
   std::thread game([&] {
     // Sleeps end within microseconds of their time, so a tick's wait can sleep nearly all of it.
     prctl(PR_SET_TIMERSLACK, 1UL);
-    code = RunToExit(program);
-    backend.HandLastScreen();
+    code = RunOnBackend(backend, program);
     Post(ProgramEnded);
   });
   RunEvents(view, frames, backend);
   game.join();
-  UseBackend(nullptr);
   return code;
 }
 
 }  // namespace
 
-int RunInWindow(int (*program)()) {
+int RunInWindow(int (*program)(), const WindowOptions& /*options*/) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT is Ctrl-Break, not a quit
   // From the start: one caught while the window opens is acted on at its first event.
   WatchInterrupts([] { Post(InterruptCaught); });
@@ -129,9 +125,7 @@ int RunInWindow(int (*program)()) {
     } else {
       // Graphics cannot start: the program finds that out in InitGraph and ends quietly.
       WindowBackend none(nullptr, [] {});
-      UseBackend(&none);
-      code = RunToExit(program);
-      UseBackend(nullptr);
+      code = RunOnBackend(none, program);
     }
   }
   QuitSdl();

@@ -2,8 +2,6 @@
 
 #include <thread>
 
-#include "services/frame_buffer.h"
-#include "services/keyboard.h"
 #include "services/time_of_day.h"
 
 WindowBackend::WindowBackend(FrameMailbox* frames, std::function<void()> wake)
@@ -26,12 +24,12 @@ std::int64_t WindowBackend::NowMicros() {
 
 // Sleeps the long part and spins the last stretch, so the tick ends on time; a frame that
 // falls due meanwhile is handed on the way.
-void WindowBackend::SleepUntil(std::int64_t deadlineMicros) {
+void WindowBackend::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
   for (;;) {
     const std::int64_t now = NowMicros();
-    OfferFrame(now, false);
+    OfferFrame(screen, now, false);
     if (now >= deadlineMicros) return;
-    const std::int64_t wake = Pacer.NextWake(CurrentScreen().Version, deadlineMicros);
+    const std::int64_t wake = Pacer.NextWake(screen.Version, deadlineMicros);
     if (wake > now) {
       std::this_thread::sleep_for(std::chrono::microseconds(wake - now));
     } else {
@@ -41,8 +39,8 @@ void WindowBackend::SleepUntil(std::int64_t deadlineMicros) {
 }
 
 // Whatever was drawn before a key read is on screen while the program waits for it.
-void WindowBackend::WaitForInput() {
-  OfferFrame(NowMicros(), true);
+void WindowBackend::WaitForInput(const FrameBuffer& screen) {
+  OfferFrame(screen, NowMicros(), true);
   std::unique_lock guard(InputLock);
   InputArrived.wait(guard, [] { return InputWaiting(); });
 }
@@ -60,8 +58,7 @@ void WindowBackend::SetRefreshRate(int hz) {
   IntervalMicros = FrameIntervalMicros(hz);
 }
 
-void WindowBackend::OfferFrame(std::int64_t nowMicros, bool blocking) {
-  const FrameBuffer& screen = CurrentScreen();
+void WindowBackend::OfferFrame(const FrameBuffer& screen, std::int64_t nowMicros, bool blocking) {
   Pacer.SetInterval(IntervalMicros);
   if (Frames == nullptr || !Pacer.Due(screen.Version, nowMicros, blocking)) return;
   Pacer.Handed(screen.Version, nowMicros);

@@ -23,13 +23,12 @@ class WindowBackend final : public Backend {
   bool OpenScreen(int& width, int& height) override;
   void CloseScreen() override {}  // the window goes with the process
   std::int64_t NowMicros() override;
-  void SleepUntil(std::int64_t deadlineMicros) override;
-  void WaitForInput() override;
+  void SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) override;
+  void WaitForInput(const FrameBuffer& screen) override;
+  void ShowFinalScreen(const FrameBuffer& screen) override {
+    OfferFrame(screen, NowMicros(), true);
+  }
   std::uint32_t TimeOfDaySeed() override;
-
-  // Game thread, once the program has ended: what it drew last (the "^C" of a Ctrl-Break)
-  // still reaches the window.
-  void HandLastScreen() { OfferFrame(NowMicros(), true); }
 
   // Window thread: a key or Ctrl-Break has just been typed.
   void InputTyped();
@@ -37,7 +36,7 @@ class WindowBackend final : public Backend {
   void SetRefreshRate(int hz);
 
  private:
-  void OfferFrame(std::int64_t nowMicros, bool blocking);
+  void OfferFrame(const FrameBuffer& screen, std::int64_t nowMicros, bool blocking);
 
   FrameMailbox* Frames;
   std::function<void()> Wake;

@@ -3,7 +3,7 @@
 // black, windowed or fullscreen. Used by the window thread only.
 #include <SDL.h>
 
-#include "services/frame_buffer.h"
+#include "services/backend.h"
 #include "services/sdl/frame_mailbox.h"
 #include "services/sdl/scaled_screen.h"
 

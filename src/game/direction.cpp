@@ -1,4 +1,4 @@
-#include "shell/direction.h"
+#include "game/direction.h"
 
 #include <array>
 

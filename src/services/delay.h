@@ -1,5 +1,5 @@
 #pragma once
-// Waiting and the time of day.
+// The wait at the end of every tick.
 #include <cstdint>
 
 // Waits the given number of milliseconds from now.

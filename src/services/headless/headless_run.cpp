@@ -1,25 +1,19 @@
-#include "runner/headless_run.h"
+#include "services/headless/headless_run.h"
 
 #include "services/backend.h"
-#include "services/keyboard.h"
-#include "services/program_exit.h"
-#include "shell/game_state.h"
-#include "shell/program.h"
 
-RunOutcome RunHeadless(const HeadlessOptions& options) {
-  State = GameState{};
+RunOutcome RunHeadless(const HeadlessOptions& options, int (*program)()) {
   ResetKeyboard();
   HeadlessBackend backend(options);
-  UseBackend(&backend);
   RunOutcome outcome;
   try {
-    outcome.ExitCode = RunToExit(RunProgram);
+    outcome.ExitCode = RunOnBackend(backend, program);
   } catch (const HeadlessStop& stop) {
     outcome.How = stop.Why == HeadlessStop::Reason::WaitingForKey ? RunOutcome::End::WaitingForKey
                                                                   : RunOutcome::End::TimeLimit;
   }
   outcome.TimeMs = backend.NowMs();
-  UseBackend(nullptr);
+  outcome.Screen = backend.LastScreen();
   return outcome;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers every screen and key handler uses.
+// Rounding for screen positions and upper-casing for keys.
 #include <cmath>
 #include <cstdint>
 

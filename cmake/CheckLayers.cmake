@@ -1,0 +1,13 @@
+# Fails when one of the files listed in LIST includes a backend's header or any SDL header.
+file(READ "${LIST}" FILES)
+set(forbidden "^(services/(sdl|headless|web)/|SDL2?/|SDL[_.])")
+foreach(file IN LISTS FILES)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" included "${line}")
+    if(included MATCHES "${forbidden}")
+      message(FATAL_ERROR "${file}: the core may not include <${included}>; only a backend may")
+    endif()
+  endforeach()
+endforeach()
+file(WRITE "${STAMP}" "")

@@ -1,0 +1,9 @@
+#pragma once
+// The program in a real window.
+
+// How the window starts; filled from the game's command line.
+struct WindowOptions {};
+
+// Runs the program with the screen in a real window and returns the process exit code.
+// Ctrl-Break ends with 255, closing the window with 0, failing graphics with 1.
+int RunInWindow(int (*program)(), const WindowOptions& options);

@@ -1,4 +1,0 @@
-#pragma once
-// Runs the program with the screen in a real window and returns the process exit code.
-// Ctrl-Break ends with 255, closing the window with 0, failing graphics with 1.
-int RunInWindow(int (*program)());

@@ -1,0 +1,9 @@
+#include "runner/fresh_run.h"
+
+#include "shell/program.h"
+#include "state/game_state.h"
+
+RunOutcome RunFreshProgram(const HeadlessOptions& options) {
+  State = GameState{};
+  return RunHeadless(options, RunProgram);
+}
