@@ -257,17 +257,19 @@ TEST(MenuScreen, AfterAGameTheMenuIsDrawnOnACleanScreen) {
   EXPECT_TRUE(after.Screen.Pixels == before.Screen.Pixels);
 }
 
-TEST(CreditLine, Is74CharactersOfNameToolDateAndTime) {
+TEST(CreditLine, Is74CharactersOfAuthorToolDateAndTime) {
   EXPECT_EQ(CreditLine.size(), 74u);
   for (char c : CreditLine) EXPECT_TRUE(c >= 32 && c <= 126) << "no diacritics: " << int(c);
-  // Words one space apart, five spaces, day.month.year, then (hours and minutes).
+  // "Napsal" (wrote) and the author's first and last name, "v" (in) and the tool, words one
+  // space apart; five spaces, day.month.year, then (hours and minutes).
   const std::regex form(
-      R"(([A-Za-z0-9.,]+ )+[A-Za-z0-9.,]+ {5}(\d{1,2})\.(\d{1,2})\.(\d{4}) \((\d+) hod\. (\d{1,2}) min\.\))");
+      R"(Napsal ([A-Z][a-z]+ [A-Z][a-z]+) v ((?:[A-Za-z0-9.]+ )*[A-Za-z0-9.]+) {5})"
+      R"((\d{1,2})\.(\d{1,2})\.(\d{4}) \((\d+) hod\. (\d{1,2}) min\.\))");
   std::match_results<std::string_view::const_iterator> parts;
   ASSERT_TRUE(std::regex_match(CreditLine.begin(), CreditLine.end(), parts, form)) << CreditLine;
-  EXPECT_GE(std::stoi(parts[2]), 1);
-  EXPECT_LE(std::stoi(parts[2]), 31);
   EXPECT_GE(std::stoi(parts[3]), 1);
-  EXPECT_LE(std::stoi(parts[3]), 12);
-  EXPECT_LT(std::stoi(parts[6]), 60);
+  EXPECT_LE(std::stoi(parts[3]), 31);
+  EXPECT_GE(std::stoi(parts[4]), 1);
+  EXPECT_LE(std::stoi(parts[4]), 12);
+  EXPECT_LT(std::stoi(parts[7]), 60);
 }
