@@ -1,5 +1,6 @@
 #pragma once
-// Physical keys of the window's keyboard turned into the characters a PC BIOS queues.
+// Physical keys of the window's keyboard turned into the characters a PC BIOS queues, through
+// the table every backend shares (services/physical_keys.h).
 #include <SDL.h>
 
 #include <optional>
