@@ -8,6 +8,7 @@
 #include <string>
 
 #include "services/active_backend.h"
+#include "services/colours.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
 #include "state/game_state.h"
@@ -21,7 +22,7 @@ constexpr std::uint8_t Enter = 13;
 // screen being drawn on: call it before setting up the one under test, or after reading it.
 std::vector<std::uint8_t> CentredTextAlone(const std::string& text, int colour) {
   HeadlessScreen screen;
-  SetTextJustify(1, 1);
+  SetTextJustify(CenterText, CenterText);
   SetColor(colour);
   OutTextXY(320, 240, text);
   return CurrentScreen().Pixels;
@@ -31,7 +32,7 @@ void StartAt(int playerCount, std::array<int, 3> alive) {
   State = GameState{};
   State.PlayerCount = static_cast<std::uint8_t>(playerCount);
   for (int i = 1; i <= MaxPlayers; ++i) State.Alive[i] = static_cast<std::uint8_t>(alive[i - 1]);
-  SetTextJustify(1, 1);
+  SetTextJustify(CenterText, CenterText);
 }
 
 struct EndCase {
@@ -43,19 +44,19 @@ struct EndCase {
 
 const EndCase EndCases[] = {
     {1, {1, 0, 0}, "", 0},
-    {1, {0, 0, 0}, "Prohral jsi", 12},
+    {1, {0, 0, 0}, "Prohral jsi", LightRed},
     {2, {1, 1, 0}, "", 0},
-    {2, {1, 0, 0}, "Vyhral hrac c.1", 14},
-    {2, {0, 1, 0}, "Vyhral hrac c.2", 14},
-    {2, {0, 0, 0}, "Nevyhral nikdo", 12},
+    {2, {1, 0, 0}, "Vyhral hrac c.1", Yellow},
+    {2, {0, 1, 0}, "Vyhral hrac c.2", Yellow},
+    {2, {0, 0, 0}, "Nevyhral nikdo", LightRed},
     {3, {1, 1, 1}, "", 0},
     {3, {1, 1, 0}, "", 0},
     {3, {1, 0, 1}, "", 0},
     {3, {0, 1, 1}, "", 0},
-    {3, {1, 0, 0}, "Vyhral hrac c.1", 14},
-    {3, {0, 1, 0}, "Vyhral hrac c.2", 14},
-    {3, {0, 0, 1}, "Vyhral hrac c.3", 14},
-    {3, {0, 0, 0}, "Nevyhral nikdo", 12},
+    {3, {1, 0, 0}, "Vyhral hrac c.1", Yellow},
+    {3, {0, 1, 0}, "Vyhral hrac c.2", Yellow},
+    {3, {0, 0, 1}, "Vyhral hrac c.3", Yellow},
+    {3, {0, 0, 0}, "Nevyhral nikdo", LightRed},
 };
 
 }  // namespace
@@ -100,7 +101,7 @@ TEST(ShowResult, WaitsWithTheMessageShownUntilEnter) {
   HeadlessScreen screen;
   StartAt(1, {0, 0, 0});
   State.ResultText = "Prohral jsi";
-  SetColor(12);
+  SetColor(LightRed);
   TypeKey(PcKey::Character(27));
   // No Enter comes: the headless run stops inside the wait, with the message on the screen.
   EXPECT_THROW(ShowResult(), HeadlessStop);
@@ -119,12 +120,12 @@ TEST(ShowResult, IsCentredOnTheMiddleOfAnyScreen) {
   for (const Size s : {Size{640, 480, 320, 240}, {640, 350, 320, 174}, {320, 200, 160, 100}}) {
     HeadlessScreen screen(s.Width, s.Height);
     StartAt(1, {0, 0, 0});
-    SetColor(12);
+    SetColor(LightRed);
     State.ResultText = "Prohral jsi";
     TypeKey(PcKey::Character(Enter));
     ShowResult();
     // 11 characters of the 8 x 8 font centred on (X, Y).
-    const PixelCount count = CountColour(12, s.X - 43, s.Y - 4, s.X + 44, s.Y + 3);
+    const PixelCount count = CountColour(LightRed, s.X - 43, s.Y - 4, s.X + 44, s.Y + 3);
     EXPECT_GT(count.Inside, 60) << s.Width << "x" << s.Height;
     EXPECT_EQ(count.Outside, 0) << s.Width << "x" << s.Height;
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/movement.h"
+#include "services/colours.h"
 #include "services/graphics.h"
 #include "state/game_state.h"
 #include "support/screen_fixture.h"
@@ -79,7 +80,7 @@ TEST(MovePlayer, StepsTestsAndPaints) {
     }
     EXPECT_EQ(GetPixel(c.NewX, c.NewY), WormColour) << context;
     const int nonBlack = static_cast<int>(c.Painted.size()) + (headOnPainted ? 0 : 1);
-    EXPECT_EQ(CountColour(0, 0, 0, GetMaxX(), GetMaxY()).Inside, 640 * c.Height - nonBlack)
+    EXPECT_EQ(CountColour(Black, 0, 0, GetMaxX(), GetMaxY()).Inside, 640 * c.Height - nonBlack)
         << context;
   }
 }

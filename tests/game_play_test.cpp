@@ -15,6 +15,7 @@
 
 #include "game/direction.h"
 #include "services/active_backend.h"
+#include "services/colours.h"
 #include "services/graphics.h"
 #include "support/headless_run_helper.h"
 #include "support/screen_fixture.h"
@@ -106,7 +107,7 @@ std::vector<std::uint8_t> ExpectedField(const std::vector<Worm>& worms,
     }
   }
   if (result) {
-    SetTextJustify(1, 1);
+    SetTextJustify(CenterText, CenterText);
     SetColor(result->Colour);
     OutTextXY(320, 240, result->Text);
   }
@@ -244,7 +245,7 @@ TEST(Game, TwoWormsCrashingInOneTickLeaveNobody) {
   EXPECT_EQ(shown.Final.Alive[1] + shown.Final.Alive[2], 0);
   EXPECT_EQ(shown.Final.ResultText, "Nevyhral nikdo");
   ExpectHeads(shown.Final, {one, two});
-  ExpectField(shown.Screen, ExpectedField({one, two}, Message{"Nevyhral nikdo", 12}));
+  ExpectField(shown.Screen, ExpectedField({one, two}, Message{"Nevyhral nikdo", LightRed}));
 
   // Enter ends the game; the menu comes back with the same settings.
   const ScriptRun confirmed = Play(keys.Script(2) + TypeText(TickStartMs(12) + 500, "\r"), seed);
@@ -279,7 +280,7 @@ TEST(Game, ThreePlayersGoOnWithTwoAliveUntilPlayerTwoIsLeft) {
   EXPECT_EQ(won.Final.Alive, (PerPlayer<std::uint8_t>{0, 0, 1, 0}));
   EXPECT_EQ(won.Final.ResultText, "Vyhral hrac c.2");
   ExpectHeads(won.Final, {one, two, three});
-  ExpectField(won.Screen, ExpectedField({one, two, three}, Message{"Vyhral hrac c.2", 14}));
+  ExpectField(won.Screen, ExpectedField({one, two, three}, Message{"Vyhral hrac c.2", Yellow}));
 }
 
 TEST(Game, EscEndsTheGameAfterItsTickWithNoMessage) {
@@ -324,7 +325,7 @@ TEST(Game, TheSinglePlayerLosesOnCrashingAndTheResultWaitsForEnter) {
     EXPECT_EQ(shown.Final.ResultText, "Prohral jsi");
     EXPECT_EQ(shown.Final.LastKey, escInCrashTick ? 27 : KeyOf(1, worm.Changes.back().Heading));
     ExpectHeads(shown.Final, {worm});
-    ExpectField(shown.Screen, ExpectedField({worm}, Message{"Prohral jsi", 12}));
+    ExpectField(shown.Screen, ExpectedField({worm}, Message{"Prohral jsi", LightRed}));
 
     const ScriptRun confirmed = Play(game + TypeText(afterCrash + 100, "\r"), seed);
     EXPECT_EQ(confirmed.Outcome.TimeMs, afterCrash + 100 + TickMs) << "in the menu";
@@ -450,7 +451,8 @@ TEST(Game, OfTwoHeadsOnOneFreePixelTheLowerNumberSurvives) {
   ExpectHeads(run.Final, {plan->One, plan->Two});
   const Point meet = TrailOf(plan->One).back();
   EXPECT_EQ(run.Screen.At(meet.X, meet.Y), run.Final.Colour[2]) << "player 2 painted last";
-  ExpectField(run.Screen, ExpectedField({plan->One, plan->Two}, Message{"Vyhral hrac c.1", 14}));
+  ExpectField(run.Screen,
+              ExpectedField({plan->One, plan->Two}, Message{"Vyhral hrac c.1", Yellow}));
 }
 
 TEST(Game, SecondCharacterOfTheColoursScreensKeyReachesTheFirstTick) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "services/active_backend.h"
+#include "services/colours.h"
 #include "services/graphics.h"
 #include "support/headless_run_helper.h"
 #include "support/screen_fixture.h"
@@ -89,16 +90,16 @@ TEST(ShowPlayerColours, ShowsEachPlayerTheirColour) {
   for (int players = 1; players <= 3; ++players) {
     const ScriptRun run = ToColoursScreen(players, 11);
     HeadlessScreen expected;
-    SetTextJustify(1, 1);
-    SetColor(15);
+    SetTextJustify(CenterText, CenterText);
+    SetColor(White);
     OutTextXY(320, 227, "Barvy hracu:");
     for (int i = 1; i <= players; ++i) {
       SetColor(run.Final.Colour[i]);
       OutTextXY(320, 240 + 10 * i, "HRAC CISLO " + std::to_string(i));
     }
-    SetColor(4);
+    SetColor(Red);
     OutTextXY(320, 310, "Stisknete prosim cokoliv pro zahrajeni hry ...");
     EXPECT_TRUE(run.Screen.Pixels == CurrentScreen().Pixels) << players << " players";
-    EXPECT_EQ(run.Screen.Background, 0);
+    EXPECT_EQ(run.Screen.Background, Black);
   }
 }

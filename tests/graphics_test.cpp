@@ -6,6 +6,7 @@
 #include <string>
 
 #include "services/active_backend.h"
+#include "services/colours.h"
 #include "services/font.h"
 #include "services/palette.h"
 #include "services/rounding_and_case.h"
@@ -19,7 +20,7 @@ const std::string Block(int length) {
 
 void CentredText(int size) {
   SetTextStyle(0, 0, size);
-  SetTextJustify(1, 1);
+  SetTextJustify(CenterText, CenterText);
 }
 
 }  // namespace
@@ -38,12 +39,12 @@ TEST_P(TextPlacement, BlocksCoverExactlyTheCentredBox) {
   const PlacementCase c = GetParam();
   HeadlessScreen screen;
   CentredText(c.Size);
-  SetColor(14);
+  SetColor(Yellow);
   OutTextXY(c.X, c.Y, Block(c.Length));
   const int n = c.Size == 0 ? 1 : c.Size;
   const int left = c.X - 4 * n * c.Length + 1, right = c.X + 4 * n * c.Length;
   const int top = c.Y - 4 * n, bottom = c.Y + 4 * n - 1;
-  const PixelCount count = CountColour(14, left, top, right, bottom);
+  const PixelCount count = CountColour(Yellow, left, top, right, bottom);
   EXPECT_EQ(count.Inside, (right - left + 1) * (bottom - top + 1));
   EXPECT_EQ(count.Outside, 0);
 }
@@ -57,38 +58,38 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextClipping, StringReachingLeftOfColumnZeroIsNotDrawnAtAll) {
   HeadlessScreen screen;
   CentredText(1);
-  SetColor(15);
+  SetColor(White);
   OutTextXY(6, 100, Block(2));  // left edge would be column -1
   OutTextXY(2, 200, Block(1));  // likewise; no part of either is drawn
-  EXPECT_EQ(CountColour(15, 0, 0, GetMaxX(), GetMaxY()).Inside, 0);
+  EXPECT_EQ(CountColour(White, 0, 0, GetMaxX(), GetMaxY()).Inside, 0);
   OutTextXY(7, 300, Block(2));  // left edge exactly column 0: drawn whole
-  EXPECT_EQ(CountColour(15, 0, 296, 15, 303).Inside, 128);
+  EXPECT_EQ(CountColour(White, 0, 296, 15, 303).Inside, 128);
 }
 
 TEST(TextClipping, CellsPastTheRightAndBottomEdgesAreCutAtTheScreen) {
   HeadlessScreen screen(320, 200);
   CentredText(2);
-  SetColor(9);
+  SetColor(LightBlue);
   OutTextXY(316, 198, Block(1));  // box 309..324 x 190..205
-  EXPECT_EQ(CountColour(9, 309, 190, 319, 199).Inside, 11 * 10);
+  EXPECT_EQ(CountColour(LightBlue, 309, 190, 319, 199).Inside, 11 * 10);
   EXPECT_EQ(GetPixel(-1, 0), 0);
   PutPixel(320, 5, 9);
   PutPixel(-1, 5, 9);
-  EXPECT_EQ(CountColour(9, 309, 190, 319, 199).Outside, 0);
+  EXPECT_EQ(CountColour(LightBlue, 309, 190, 319, 199).Outside, 0);
 }
 
 TEST(TextGlyphs, OnlyGlyphPixelsAreDrawnAndCodeZeroDrawsNothing) {
   HeadlessScreen screen;
   CentredText(1);
   PutPixel(100, 100, 5);
-  SetColor(12);
+  SetColor(LightRed);
   OutTextXY(100, 100, std::string(1, '\0'));
   OutTextXY(100, 100, " ");
   EXPECT_EQ(GetPixel(100, 100), 5);
-  EXPECT_EQ(CountColour(12, 0, 0, GetMaxX(), GetMaxY()).Inside, 0);
+  EXPECT_EQ(CountColour(LightRed, 0, 0, GetMaxX(), GetMaxY()).Inside, 0);
 
   OutTextXY(100, 100, "A");  // strokes in colour 12, the rest of the cell untouched
-  const PixelCount strokes = CountColour(12, 97, 96, 104, 103);
+  const PixelCount strokes = CountColour(LightRed, 97, 96, 104, 103);
   EXPECT_GT(strokes.Inside, 10);
   EXPECT_LT(strokes.Inside, 64);
   EXPECT_EQ(strokes.Outside, 0);
@@ -111,7 +112,7 @@ TEST(TextGlyphs, FontHasThePcCodePage) {
 TEST(Background, SetBkColorChangesWhatIsShownButNotTheStoredIndex) {
   HeadlessScreen screen;
   PutPixel(10, 10, 8);
-  SetBkColor(8);
+  SetBkColor(DarkGray);
   EXPECT_EQ(GetPixel(0, 0), 0);
   EXPECT_EQ(GetPixel(10, 10), 8);
   const FrameBuffer& shown = CurrentScreen();
@@ -120,7 +121,7 @@ TEST(Background, SetBkColorChangesWhatIsShownButNotTheStoredIndex) {
   EXPECT_EQ(background.Blue, 0x55);
   ClearDevice();
   EXPECT_EQ(GetPixel(10, 10), 0);
-  EXPECT_EQ(CurrentScreen().Background, 8) << "clearing keeps the background colour";
+  EXPECT_EQ(CurrentScreen().Background, DarkGray) << "clearing keeps the background colour";
 }
 
 TEST(Graphics, GraphResultIsResetByReadingIt) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/active_backend.h"
+#include "services/colours.h"
 #include "services/graphics.h"
 #include "services/random.h"
 #include "support/screen_fixture.h"
@@ -39,8 +40,8 @@ TEST(Keyboard, CtrlBreakDiscardsWaitingKeysWritesCaretCAndEndsWith255) {
   EXPECT_TRUE(KeyPressed());
   EXPECT_EQ(RunOnBackend(screen.Backend(), [] { return static_cast<int>(ReadKey()); }), 255);
   EXPECT_FALSE(KeyPressed());
-  EXPECT_GT(CountColour(7, 0, 0, 15, 7).Inside, 10) << "^C at the text cursor, top left";
-  EXPECT_EQ(CountColour(7, 0, 0, 15, 7).Outside, 0);
+  EXPECT_GT(CountColour(LightGray, 0, 0, 15, 7).Inside, 10) << "^C at the text cursor, top left";
+  EXPECT_EQ(CountColour(LightGray, 0, 0, 15, 7).Outside, 0);
 }
 
 TEST(Keyboard, CtrlCIsAnOrdinaryKey) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "services/active_backend.h"
+#include "services/colours.h"
 #include "services/graphics.h"
 #include "support/headless_run_helper.h"
 #include "support/screen_fixture.h"
@@ -28,60 +29,61 @@ struct MenuText {
 
 // The rows in drawing order, with their centres worked out for both screens.
 const MenuText MenuTexts[] = {
-    {2, 14, 213, 16, 12, "Kolvar"},
-    {3, 4, 355, 19, 14, "ORVAN"},
-    {1, 9, 320, 37, 27, CreditLine},
-    {1, 15, 160, 65, 63, "Vitejte do programu Kolvar Orvan."},
-    {1, 15, 320, 75, 73,
+    {2, Yellow, 213, 16, 12, "Kolvar"},
+    {3, Red, 355, 19, 14, "ORVAN"},
+    {1, LightBlue, 320, 37, 27, CreditLine},
+    {1, White, 160, 65, 63, "Vitejte do programu Kolvar Orvan."},
+    {1, White, 320, 75, 73,
      "Nyni se nachazite v hlavnim menu. Zde mate moznost zmenit si nektera nastaveni"},
-    {1, 15, 320, 85, 83,
+    {1, White, 320, 85, 83,
      "hry. Hra je urcena maximalne pro 3 hrace a vyuziva jiz me nejnovejsi rutiny."},
-    {1, 15, 320, 95, 93,
+    {1, White, 320, 95, 93,
      "Napr. zobrazovani jiz neni (do urcite miry) zavisle na adapteru, ktery vlastni-"},
-    {1, 15, 320, 105, 103,
+    {1, White, 320, 105, 103,
      "te, ale doporucoval bych alespon VGA na 640x480. Zde byl totiz program vyvijen."},
-    {1, 15, 320, 115, 113,
+    {1, White, 320, 115, 113,
      "Pokud chcete pouzit mensi hraci plochu, lze zmenit rozliseni. V samotne hre se"},
-    {1, 15, 320, 125, 123, "nic strasneho nestane, ale v tomto menu mohou chybet nektere udaje"},
-    {1, 15, 320, 135, 133, "(napr. nadpis). Rozliseni ale muzete zmenit pouze vymenou typu karty."},
-    {1, 15, 320, 355, 353,
+    {1, White, 320, 125, 123, "nic strasneho nestane, ale v tomto menu mohou chybet nektere udaje"},
+    {1, White, 320, 135, 133,
+     "(napr. nadpis). Rozliseni ale muzete zmenit pouze vymenou typu karty."},
+    {1, White, 320, 355, 353,
      "Pokud chcete tento program ukoncit, stisknete Q. Pokud chcete zahajit hru,"},
-    {1, 15, 320, 365, 363,
+    {1, White, 320, 365, 363,
      "stisknete S. Tuto hru mate moznost kdykoliv prerusit stiskem klavesy Esc."},
-    {1, 15, 320, 375, 373,
+    {1, White, 320, 375, 373,
      "Ve hre se pohybujete klavesami, ktere jsou znazorneny nad timto textem."},
-    {1, 15, 320, 385, 383,
+    {1, White, 320, 385, 383,
      "Vzdy 8 klaves slouzi ke zmene smeru (nelze se hned obratit o 180 stupnu)"},
-    {1, 15, 320, 395, 393,
+    {1, White, 320, 395, 393,
      "a 2 bocni klavesy ke zmene barvy (pro klamani nepritele) - cerna barva neni"},
-    {1, 15, 320, 405, 403,
+    {1, White, 320, 405, 403,
      "povolena. Po zacatku hry vam bude pridelena nahodne barva, smer a umisteni,"},
-    {1, 15, 320, 415, 413,
+    {1, White, 320, 415, 413,
      "takze se musite rychle zorientovat. Naraz do kraje obrazovky ci do drahy,"},
-    {1, 15, 320, 425, 423,
+    {1, White, 320, 425, 423,
      "kterou tam zanechal vas protivnik nebo vy, znamena vas konec. Hodne stesti"},
-    {1, 15, 320, 435, 433,
+    {1, White, 320, 435, 433,
      "PS: Kdyz vyhrajete, staci stisknout Enter pro navrat do menu. Klavesy pro"},
-    {1, 15, 320, 445, 443, "zmenu smeru staci vzdy jen 1x stisknout (nemusite je stale drzet)"},
-    {1, 7, 426, 270, 215, "Ovladaci klavesy pro hrace 1,2 a 3:"},
-    {1, 10, 320, 290, 235, "7 8 9"},
-    {1, 10, 320, 300, 245, "4   6"},
-    {1, 10, 320, 310, 255, "1 2 3"},
-    {1, 10, 426, 290, 235, "Q W E"},
-    {1, 10, 426, 300, 245, "A   D"},
-    {1, 10, 426, 310, 255, "Z X C"},
-    {1, 10, 532, 290, 235, "U I O"},
-    {1, 10, 532, 300, 245, "J   L"},
-    {1, 10, 532, 310, 255, "N M ,"},  // 639 / 1.2 is 532.5 and rounds to the even 532
-    {1, 6, 320, 325, 270, "+ -"},
-    {1, 6, 426, 325, 270, "T R"},
-    {1, 6, 532, 325, 270, "[ P"},
-    {2, 1, 80, 270, 215, "Menu:"},
-    {1, 3, 71, 298, 236, "Pocet hracu"},
-    {1, 3, 75, 310, 244, "Rychlost hry"},
-    {1, 7, 213, 298, 236, "+,-"},
-    {1, 7, 213, 310, 244, "*,/"},
-    {1, 10, 75, 180, 178, "Rychlosti hry:"},
+    {1, White, 320, 445, 443, "zmenu smeru staci vzdy jen 1x stisknout (nemusite je stale drzet)"},
+    {1, LightGray, 426, 270, 215, "Ovladaci klavesy pro hrace 1,2 a 3:"},
+    {1, LightGreen, 320, 290, 235, "7 8 9"},
+    {1, LightGreen, 320, 300, 245, "4   6"},
+    {1, LightGreen, 320, 310, 255, "1 2 3"},
+    {1, LightGreen, 426, 290, 235, "Q W E"},
+    {1, LightGreen, 426, 300, 245, "A   D"},
+    {1, LightGreen, 426, 310, 255, "Z X C"},
+    {1, LightGreen, 532, 290, 235, "U I O"},
+    {1, LightGreen, 532, 300, 245, "J   L"},
+    {1, LightGreen, 532, 310, 255, "N M ,"},  // 639 / 1.2 is 532.5 and rounds to the even 532
+    {1, Brown, 320, 325, 270, "+ -"},
+    {1, Brown, 426, 325, 270, "T R"},
+    {1, Brown, 532, 325, 270, "[ P"},
+    {2, Blue, 80, 270, 215, "Menu:"},
+    {1, Cyan, 71, 298, 236, "Pocet hracu"},
+    {1, Cyan, 75, 310, 244, "Rychlost hry"},
+    {1, LightGray, 213, 298, 236, "+,-"},
+    {1, LightGray, 213, 310, 244, "*,/"},
+    {1, LightGreen, 75, 180, 178, "Rychlosti hry:"},
 };
 
 struct Box {
@@ -142,7 +144,7 @@ bool InAny(const std::vector<Box>& boxes, int x, int y) {
 // A fresh screen with nothing but this text on it.
 FrameBuffer TextAlone(const MenuText& text, const Layout& layout) {
   HeadlessScreen screen(640, layout.Height);
-  SetTextJustify(1, 1);
+  SetTextJustify(CenterText, CenterText);
   SetTextStyle(0, 0, text.Size);
   SetColor(text.Colour);
   OutTextXY(text.X, text.*layout.Y, text.Text);
@@ -154,7 +156,7 @@ FrameBuffer FirstMenu(int height) {
   options.Height = height;
   const ScriptRun run = RunScript("", options);
   EXPECT_EQ(run.Outcome.How, RunOutcome::End::WaitingForKey);
-  EXPECT_EQ(run.Screen.Background, 8) << "the menu's background is dark grey";
+  EXPECT_EQ(run.Screen.Background, DarkGray) << "the menu's background is dark grey";
   return run.Screen;
 }
 
@@ -253,7 +255,7 @@ TEST(MenuScreen, AfterAGameTheMenuIsDrawnOnACleanScreen) {
   EXPECT_EQ(after.Final.LastKey, 27);
   EXPECT_EQ(after.Final.PlayerCount, 2);
   EXPECT_EQ(after.Final.TickDelay, 31);
-  EXPECT_EQ(after.Screen.Background, 8);
+  EXPECT_EQ(after.Screen.Background, DarkGray);
   EXPECT_TRUE(after.Screen.Pixels == before.Screen.Pixels);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "services/active_backend.h"
+#include "services/colours.h"
 #include "services/font.h"
 #include "support/headless_run_helper.h"
 
@@ -176,7 +177,7 @@ TEST(Settings, SInEitherCaseStartsAGameWithTheChosenSettings) {
   for (const char* start : {"+//s", "+//S"}) {
     const ScriptRun run = RunScript(OneByOne(start));
     EXPECT_EQ(run.Outcome.How, RunOutcome::End::WaitingForKey) << start;
-    EXPECT_EQ(run.Screen.Background, 0) << start << ": the colours screen is black";
+    EXPECT_EQ(run.Screen.Background, Black) << start << ": the colours screen is black";
     EXPECT_EQ(run.Final.Alive[1] + run.Final.Alive[2] + run.Final.Alive[3], 2) << start;
     EXPECT_EQ(run.Final.TickDelay, 32) << start;
   }

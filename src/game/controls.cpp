@@ -3,6 +3,7 @@
 #include <array>
 
 #include "game/direction.h"
+#include "services/colours.h"
 #include "services/rounding_and_case.h"
 #include "state/game_state.h"
 
@@ -40,8 +41,8 @@ constexpr std::array<HeadingKeys, 8> DirectionKeys = {{
     {'3', {'3', 'C', ','}},
 }};
 
-constexpr int DarkestColour = 1;  // 0 would draw an invisible, harmless trail
-constexpr int BrightestColour = 15;
+constexpr int DarkestColour = Blue;  // black would draw an invisible, harmless trail
+constexpr int BrightestColour = White;
 
 bool ChangeColour(char key) {
   for (const ColourKey& row : ColourKeys) {

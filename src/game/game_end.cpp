@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "services/colours.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
 #include "services/rounding_and_case.h"
@@ -19,11 +20,11 @@ struct Result {
 
 // A slot above PlayerCount is never alive, so a one-player game can only meet the last row.
 constexpr std::array<Result, 5> Results = {{
-    {true, {0, 0, 0, 1}, 14, "hrac c.3"},
-    {true, {0, 0, 1, 0}, 14, "hrac c.2"},
-    {true, {0, 1, 0, 0}, 14, "hrac c.1"},
-    {true, {0, 0, 0, 0}, 12, "nikdo"},
-    {false, {0, 0, 0, 0}, 12, "Prohral jsi"},
+    {true, {0, 0, 0, 1}, Yellow, "hrac c.3"},
+    {true, {0, 0, 1, 0}, Yellow, "hrac c.2"},
+    {true, {0, 1, 0, 0}, Yellow, "hrac c.1"},
+    {true, {0, 0, 0, 0}, LightRed, "nikdo"},
+    {false, {0, 0, 0, 0}, LightRed, "Prohral jsi"},
 }};
 
 constexpr std::uint8_t Enter = 13;

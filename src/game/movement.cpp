@@ -1,6 +1,7 @@
 #include "game/movement.h"
 
 #include "game/direction.h"
+#include "services/colours.h"
 #include "services/graphics.h"
 #include "state/game_state.h"
 
@@ -20,7 +21,7 @@ void MovePlayer(int player) {
   const int y = State.Y[player];
   if (OnEdge(x, y)) State.Alive[player] = 0;
   // Any colour kills, whoever drew it; the starting points stay black, so they never do.
-  if (GetPixel(x, y) != 0) State.Alive[player] = 0;
+  if (GetPixel(x, y) != Black) State.Alive[player] = 0;
   // The crashing pixel is painted too, over whatever was there.
   PutPixel(x, y, State.Colour[player]);
 }

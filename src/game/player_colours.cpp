@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "game/setup.h"
+#include "services/colours.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
 #include "services/rounding_and_case.h"
@@ -18,11 +19,11 @@ struct ColoursLine {
 };
 
 constexpr std::array<ColoursLine, 5> ColoursLines = {{
-    {1, 0, 15, -13, "Barvy hracu:"},
-    {1, 1, 0, 10, "HRAC CISLO 1"},
-    {2, 2, 0, 20, "HRAC CISLO 2"},
-    {3, 3, 0, 30, "HRAC CISLO 3"},
-    {1, 0, 4, 70, "Stisknete prosim cokoliv pro zahrajeni hry ..."},
+    {1, 0, White, -13, "Barvy hracu:"},
+    {1, 1, Black, 10, "HRAC CISLO 1"},
+    {2, 2, Black, 20, "HRAC CISLO 2"},
+    {3, 3, Black, 30, "HRAC CISLO 3"},
+    {1, 0, Red, 70, "Stisknete prosim cokoliv pro zahrajeni hry ..."},
 }};
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/setup.h"
 
+#include "services/colours.h"
 #include "services/graphics.h"
 #include "services/random.h"
 #include "state/game_state.h"
@@ -37,7 +38,7 @@ void DrawColours() {
   for (int i = 1; i <= MaxPlayers; ++i) State.Colour[i] = static_cast<std::uint8_t>(i);
   do {
     for (int i = 1; i <= State.PlayerCount; ++i) {
-      State.Colour[i] = static_cast<std::uint8_t>(Random(15) + 1);  // never black
+      State.Colour[i] = static_cast<std::uint8_t>(Blue + Random(White - Blue + 1));  // never black
     }
   } while (!AllDifferent(State.Colour));
 }

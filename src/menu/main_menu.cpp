@@ -5,6 +5,7 @@
 #include "menu/char_text.h"
 #include "menu/menu_screen.h"
 #include "menu/speed_chart.h"
+#include "services/colours.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
 #include "services/rounding_and_case.h"
@@ -20,10 +21,10 @@ void ShowSettings() {
   const int x = R(GetMaxX() / 4.0);
   const int playersY = R(GetMaxY() / 2.1) + 70;
   const int speedY = R(GetMaxY() / 2.0) + 70;
-  SetColor(8);
+  SetColor(DarkGray);
   OutCharXY(x, playersY, FullBlock);
   OutCharXY(x, speedY, FullBlock);
-  SetColor(2);
+  SetColor(Green);
   OutCharXY(x, playersY, static_cast<std::uint8_t>('0' + State.PlayerCount));
   OutCharXY(x, speedY, SpeedSymbol());
 }

@@ -1,6 +1,7 @@
 #include "menu/speed_chart.h"
 
 #include "menu/char_text.h"
+#include "services/colours.h"
 #include "services/graphics.h"
 #include "services/rounding_and_case.h"
 #include "state/game_state.h"
@@ -21,7 +22,7 @@ void SpeedChart() {
   const double maxX = GetMaxX();
   const double maxY = GetMaxY();
   for (int code = 0; code <= 255; ++code) {
-    SetColor(code == SpeedSymbol() ? 9 : 12);
+    SetColor(code == SpeedSymbol() ? LightBlue : LightRed);
     const int x0 = R(maxX / 35) + CodeWidth * code;
     // Row k starts 60k codes later, shifted back by as many cells; cells past the right edge
     // are simply not seen.

@@ -4,16 +4,17 @@
 #include <utility>
 
 #include "services/active_backend.h"
+#include "services/colours.h"
 #include "services/font.h"
 
 namespace {
 
 FrameBuffer Screen;
 int LastResult = GrOk;
-int DrawColour = 15;
+int DrawColour = White;
 int TextSize = 1;
-int JustifyX = 0;  // 0 left, 1 centre, 2 right
-int JustifyY = 2;  // 0 bottom, 1 centre, 2 top
+int JustifyX = LeftText;
+int JustifyY = TopText;
 constexpr int VgaDriver = 9;
 constexpr int VgaHiMode = 2;
 
@@ -62,10 +63,10 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
   Screen.Pixels.assign(static_cast<std::size_t>(width) * height, 0);
   Screen.Background = 0;
   ++Screen.Version;
-  DrawColour = 15;
+  DrawColour = White;
   TextSize = 1;
-  JustifyX = 0;
-  JustifyY = 2;
+  JustifyX = LeftText;
+  JustifyY = TopText;
   LastResult = GrOk;
 }
 
@@ -85,7 +86,7 @@ int GetMaxY() {
 }
 
 void ClearDevice() {
-  std::fill(Screen.Pixels.begin(), Screen.Pixels.end(), 0);
+  std::fill(Screen.Pixels.begin(), Screen.Pixels.end(), Black);
   ++Screen.Version;
 }
 
@@ -111,11 +112,11 @@ void OutTextXY(int x, int y, std::string_view text) {
   const int width = 8 * TextSize * static_cast<int>(text.size());
   const int height = 8 * TextSize;
   int left = x;
-  if (JustifyX == 1) left = x - width / 2 + 1;
-  if (JustifyX == 2) left = x - width + 1;
+  if (JustifyX == CenterText) left = x - width / 2 + 1;
+  if (JustifyX == RightText) left = x - width + 1;
   int top = y;
-  if (JustifyY == 1) top = y - height / 2;
-  if (JustifyY == 0) top = y - height + 1;
+  if (JustifyY == CenterText) top = y - height / 2;
+  if (JustifyY == BottomText) top = y - height + 1;
   if (left < 0) return;
   DrawGlyphs(left, top, text, TextSize, DrawColour);
 }

@@ -17,12 +17,20 @@ void ClearDevice();
 void SetBkColor(int colour);
 void SetColor(int colour);
 void SetTextStyle(int font, int direction, int size);
+// Where the point given to OutTextXY lies on the string: horizontal Left/Center/RightText,
+// vertical Bottom/Center/TopText.
 void SetTextJustify(int horizontal, int vertical);
 // Text is centred on (x, y); a string reaching left of column 0 is not drawn at all.
 void OutTextXY(int x, int y, std::string_view text);
 
 int GetPixel(int x, int y);
 void PutPixel(int x, int y, int colour);
+
+inline constexpr int LeftText = 0;
+inline constexpr int CenterText = 1;
+inline constexpr int RightText = 2;
+inline constexpr int BottomText = 0;
+inline constexpr int TopText = 2;
 
 // GraphResult codes.
 inline constexpr int GrOk = 0;

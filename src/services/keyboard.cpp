@@ -5,6 +5,7 @@
 
 #include "services/active_backend.h"
 #include "services/backend.h"
+#include "services/colours.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool ScanWaiting = false;
 std::uint8_t WaitingScan = 0;
 
 constexpr int CtrlBreakExitCode = 255;
-constexpr int ConsoleTextColour = 7;
+constexpr int ConsoleTextColour = LightGray;
 
 [[noreturn]] void ActOnBreak() {
   ResetKeyboard();

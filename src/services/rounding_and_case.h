@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-// Rounds to the nearest integer, exact halves to the even neighbour.
+// R rounds to the nearest integer, exact halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 inline int R(double value) {
   return static_cast<int>(std::nearbyint(value));
 }

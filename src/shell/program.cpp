@@ -3,6 +3,7 @@
 #include "game/game_loop.h"
 #include "game/setup.h"
 #include "menu/main_menu.h"
+#include "services/colours.h"
 #include "services/graphics.h"
 #include "services/random.h"
 #include "services/rounding_and_case.h"
@@ -28,13 +29,13 @@ int RunProgram() {
   State.ResultText.reserve(MaxResultLength);
   Randomize();
   SetTextStyle(0, 0, 0);
-  SetTextJustify(1, 1);
+  SetTextJustify(CenterText, CenterText);
 
   do {
     MainMenu();
     if (!Quitting()) {
       State.LastKey = 0;
-      SetBkColor(0);
+      SetBkColor(Black);
       ClearDevice();
       SetupGame();
       ShowPlayerColours();
