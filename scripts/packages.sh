@@ -15,4 +15,4 @@ ensure_packages() {
   "${run[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-build_packages=(cmake make g++ pkg-config libsdl2-dev console-data gzip)
+build_packages=(cmake make g++ pkg-config libsdl2-dev zlib1g-dev console-data gzip)

@@ -54,6 +54,8 @@ struct SpeedResult {
 };
 
 std::atomic<TimingProbe*> Probe{nullptr};
+std::atomic<bool> WindowClosed{false};
+constexpr int NoGraphicsExitCode = 1;
 
 // The probe stands in front of the window's backend for the length of the run.
 int ProbedProgram() {
@@ -172,8 +174,9 @@ int main(int argc, char** argv) {
   double menuCpuShare = 0;
 
   std::thread driver([&] {
-    while (Probe == nullptr) Sleep(5);
+    while (Probe == nullptr && !WindowClosed) Sleep(5);
     Sleep(500);  // the first menu is up and waiting
+    if (WindowClosed) return;  // no display: nothing to play on
     const double cpuBefore = CpuSeconds();
     const auto idleStart = Clock::now();
     Sleep(quick ? 1000 : 3000);
@@ -185,7 +188,12 @@ int main(int argc, char** argv) {
     Press(SDL_SCANCODE_Q);
   });
   const int exitCode = RunInWindow(ProbedProgram, WindowOptions{});
+  WindowClosed = true;
   driver.join();
+  if (exitCode == NoGraphicsExitCode && results.empty()) {
+    std::fprintf(stderr, "orvan-bench: no display to open the window on (run it under Xvfb)\n");
+    return 1;
+  }
   const bool driverFailed = exitCode != 0 || results.size() != runs.size();
 
   const Target target;

@@ -1,27 +1,14 @@
 #include "runner/outputs.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <cstdio>
 #include <fstream>
+#include <new>
 
 #include "services/palette.h"
 
 namespace {
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t length, std::uint32_t crc = 0) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (std::size_t i = 0; i < length; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
 
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8)
@@ -34,32 +21,18 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type,
   const std::size_t start = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  PutBigEndian(out, Crc32(out.data() + start, out.size() - start));
+  PutBigEndian(out, static_cast<std::uint32_t>(
+                        crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
-// A zlib stream of stored (uncompressed) blocks: simple, exact and needs no library.
-std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw) {
-  std::vector<std::uint8_t> out = {0x78, 0x01};
-  constexpr std::size_t MaxBlock = 65535;
-  std::size_t offset = 0;
-  do {
-    const std::size_t length = std::min(MaxBlock, raw.size() - offset);
-    const bool last = offset + length == raw.size();
-    out.push_back(last ? 1 : 0);
-    out.push_back(static_cast<std::uint8_t>(length & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(length >> 8));
-    out.push_back(static_cast<std::uint8_t>(~length & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((~length >> 8) & 0xFF));
-    out.insert(out.end(), raw.begin() + offset, raw.begin() + offset + length);
-    offset += length;
-  } while (offset < raw.size());
-  std::uint32_t a = 1;
-  std::uint32_t b = 0;
-  for (std::uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  PutBigEndian(out, b << 16 | a);
+std::vector<std::uint8_t> Deflated(const std::vector<std::uint8_t>& raw) {
+  uLongf length = compressBound(raw.size());
+  std::vector<std::uint8_t> out(length);
+  // A screen is mostly runs of one colour, which the best compression folds to a few kilobytes.
+  // With room for compressBound the only failure left is running out of memory.
+  if (compress2(out.data(), &length, raw.data(), raw.size(), Z_BEST_COMPRESSION) != Z_OK)
+    throw std::bad_alloc();
+  out.resize(length);
   return out;
 }
 
@@ -114,7 +87,7 @@ std::vector<std::uint8_t> EncodeScreenPng(const FrameBuffer& screen) {
   PutBigEndian(header, static_cast<std::uint32_t>(screen.Height));
   header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no filter, no interlace
   PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", StoredZlib(raw));
+  PutChunk(png, "IDAT", Deflated(raw));
   PutChunk(png, "IEND", {});
   return png;
 }
