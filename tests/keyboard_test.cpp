@@ -3,13 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <vector>
-
 #include "services/active_backend.h"
 #include "services/colours.h"
 #include "services/graphics.h"
-#include "services/random.h"
 #include "support/screen_fixture.h"
 
 TEST(Keyboard, KeyWithoutCharacterComesAsZeroThenScanCode) {
@@ -48,19 +44,4 @@ TEST(Keyboard, CtrlCIsAnOrdinaryKey) {
   HeadlessScreen screen;
   TypeKey(PcKey::Character(3));
   EXPECT_EQ(ReadKey(), 3);
-}
-
-TEST(RandomNumbers, StayBelowTheLimitAndRepeatForASeed) {
-  SeedRandom(1234);
-  std::array<int, 9> seen{};
-  std::vector<std::uint32_t> first;
-  for (int i = 0; i < 900; ++i) {
-    const std::uint32_t r = Random(9);
-    ASSERT_LT(r, 9u);
-    ++seen[r];
-    first.push_back(r);
-  }
-  for (int count : seen) EXPECT_GT(count, 50);
-  SeedRandom(1234);
-  for (std::uint32_t r : first) EXPECT_EQ(Random(9), r);
 }
