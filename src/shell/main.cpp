@@ -1,7 +1,27 @@
-// The game in a real window. No command-line arguments are read.
+// The game in a real window, started as its command line asks.
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
 #include "services/sdl/window.h"
+#include "shell/command_line.h"
 #include "shell/program.h"
 
-int main() {
-  return RunInWindow(RunProgram, WindowOptions{});
+int main(int argc, char* argv[]) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandLine line = ParseCommandLine(arguments);
+  switch (line.What) {
+    case CommandLine::Action::ShowHelp:
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::ShowVersion:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Refuse:
+      std::fprintf(stderr, "%s\n", line.Error.c_str());
+      return RefusedCommandLineExitCode;
+    case CommandLine::Action::Play:
+      break;
+  }
+  return RunInWindow(RunProgram, line.Window);
 }

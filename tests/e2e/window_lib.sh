@@ -9,12 +9,14 @@ set -euo pipefail
 readonly SCREEN_WIDTH=640 SCREEN_HEIGHT=480
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvan-e2e.XXXXXX")
 XVFB_PID=""
+WM_PID=""
 GAME_PID=""
 WINDOW=""
 KEEP_WORK=0
 
 cleanup() {
   if game_running; then kill -KILL "$GAME_PID" 2>/dev/null || true; fi
+  if [[ -n $WM_PID ]]; then kill "$WM_PID" 2>/dev/null || true; fi
   if [[ -n $XVFB_PID ]]; then
     kill "$XVFB_PID" 2>/dev/null || true
     wait "$XVFB_PID" 2>/dev/null || true
@@ -49,6 +51,15 @@ start_display() {
   export DISPLAY=":$(head -n1 "$WORK/display")"
 }
 
+# A window manager on the display, for what needs one (fullscreen); the other tests run
+# without, as a bare display is the harder case.
+start_window_manager() {
+  openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+  WM_PID=$!
+  wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "the window manager did not start: $(cat "$WORK/wm.log")"
+}
+
 # True while the game runs; an ended game that has not been waited for is a zombie ("Z").
 game_running() {
   [[ -n $GAME_PID ]] || return 1
@@ -57,9 +68,10 @@ game_running() {
   [[ $state != Z ]]
 }
 
-# Starts the game and waits for its window, focused, so that typed keys reach it.
+# Starts the game (with the options given) and waits for its window, focused, so that typed
+# keys reach it.
 start_game() {
-  "$ORVAN" >"$WORK/game.out" 2>"$WORK/game.err" &
+  "$ORVAN" "$@" >"$WORK/game.out" 2>"$WORK/game.err" &
   GAME_PID=$!
   WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kolvar Orvan$' | head -n1) ||
     true

@@ -27,10 +27,11 @@ constexpr int ClosedWindowExitCode = 0;
 // there is no display, would leave the game running unseen.
 constexpr const char* DisplayDrivers = "x11,wayland,KMSDRM";
 
-bool OpenQuietly(WindowView& view) {
+bool OpenQuietly(WindowView& view, const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers);
   const QuietStandardError quiet;
-  return view.Open(WindowTitle, WindowScreenWidth, WindowScreenHeight) && RegisterMessages();
+  return view.Open(WindowTitle, WindowScreenWidth, WindowScreenHeight, options) &&
+         RegisterMessages();
 }
 
 void TypeBreakFromWindow(WindowBackend& backend) {
@@ -113,14 +114,14 @@ int RunBeside(WindowView& view, int (*program)()) {
 
 }  // namespace
 
-int RunInWindow(int (*program)(), const WindowOptions& /*options*/) {
+int RunInWindow(int (*program)(), const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT is Ctrl-Break, not a quit
   // From the start: one caught while the window opens is acted on at its first event.
   WatchInterrupts([] { Post(InterruptCaught); });
   int code = 0;
   {
     WindowView view;
-    if (OpenQuietly(view)) {
+    if (OpenQuietly(view, options)) {
       code = RunBeside(view, program);
     } else {
       // Graphics cannot start: the program finds that out in InitGraph and ends quietly.

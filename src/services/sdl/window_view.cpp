@@ -1,5 +1,6 @@
 #include "services/sdl/window_view.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "services/sdl/screen_placement.h"
@@ -9,14 +10,15 @@ WindowView::~WindowView() {
   if (Window != nullptr) SDL_DestroyWindow(Window);
 }
 
-bool WindowView::Open(const char* title, int screenWidth, int screenHeight) {
+bool WindowView::Open(const char* title, int screenWidth, int screenHeight,
+                      const WindowOptions& options) {
   // The screen is scaled here, into the window's own surface: no graphics library is loaded
   // for it, and a frame costs no more than the rows that changed. Drivers with no surface of
   // their own (Wayland, KMSDRM) are given one through the graphics library instead.
   for (const char* acceleration : {"0", "1"}) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, acceleration);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    if (OpenWindow(title, screenWidth, screenHeight)) break;
+    if (OpenWindow(title, screenWidth, screenHeight, options)) break;
     if (Window != nullptr) SDL_DestroyWindow(Window);
     Window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the hint is read once, when video starts
@@ -29,16 +31,24 @@ bool WindowView::Open(const char* title, int screenWidth, int screenHeight) {
   return true;
 }
 
-bool WindowView::OpenWindow(const char* title, int screenWidth, int screenHeight) {
+bool WindowView::OpenWindow(const char* title, int screenWidth, int screenHeight,
+                            const WindowOptions& options) {
   SDL_StopTextInput();  // keys are read by their place on the keyboard, never as text
   SDL_Rect usable = {0, 0, screenWidth, screenHeight};
   SDL_GetDisplayUsableBounds(0, &usable);
-  const int scale = WholeScale(usable.w, usable.h, screenWidth, screenHeight);
+  const int fits = WholeScale(usable.w, usable.h, screenWidth, screenHeight);
+  const int scale = options.Scale > 0 ? std::min(options.Scale, fits) : fits;
   const int width = screenWidth * scale;
   const int height = screenHeight * scale;
-  Window =
-      SDL_CreateWindow(title, usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2,
-                       width, height, SDL_WINDOW_RESIZABLE);
+  // Made fullscreen from the start, the window covers the display also without a window
+  // manager, and is never seen at its windowed size first.
+  Fullscreen = options.Fullscreen;
+  WindowedWidth = width;
+  WindowedHeight = height;
+  Window = SDL_CreateWindow(
+      title, usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height,
+      SDL_WINDOW_RESIZABLE | (Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  if (Fullscreen) SDL_ShowCursor(SDL_DISABLE);
   return Window != nullptr && SDL_GetWindowSurface(Window) != nullptr;
 }
 

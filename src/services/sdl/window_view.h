@@ -6,6 +6,7 @@
 #include "services/backend.h"
 #include "services/sdl/frame_mailbox.h"
 #include "services/sdl/scaled_screen.h"
+#include "services/sdl/window.h"
 
 class WindowView {
  public:
@@ -15,7 +16,7 @@ class WindowView {
   ~WindowView();
 
   // False when there is no display or no window can be made; SDL is started by then.
-  bool Open(const char* title, int screenWidth, int screenHeight);
+  bool Open(const char* title, int screenWidth, int screenHeight, const WindowOptions& options);
   // Shows the newest frame waiting in `frames`, if one came: only its changed rows when the
   // window still shows the frame before it.
   void ShowNewest(FrameMailbox& frames);
@@ -27,7 +28,8 @@ class WindowView {
 
  private:
   // The window at the screen's largest whole factor on the desktop, with a surface to draw in.
-  bool OpenWindow(const char* title, int screenWidth, int screenHeight);
+  bool OpenWindow(const char* title, int screenWidth, int screenHeight,
+                  const WindowOptions& options);
   // The window's surface when it shows `Shown` whole; null when it may not (none drawn yet,
   // minimized, replaced by a resize).
   SDL_Surface* ShowingSurface() const;

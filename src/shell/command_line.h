@@ -1,0 +1,25 @@
+#pragma once
+// The window program's command line, read without opening anything, so tests can call it.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "services/sdl/window.h"
+
+struct CommandLine {
+  enum class Action { Play, ShowHelp, ShowVersion, Refuse };
+  Action What = Action::Play;
+  WindowOptions Window;
+  std::string Error;  // Refuse: one line naming the bad option or value, and the usage hint
+};
+
+// Exit code for a command line that is refused; nothing has been started then.
+inline constexpr int RefusedCommandLineExitCode = 2;
+
+// Reads the arguments that follow the program's name.
+CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
+
+// What --help prints: the usage, the options and the keys in short.
+std::string HelpText();
+// What --version prints: "orvan X.Y.Z".
+std::string VersionText();

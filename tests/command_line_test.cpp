@@ -1,0 +1,93 @@
+// The window program's command line: what each list of arguments asks for, and the one line
+// that refuses each bad option or value.
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine Parse(const std::vector<std::string_view>& arguments) {
+  return ParseCommandLine(arguments);
+}
+
+std::string Joined(const std::vector<std::string_view>& arguments) {
+  std::string text;
+  for (const std::string_view argument : arguments) text += " " + std::string(argument);
+  return text;
+}
+
+}  // namespace
+
+TEST(CommandLine, OptionsAskForTheirActionAndWindow) {
+  struct Case {
+    std::vector<std::string_view> Arguments;
+    Action What;
+    bool Fullscreen;
+    int Scale;  // 0: the largest that fits
+  };
+  const Case cases[] = {
+      {{}, Action::Play, false, 0},
+      {{"--fullscreen"}, Action::Play, true, 0},
+      {{"--scale", "1"}, Action::Play, false, 1},
+      {{"--scale=8"}, Action::Play, false, 8},
+      {{"--scale", "2", "--fullscreen", "--scale", "03"}, Action::Play, true, 3},
+      {{"--help"}, Action::ShowHelp, false, 0},
+      {{"-h", "--fullscreen"}, Action::ShowHelp, true, 0},
+      {{"--scale", "4", "--version"}, Action::ShowVersion, false, 4},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = Parse(c.Arguments);
+    EXPECT_EQ(line.What, c.What) << Joined(c.Arguments);
+    EXPECT_EQ(line.Window.Fullscreen, c.Fullscreen) << Joined(c.Arguments);
+    EXPECT_EQ(line.Window.Scale, c.Scale) << Joined(c.Arguments);
+    EXPECT_EQ(line.Error, "") << Joined(c.Arguments);
+  }
+}
+
+TEST(CommandLine, EachBadArgumentIsRefusedInOneLineThatNamesIt) {
+  struct Case {
+    std::vector<std::string_view> Arguments;
+    std::string_view Problem;  // the line without "orvan: " and the usage hint
+  };
+  const Case cases[] = {
+      {{"--fulscreen"}, "unknown option '--fulscreen'"},
+      {{"-f"}, "unknown option '-f'"},
+      {{"--"}, "unknown option '--'"},
+      {{"field.png"}, "unexpected argument 'field.png'"},
+      {{"--scale"}, "--scale needs a value (N)"},
+      {{"--fullscreen", "--scale"}, "--scale needs a value (N)"},
+      {{"--scale", "0"}, "--scale takes a whole number from 1 to 8, not '0'"},
+      {{"--scale", "9"}, "--scale takes a whole number from 1 to 8, not '9'"},
+      {{"--scale", "-2"}, "--scale takes a whole number from 1 to 8, not '-2'"},
+      {{"--scale", "2x"}, "--scale takes a whole number from 1 to 8, not '2x'"},
+      {{"--scale", "1.5"}, "--scale takes a whole number from 1 to 8, not '1.5'"},
+      {{"--scale", "+3"}, "--scale takes a whole number from 1 to 8, not '+3'"},
+      {{"--scale", ""}, "--scale takes a whole number from 1 to 8, not ''"},
+      {{"--scale="}, "--scale takes a whole number from 1 to 8, not ''"},
+      {{"--scale", "99999999999999999999"},
+       "--scale takes a whole number from 1 to 8, not '99999999999999999999'"},
+      {{"--scale", "3\n--help"}, "--scale takes a whole number from 1 to 8, not '3\\x0A--help'"},
+      {{"--fullscreen=yes"}, "--fullscreen takes no value, not 'yes'"},
+      {{"--help", "--colour"}, "unknown option '--colour'"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = Parse(c.Arguments);
+    EXPECT_EQ(line.What, Action::Refuse) << Joined(c.Arguments);
+    EXPECT_EQ(line.Error, "orvan: " + std::string(c.Problem) + "; try 'orvan --help'")
+        << Joined(c.Arguments);
+  }
+}
+
+TEST(CommandLine, HelpShowsEveryOptionAndEveryPlayersKeys) {
+  const std::string help = HelpText();
+  for (const char* part :
+       {"Usage: orvan [OPTION]...", "--fullscreen", "--scale N", "-h, --help", "--version",
+        "keypad 1-9", "Q W E A D", "U I O J L", "T R", "[ P", "Esc", "2 command line refused"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+}
