@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-ensure_packages "${build_packages[@]}" libgtest-dev xvfb xauth xdotool x11-xkb-utils x11-utils \
-  imagemagick openbox clang-format
+ensure_packages "${build_packages[@]}" libgtest-dev nlohmann-json3-dev xvfb xauth xdotool \
+  x11-xkb-utils x11-utils imagemagick openbox clang-format
 jobs=$(nproc)
 
 # Every source file as the committed .clang-format lays it out.

@@ -5,8 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+
+#include "services/headless/headless_run.h"
+#include "services/palette.h"
+#include "support/headless_run_helper.h"
+#include "support/output_decoders.h"
 
 namespace {
 
@@ -119,7 +125,8 @@ TEST_F(Runner, WritesScreenIndicesAndStateByteIdenticallyForTheSameSeed) {
   const std::string args =
       "--seed 7 --size 320x200 --png {dir}/a.png --indices {dir}/a.pgm --state {dir}/a.json "
       "{script}";
-  ASSERT_EQ(Run(args, script).Status, 0);
+  const Invocation first = Run(args, script);
+  ASSERT_EQ(first.Status, 0);
   const std::string png = ReadAll(Dir / "a.png");
   const std::string pgm = ReadAll(Dir / "a.pgm");
   const std::string json = ReadAll(Dir / "a.json");
@@ -128,14 +135,59 @@ TEST_F(Runner, WritesScreenIndicesAndStateByteIdenticallyForTheSameSeed) {
   EXPECT_EQ(ReadAll(Dir / "a.pgm"), pgm);
   EXPECT_EQ(ReadAll(Dir / "a.json"), json);
 
-  EXPECT_EQ(png.substr(1, 3), "PNG");
-  EXPECT_EQ(pgm.substr(0, 14), "P5\n320 200\n15\n");
-  EXPECT_EQ(pgm.size(), 14u + 320 * 200);
-  for (const char* field : {"\"PlayerCount\":2", "\"TickDelay\":30", "\"X\":[", "\"Y\":[",
-                            "\"Alive\":[", "\"Colour\":[", "\"Direction\":[\"", "\"LastKey\":",
-                            "\"MenuKey\":115", "\"ResultText\":\"", "\"TimeMs\":"}) {
-    EXPECT_NE(json.find(field), std::string::npos) << field << " in " << json;
+  // The same run in this process is what the files must hold, decoded.
+  ScriptRunOptions options;
+  options.Width = 320;
+  options.Height = 200;
+  options.Seed = 7;
+  const ScriptRun run = RunScript(script, options);
+  EXPECT_EQ(first.Out, DescribeOutcome(run.Outcome) + "\n");
+
+  int maxValue = 0;
+  const DecodedImage indices = DecodePgm(pgm, maxValue);
+  EXPECT_EQ(indices.Width, 320);
+  EXPECT_EQ(indices.Height, 200);
+  EXPECT_EQ(maxValue, 15);
+  EXPECT_TRUE(indices.Samples == run.Screen.Pixels) << "the stored indices, row by row";
+
+  const DecodedImage shown = DecodePng(png);
+  ASSERT_EQ(shown.Width, 320);
+  ASSERT_EQ(shown.Height, 200);
+  int wrong = 0;
+  for (std::size_t i = 0; i < run.Screen.Pixels.size(); ++i) {
+    const Rgb expected = ShownColour(run.Screen.Pixels[i], run.Screen.Background);
+    wrong += shown.Samples[3 * i] != expected.Red || shown.Samples[3 * i + 1] != expected.Green ||
+             shown.Samples[3 * i + 2] != expected.Blue;
   }
+  EXPECT_EQ(wrong, 0) << "every pixel as seen, index 0 in the background colour";
+
+  const GameState& state = run.Final;
+  const nlohmann::json fields = nlohmann::json::parse(json);
+  EXPECT_EQ(fields.size(), 11u);
+  EXPECT_EQ(fields.at("PlayerCount"), 2);
+  EXPECT_EQ(fields.at("TickDelay"), 30);
+  for (int i = 1; i <= MaxPlayers; ++i) {
+    EXPECT_EQ(fields.at("X").at(i - 1), state.X[i]) << "player " << i;
+    EXPECT_EQ(fields.at("Y").at(i - 1), state.Y[i]) << "player " << i;
+    EXPECT_EQ(fields.at("Alive").at(i - 1), state.Alive[i]) << "player " << i;
+    EXPECT_EQ(fields.at("Colour").at(i - 1), state.Colour[i]) << "player " << i;
+    EXPECT_EQ(fields.at("Direction").at(i - 1), std::string(1, state.Direction[i]))
+        << "player " << i;
+  }
+  for (const char* list : {"X", "Y", "Alive", "Colour", "Direction"})
+    EXPECT_EQ(fields.at(list).size(), 3u) << list;
+  EXPECT_EQ(fields.at("LastKey"), state.LastKey);
+  EXPECT_EQ(fields.at("MenuKey"), 115);
+  EXPECT_EQ(fields.at("ResultText"), state.ResultText);
+  EXPECT_EQ(fields.at("TimeMs"), run.Outcome.TimeMs);
+}
+
+// A whole 640 x 480 screen of runs of one colour deflates to some kilobytes.
+TEST_F(Runner, ScreenPngIsDeflated) {
+  ASSERT_EQ(Run("--seed 2 --png {dir}/menu.png {script}", "").Status, 0);
+  const std::string png = ReadAll(Dir / "menu.png");
+  EXPECT_EQ(DecodePng(png).Width, 640);
+  EXPECT_LT(png.size(), 64u * 1024);
 }
 
 TEST_F(Runner, ReadsTheScriptFromStandardInput) {
