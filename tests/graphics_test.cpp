@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "services/active_backend.h"
@@ -31,6 +32,10 @@ struct PlacementCase {
   int X, Y;
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+  *out << "size " << c.Size << ", " << c.Length << " blocks at (" << c.X << ", " << c.Y << ")";
+}
+
 class TextPlacement : public ::testing::TestWithParam<PlacementCase> {};
 
 // Full blocks fill their cells, so the drawn pixels must be exactly the box of the centring rule:
@@ -53,7 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
     SizesAndLengths, TextPlacement,
     ::testing::Values(PlacementCase{1, 1, 320, 240}, PlacementCase{1, 5, 100, 50},
                       PlacementCase{2, 3, 213, 16}, PlacementCase{3, 5, 355, 19},
-                      PlacementCase{0, 2, 40, 30}, PlacementCase{1, 74, 320, 37}));
+                      PlacementCase{0, 2, 40, 30}, PlacementCase{1, 74, 320, 37}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) {
+      const PlacementCase& c = info.param;
+      return "Size" + std::to_string(c.Size) + "_Length" + std::to_string(c.Length) + "_At" +
+             std::to_string(c.X) + "x" + std::to_string(c.Y);
+    });
 
 TEST(TextClipping, StringReachingLeftOfColumnZeroIsNotDrawnAtAll) {
   HeadlessScreen screen;
