@@ -47,6 +47,20 @@ void TypeBreak() {
   Queue.BreakPending = true;
 }
 
+void TypeScriptedKey(const ScriptedKey& key) {
+  switch (key.Type) {
+    case ScriptedKey::Kind::Character:
+      TypeKey(PcKey::Character(key.Char));
+      break;
+    case ScriptedKey::Kind::Extended:
+      TypeKey(PcKey::WithScan(key.Scan));
+      break;
+    case ScriptedKey::Kind::Break:
+      TypeBreak();
+      break;
+  }
+}
+
 void ResetKeyboard() {
   std::lock_guard guard(Queue.Lock);
   Queue.First = 0;

@@ -44,8 +44,8 @@ TEST_F(WindowBackendTest, TheLastPixelBeforeAKeyReadIsHandedBeforeTheReadBlocks)
     while (!(handed = Frames.Take(frame)) && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::yield();
     }
-    TypeKey(PcKey::Character(handed && frame.At(639, 479) == 14 ? 'y' : 'n'));
-    Backend.InputTyped();
+    Backend.Typed(
+        ScriptedKey::Of(PcKey::Character(handed && frame.At(639, 479) == 14 ? 'y' : 'n')));
   });
   EXPECT_EQ(ReadKey(), 'y');
   window.join();

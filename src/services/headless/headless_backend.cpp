@@ -27,18 +27,7 @@ void HeadlessBackend::AdvanceTo(std::int64_t micros) {
   const bool passesLimit = limit && micros > *limit;
   const std::int64_t target = passesLimit ? *limit : micros;
   while (NextKey < Options.Keys.size() && Options.Keys[NextKey].AtMs * 1000 <= target) {
-    const ScriptedKey& key = Options.Keys[NextKey++];
-    switch (key.Type) {
-      case ScriptedKey::Kind::Character:
-        TypeKey(PcKey::Character(key.Char));
-        break;
-      case ScriptedKey::Kind::Extended:
-        TypeKey(PcKey::WithScan(key.Scan));
-        break;
-      case ScriptedKey::Kind::Break:
-        TypeBreak();
-        break;
-    }
+    TypeScriptedKey(Options.Keys[NextKey++]);
   }
   ClockMicros = std::max(ClockMicros, target);
   if (passesLimit) throw HeadlessStop{HeadlessStop::Reason::TimeLimit};

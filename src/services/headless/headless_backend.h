@@ -7,14 +7,6 @@
 
 #include "services/backend.h"
 
-struct ScriptedKey {
-  enum class Kind { Character, Extended, Break };
-  std::int64_t AtMs = 0;
-  Kind Type = Kind::Character;
-  std::uint8_t Char = 0;  // Character
-  std::uint8_t Scan = 0;  // Extended: comes as character 0, then this
-};
-
 struct HeadlessOptions {
   int Width = 640;
   int Height = 480;

@@ -34,9 +34,27 @@ bool OpenQuietly(WindowView& view, const WindowOptions& options) {
          RegisterMessages();
 }
 
+constexpr int CtrlBreakExitCode = 255;
+
+// The game thread may be mid-tick or held on a replay's last screen; nothing of it needs
+// finishing.
+[[noreturn]] void EndAtOnce(WindowBackend& backend, int code) {
+  backend.Closing();
+  QuitSdl();
+  std::_Exit(code);
+}
+
 void TypeBreakFromWindow(WindowBackend& backend) {
-  TypeBreak();
-  backend.InputTyped();
+  if (backend.Replaying()) EndAtOnce(backend, CtrlBreakExitCode);
+  backend.Typed({.Type = ScriptedKey::Kind::Break});
+}
+
+// In a replay typed keys never reach the game: Esc stops it, and once it has shown its last
+// screen any key does.
+void OnReplayKey(SDL_Scancode scancode, WindowBackend& backend) {
+  if (scancode == SDL_SCANCODE_ESCAPE || backend.ReplayOver()) {
+    EndAtOnce(backend, ClosedWindowExitCode);
+  }
 }
 
 void OnKeyDown(const SDL_KeyboardEvent& key, WindowView& view, WindowBackend& backend) {
@@ -51,9 +69,12 @@ void OnKeyDown(const SDL_KeyboardEvent& key, WindowView& view, WindowBackend& ba
     TypeBreakFromWindow(backend);
     return;
   }
+  if (backend.Replaying()) {
+    if (!key.repeat) OnReplayKey(scancode, backend);
+    return;
+  }
   if (const auto typed = TranslateKey(scancode, modifiers)) {
-    TypeKey(*typed);
-    backend.InputTyped();
+    backend.Typed(ScriptedKey::Of(*typed));
   }
 }
 
@@ -83,11 +104,9 @@ void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend) {
       view.ShowNewest(frames);
     } else if (IsMessage(event, ProgramEnded)) {
       view.ShowNewest(frames);
-      return;
+      if (!backend.Replaying()) return;  // a replay stays on its last screen
     } else if (event.type == SDL_QUIT) {
-      // The game thread may be mid-tick; nothing of it needs finishing.
-      QuitSdl();
-      std::_Exit(ClosedWindowExitCode);
+      EndAtOnce(backend, ClosedWindowExitCode);
     } else if (event.type == SDL_KEYDOWN) {
       OnKeyDown(event.key, view, backend);
     } else if (event.type == SDL_WINDOWEVENT) {
@@ -96,9 +115,10 @@ void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend) {
   }
 }
 
-int RunBeside(WindowView& view, int (*program)()) {
+int RunBeside(WindowView& view, int (*program)(), const WindowOptions& options) {
   FrameMailbox frames;
-  WindowBackend backend(&frames, [] { Post(FrameWaiting); });
+  WindowBackend backend(
+      &frames, [] { Post(FrameWaiting); }, options);
   backend.SetRefreshRate(view.RefreshRate());
   int code = 0;
   std::thread game([&] {
@@ -122,10 +142,11 @@ int RunInWindow(int (*program)(), const WindowOptions& options) {
   {
     WindowView view;
     if (OpenQuietly(view, options)) {
-      code = RunBeside(view, program);
+      code = RunBeside(view, program, options);
     } else {
       // Graphics cannot start: the program finds that out in InitGraph and ends quietly.
-      WindowBackend none(nullptr, [] {});
+      WindowBackend none(
+          nullptr, [] {}, options);
       code = RunOnBackend(none, program);
     }
   }
