@@ -15,9 +15,10 @@ settled_screenshot "$WORK/colours.png"
 keys alt+Return
 sleep 0.5
 keys alt+Return
-sleep 1
-screenshot "$WORK/colours-again.png"
-[[ $(differing_pixels "$WORK/colours.png" "$WORK/colours-again.png") == 0 ]] ||
+# Once the window is back it shows the colours screen again; a game started by either Alt+Enter
+# would have cleared it for good.
+wait_for 10 eval 'screenshot "$WORK/colours-again.png" &&
+  [[ $(differing_pixels "$WORK/colours.png" "$WORK/colours-again.png") == 0 ]]' ||
   fail "Alt+Enter left the player-colours screen"
 
 # Any other key does leave it, so the check above would have seen a game start.

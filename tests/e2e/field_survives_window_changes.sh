@@ -11,25 +11,24 @@ start_game
 keys $(printf 'asterisk %.0s' {1..29}) s x
 settled_screenshot "$WORK/result.png"
 
+# The window may take a moment to redraw after each change; once it shows the field whole again,
+# nothing of it was lost.
 same_field() {
-  screenshot "$WORK/now.png" || fail "$1: no screenshot"
-  local differ
-  differ=$(differing_pixels "$WORK/result.png" "$WORK/now.png")
-  [[ $differ == 0 ]] || fail "$1: the field differs in $differ pixels"
+  local differ="no screenshot"
+  wait_for 10 eval 'screenshot "$WORK/now.png" &&
+    differ=$(differing_pixels "$WORK/result.png" "$WORK/now.png") && [[ $differ == 0 ]]' ||
+    fail "$1: the field differs in $differ pixels"
 }
 
 xdotool windowsize --sync "$WINDOW" 900 600
-sleep 0.5
 same_field "resized"
 xdotool windowunmap --sync "$WINDOW"
 xdotool windowmap --sync "$WINDOW"
-sleep 0.5
 same_field "mapped again"
 xdotool windowfocus --sync "$WINDOW"
 keys alt+Return
-sleep 0.5
+same_field "fullscreen"
 keys alt+Return
-sleep 0.5
 same_field "fullscreen and back"
 
 keys Return q

@@ -31,12 +31,12 @@ fail() {
   exit 1
 }
 
-# Runs a command every 50 ms until it succeeds, for at most $1 seconds.
+# Runs a command every 50 ms until it succeeds, for at most $1 seconds however long each try takes.
 wait_for() {
-  local tries=$(($1 * 20))
+  local end=$((SECONDS + $1))
   shift
   until "$@"; do
-    ((--tries > 0)) || return 1
+    ((SECONDS < end)) || return 1
     sleep 0.05
   done
 }
