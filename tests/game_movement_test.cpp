@@ -25,7 +25,7 @@ struct StepCase {
   bool Alive;
 };
 
-constexpr int WormColour = 9;
+constexpr int WormColour = LightBlue;
 
 const StepCase StepCases[] = {
     {480, 100, 100, '6', {}, 101, 100, true},
@@ -46,6 +46,9 @@ const StepCase StepCases[] = {
     // Two pixels touching only at a corner let a diagonal step through.
     {480, 100, 100, '9', {{100, 99, 4}, {101, 100, 4}}, 101, 99, true},
     {480, 100, 100, '6', {{100, 100, 4}}, 101, 100, true},  // what lies under the head is not asked
+    // A code that is no heading stands still (slots out of the game hold 0).
+    {480, 100, 100, '5', {}, 100, 100, true},
+    {480, 100, 100, '\0', {}, 100, 100, true},
 };
 
 }  // namespace

@@ -129,6 +129,7 @@ TEST(Settings, StayWithinTheirBoundsWhateverIsPressed) {
       {"++", 3, 30},
       {"+++++", 3, 30},
       {"-", 1, 30},
+      {"+-", 1, 30},
       {"+++-", 2, 30},
       {"++-+-+", 3, 30},
       {"/", 1, 31},

@@ -1,5 +1,6 @@
 #include "game/controls.h"
 
+#include <algorithm>
 #include <array>
 
 #include "game/direction.h"
@@ -16,21 +17,21 @@ struct ColourKey {
 };
 
 // The raising key of each player first, then the lowering one.
-constexpr std::array<ColourKey, 6> ColourKeys = {{
+constexpr auto ColourKeys = std::to_array<ColourKey>({
     {'+', 1, +1},
     {'-', 1, -1},
     {'T', 2, +1},
     {'R', 2, -1},
     {'[', 3, +1},
     {'P', 3, -1},
-}};
+});
 
 struct HeadingKeys {
   char Heading;
   std::array<char, MaxPlayers> ByPlayer;  // player 1's key first
 };
 
-constexpr std::array<HeadingKeys, 8> DirectionKeys = {{
+constexpr auto DirectionKeys = std::to_array<HeadingKeys>({
     {'7', {'7', 'Q', 'U'}},
     {'8', {'8', 'W', 'I'}},
     {'9', {'9', 'E', 'O'}},
@@ -39,7 +40,7 @@ constexpr std::array<HeadingKeys, 8> DirectionKeys = {{
     {'1', {'1', 'Z', 'N'}},
     {'2', {'2', 'X', 'M'}},
     {'3', {'3', 'C', ','}},
-}};
+});
 
 constexpr int DarkestColour = Blue;  // black would draw an invisible, harmless trail
 constexpr int BrightestColour = White;
@@ -48,8 +49,8 @@ bool ChangeColour(char key) {
   for (const ColourKey& row : ColourKeys) {
     if (row.Key != key) continue;
     std::uint8_t& colour = State.Colour[row.Player];
-    if (row.Change > 0 && colour < BrightestColour) ++colour;
-    if (row.Change < 0 && colour > DarkestColour) --colour;
+    colour =
+        static_cast<std::uint8_t>(std::clamp(colour + row.Change, DarkestColour, BrightestColour));
     return true;
   }
   return false;

@@ -9,7 +9,7 @@ struct DirectionRow {
   Step Move;
 };
 
-constexpr std::array<DirectionRow, 8> Directions = {{
+constexpr auto Directions = std::to_array<DirectionRow>({
     {'7', {-1, -1}},
     {'8', {0, -1}},
     {'9', {+1, -1}},
@@ -18,7 +18,7 @@ constexpr std::array<DirectionRow, 8> Directions = {{
     {'1', {-1, +1}},
     {'2', {0, +1}},
     {'3', {+1, +1}},
-}};
+});
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "game/game_end.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -19,13 +20,13 @@ struct Result {
 };
 
 // A slot above PlayerCount is never alive, so a one-player game can only meet the last row.
-constexpr std::array<Result, 5> Results = {{
+constexpr auto Results = std::to_array<Result>({
     {true, {0, 0, 0, 1}, Yellow, "hrac c.3"},
     {true, {0, 0, 1, 0}, Yellow, "hrac c.2"},
     {true, {0, 1, 0, 0}, Yellow, "hrac c.1"},
     {true, {0, 0, 0, 0}, LightRed, "nikdo"},
     {false, {0, 0, 0, 0}, LightRed, "Prohral jsi"},
-}};
+});
 
 constexpr std::uint8_t Enter = 13;
 
@@ -37,7 +38,7 @@ bool Matches(const Result& result) {
 }
 
 void CutResultText() {
-  if (State.ResultText.size() > MaxResultLength) State.ResultText.resize(MaxResultLength);
+  State.ResultText.resize(std::min(State.ResultText.size(), MaxResultLength));
 }
 
 }  // namespace

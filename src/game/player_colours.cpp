@@ -11,20 +11,19 @@
 namespace {
 
 struct ColoursLine {
-  int FromPlayerCount;  // shown when PlayerCount is at least this
-  int Player;           // drawn in this player's colour; 0: in Colour
+  int Player;  // drawn in this player's colour and only while they play; 0: always, in Colour
   int Colour;
   int Dy;  // below the centre of the screen
   std::string_view Text;
 };
 
-constexpr std::array<ColoursLine, 5> ColoursLines = {{
-    {1, 0, White, -13, "Barvy hracu:"},
-    {1, 1, Black, 10, "HRAC CISLO 1"},
-    {2, 2, Black, 20, "HRAC CISLO 2"},
-    {3, 3, Black, 30, "HRAC CISLO 3"},
-    {1, 0, Red, 70, "Stisknete prosim cokoliv pro zahrajeni hry ..."},
-}};
+constexpr auto ColoursLines = std::to_array<ColoursLine>({
+    {0, White, -13, "Barvy hracu:"},
+    {1, Black, 10, "HRAC CISLO 1"},
+    {2, Black, 20, "HRAC CISLO 2"},
+    {3, Black, 30, "HRAC CISLO 3"},
+    {0, Red, 70, "Stisknete prosim cokoliv pro zahrajeni hry ..."},
+});
 
 }  // namespace
 
@@ -32,7 +31,7 @@ void ShowPlayerColours() {
   const int cx = R(GetMaxX() / 2.0);
   const int cy = R(GetMaxY() / 2.0);
   for (const ColoursLine& line : ColoursLines) {
-    if (State.PlayerCount < line.FromPlayerCount) continue;
+    if (line.Player > State.PlayerCount) continue;
     SetColor(line.Player != 0 ? State.Colour[line.Player] : line.Colour);
     OutTextXY(cx, cy + line.Dy, line.Text);
   }
