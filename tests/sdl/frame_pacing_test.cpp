@@ -61,19 +61,20 @@ TEST(FramePacing, AScreenChangingEveryMillisecondIsHandedAtTheFrameRateUpToItsLa
     const std::int64_t wake = pacer.NextWake(version, now + Tick);
     if (wake > now && wake < now + Tick) offer(wake);
   }
-  EXPECT_EQ(handed, 6);
-  // The last change still reaches the window, at the next frame time, though nothing follows.
+  EXPECT_EQ(handed, 7);  // at 0, 16.7, 33.3, 50, 66.7, 83.3 and 100 ms
+  // A last change still reaches the window, at the next frame time, though nothing follows.
+  ++version;
   const std::int64_t end = 100'000;
   const std::int64_t wake = pacer.NextWake(version, end + 1'000'000);
   EXPECT_LE(wake, lastHanded + Interval);
   EXPECT_TRUE(pacer.Due(version, wake, false));
 }
 
-TEST(FramePacing, WaitsSleepUntilTheLastStretchOrADueFrame) {
+TEST(FramePacing, WaitsSleepUntilTheirEndOrADueFrame) {
   const FramePacer pacer = HandedOnceAt(0);
-  EXPECT_EQ(pacer.NextWake(1, 30'000), 30'000 - SpinMicros) << "nothing to hand";
+  EXPECT_EQ(pacer.NextWake(1, 30'000), 30'000) << "nothing to hand";
   EXPECT_EQ(pacer.NextWake(2, 30'000), Interval) << "a changed screen falls due first";
-  EXPECT_EQ(pacer.NextWake(2, 10'000), 10'000 - SpinMicros) << "the wait ends first";
+  EXPECT_EQ(pacer.NextWake(2, 10'000), 10'000) << "the wait ends first";
 }
 
 TEST(FramePacing, FrameIntervalFollowsTheRefreshRate) {

@@ -13,9 +13,8 @@ void FramePacer::Handed(std::uint64_t version, std::int64_t nowMicros) {
 }
 
 std::int64_t FramePacer::NextWake(std::uint64_t version, std::int64_t deadlineMicros) const {
-  const std::int64_t spinFrom = deadlineMicros - SpinMicros;
-  if (version == HandedVersion) return spinFrom;
-  return std::min(spinFrom, NextDueMicros);
+  if (version == HandedVersion) return deadlineMicros;
+  return std::min(deadlineMicros, NextDueMicros);
 }
 
 std::int64_t FrameIntervalMicros(int refreshHz) {

@@ -3,10 +3,6 @@
 // changing, at once before it blocks on a key, and never when nothing changed.
 #include <cstdint>
 
-// The last stretch of a wait is spun: with 1 us timer slack, a sleep ends late by 10-60 us as a
-// rule and by up to about 300 us in one wait of a hundred.
-inline constexpr std::int64_t SpinMicros = 300;
-
 class FramePacer {
  public:
   // The time between two frames handed, from the display's refresh rate.
@@ -14,7 +10,7 @@ class FramePacer {
   // True when the screen at `version` is to be handed now.
   bool Due(std::uint64_t version, std::int64_t nowMicros, bool blocking) const;
   void Handed(std::uint64_t version, std::int64_t nowMicros);
-  // When a wait ending at `deadlineMicros` wakes next: at a due frame, or to spin the end.
+  // When a wait ending at `deadlineMicros` wakes next: at a due frame, or at its end.
   std::int64_t NextWake(std::uint64_t version, std::int64_t deadlineMicros) const;
 
  private:

@@ -122,7 +122,7 @@ int RunBeside(WindowView& view, int (*program)(), const WindowOptions& options) 
   backend.SetRefreshRate(view.RefreshRate());
   int code = 0;
   std::thread game([&] {
-    // Sleeps end within microseconds of their time, so a tick's wait can sleep nearly all of it.
+    // Sleeps end within microseconds of their deadline, so a tick's wait sleeps all of it.
     prctl(PR_SET_TIMERSLACK, 1UL);
     code = RunOnBackend(backend, program);
     Post(ProgramEnded);

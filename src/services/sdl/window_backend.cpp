@@ -2,13 +2,14 @@
 
 #include <thread>
 
+#include "services/sdl/monotonic_clock.h"
 #include "services/time_of_day.h"
 
 WindowBackend::WindowBackend(FrameMailbox* frames, std::function<void()> wake,
                              const WindowOptions& options)
     : Frames(frames),
       Wake(std::move(wake)),
-      Epoch(std::chrono::steady_clock::now()),
+      EpochMicros(MonotonicMicros()),
       IntervalMicros(FrameIntervalMicros(0)),
       Seed(options.Seed),
       Feed(options.Recorder, options.Replay, ReplayKeyWaitPause) {}
@@ -21,8 +22,7 @@ bool WindowBackend::OpenScreen(int& width, int& height) {
 }
 
 std::int64_t WindowBackend::NowMicros() {
-  const auto elapsed = std::chrono::steady_clock::now() - Epoch;
-  const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+  const std::int64_t now = MonotonicMicros() - EpochMicros;
   Feed.ClockRead(now);
   return now;
 }
@@ -34,19 +34,15 @@ void WindowBackend::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& s
   if (!Feed.SleepEnded()) Hold(screen);
 }
 
-// Sleeps the long part and spins the last stretch, so the tick ends on time; a frame that
-// falls due meanwhile is handed on the way.
+// Sleeps to the deadline on the clock NowMicros reads, waking on the way only to hand a frame
+// that falls due; a signal that cuts a sleep short just sleeps again.
 void WindowBackend::SleepRealUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
   for (;;) {
     const std::int64_t now = NowMicros();
     OfferFrame(screen, now, false);
     if (now >= deadlineMicros) return;
     const std::int64_t wake = Pacer.NextWake(screen.Version, deadlineMicros);
-    if (wake > now) {
-      std::this_thread::sleep_for(std::chrono::microseconds(wake - now));
-    } else {
-      std::this_thread::yield();
-    }
+    SleepUntilMonotonic(EpochMicros + wake);
   }
 }
 

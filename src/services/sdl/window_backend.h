@@ -47,7 +47,7 @@ class WindowBackend final : public Backend {
 
   FrameMailbox* Frames;
   std::function<void()> Wake;
-  const std::chrono::steady_clock::time_point Epoch;
+  const std::int64_t EpochMicros;  // on the monotonic clock
   std::atomic<std::int64_t> IntervalMicros;
   FramePacer Pacer;
   const std::optional<std::uint32_t> Seed;
