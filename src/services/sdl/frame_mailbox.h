@@ -1,6 +1,7 @@
 #pragma once
 // The screen passed from the game thread to the window thread. Only the newest copy waits; the
 // window is woken once for each copy that it has not taken yet.
+#include <atomic>
 #include <mutex>
 
 #include "services/backend.h"
@@ -11,9 +12,14 @@ class FrameMailbox {
   bool Put(const FrameBuffer& screen);
   // Window thread. Swaps the newest copy into `frame`; false when none came since the last take.
   bool Take(FrameBuffer& frame);
+  // Game thread, once the program has ended and its last frame is in.
+  void MarkEnded() { EndMarked = true; }
+  // Window thread: true once the program has ended; a Take then gets its last frame.
+  bool Ended() const { return EndMarked; }
 
  private:
   std::mutex Lock;
   FrameBuffer Waiting;
   bool Fresh = false;
+  std::atomic<bool> EndMarked{false};
 };

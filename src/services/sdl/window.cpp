@@ -10,9 +10,11 @@
 #include <thread>
 
 #include "services/backend.h"
+#include "services/sdl/event_loop.h"
 #include "services/sdl/frame_mailbox.h"
 #include "services/sdl/interrupt_watch.h"
 #include "services/sdl/key_translation.h"
+#include "services/sdl/message_courier.h"
 #include "services/sdl/quiet_standard_error.h"
 #include "services/sdl/window_backend.h"
 #include "services/sdl/window_messages.h"
@@ -93,39 +95,42 @@ void OnWindowEvent(const SDL_WindowEvent& window, WindowView& view, WindowBacken
   }
 }
 
-// Blocks in SDL_WaitEvent between events: while the program waits for a key and nothing
-// changes, the window thread sleeps too.
-void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend) {
-  for (;;) {
-    SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) continue;
-    if (TakeInterrupt()) TypeBreakFromWindow(backend);
-    if (IsMessage(event, FrameWaiting)) {
-      view.ShowNewest(frames);
-    } else if (IsMessage(event, ProgramEnded)) {
-      view.ShowNewest(frames);
-      if (!backend.Replaying()) return;  // a replay stays on its last screen
-    } else if (event.type == SDL_QUIT) {
-      EndAtOnce(backend, ClosedWindowExitCode);
-    } else if (event.type == SDL_KEYDOWN) {
-      OnKeyDown(event.key, view, backend);
-    } else if (event.type == SDL_WINDOWEVENT) {
-      OnWindowEvent(event.window, view, backend);
-    }
+void OnEvent(const SDL_Event& event, WindowView& view, WindowBackend& backend) {
+  if (event.type == SDL_QUIT) {
+    EndAtOnce(backend, ClosedWindowExitCode);
+  } else if (event.type == SDL_KEYDOWN) {
+    OnKeyDown(event.key, view, backend);
+  } else if (event.type == SDL_WINDOWEVENT) {
+    OnWindowEvent(event.window, view, backend);
   }
+}
+
+// Blocks in SDL_WaitEvent between events: while the program waits for a key and nothing
+// changes, the window thread sleeps too. Our own messages only wake it.
+void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend) {
+  EventLoopHooks hooks;
+  hooks.Handle = [&](const SDL_Event& event) { OnEvent(event, view, backend); };
+  hooks.AfterWake = [&] {
+    if (TakeInterrupt()) TypeBreakFromWindow(backend);
+    view.ShowNewest(frames);
+  };
+  hooks.StaysAfterEnd = [&backend] { return backend.Replaying(); };  // on its last screen
+  RunEventLoop(frames, hooks);
 }
 
 int RunBeside(WindowView& view, int (*program)(), const WindowOptions& options) {
   FrameMailbox frames;
+  MessageCourier courier;
   WindowBackend backend(
-      &frames, [] { Post(FrameWaiting); }, options);
+      &frames, [&courier] { courier.Send(FrameWaiting); }, options);
   backend.SetRefreshRate(view.RefreshRate());
   int code = 0;
   std::thread game([&] {
     // Sleeps end within microseconds of their deadline, so a tick's wait sleeps all of it.
     prctl(PR_SET_TIMERSLACK, 1UL);
     code = RunOnBackend(backend, program);
-    Post(ProgramEnded);
+    frames.MarkEnded();
+    courier.Send(ProgramEnded);
   });
   RunEvents(view, frames, backend);
   game.join();

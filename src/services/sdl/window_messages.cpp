@@ -18,17 +18,12 @@ bool RegisterMessages() {
   return true;
 }
 
-void Post(Message message) {
+bool Post(Message message) {
   std::lock_guard guard(PostLock);
-  if (OurEvents == 0 || SdlGone) return;
+  if (OurEvents == 0 || SdlGone) return true;
   SDL_Event event = {};
   event.type = OurEvents + message;
-  SDL_PushEvent(&event);
-}
-
-bool IsMessage(const SDL_Event& event, Message message) {
-  std::lock_guard guard(PostLock);
-  return OurEvents != 0 && event.type == OurEvents + message;
+  return SDL_PushEvent(&event) >= 0;  // 0: an event filter took it, as good as delivered
 }
 
 void QuitSdl() {

@@ -7,7 +7,8 @@ enum Message : Uint32 { FrameWaiting, ProgramEnded, InterruptCaught, MessageCoun
 
 // Window thread, once SDL runs: asks SDL for our event numbers.
 bool RegisterMessages();
-void Post(Message message);
-bool IsMessage(const SDL_Event& event, Message message);
+// True when the message is queued, or dropped on purpose (SDL not started or gone); false when
+// SDL refused it (its queue full), so it may be tried again.
+bool Post(Message message);
 // Window thread: SDL_Quit, after which posts are dropped.
 void QuitSdl();
