@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
 
   std::thread driver([&] {
     while (Probe == nullptr && !WindowClosed) Sleep(5);
-    Sleep(500);  // the first menu is up and waiting
+    Sleep(500);                // the first menu is up and waiting
     if (WindowClosed) return;  // no display: nothing to play on
     const double cpuBefore = CpuSeconds();
     const auto idleStart = Clock::now();
