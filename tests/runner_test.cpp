@@ -1,7 +1,10 @@
 // The headless runner as tools use it: its command line, script errors and output files.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "runner/script.h"
 #include "services/headless/headless_run.h"
 #include "services/palette.h"
 #include "support/headless_run_helper.h"
@@ -34,16 +38,20 @@ std::string ReadAll(const fs::path& path) {
 class Runner : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps two test runs at once (two builds, two checkouts) apart.
     Dir = fs::temp_directory_path() /
           ("orvan-runner-" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(getpid()));
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
   void TearDown() override { fs::remove_all(Dir); }
 
   // Runs orvan-headless with `args`; SCRIPT text goes to a file named by {script} in args.
-  Invocation Run(const std::string& args, const std::string& script = "") {
+  // Standard output goes to `out` in Dir unless `stdoutPath` names another file.
+  Invocation Run(const std::string& args, const std::string& script = "",
+                 const std::string& stdoutPath = "") {
     const fs::path scriptPath = Dir / "keys.txt";
     std::ofstream(scriptPath) << script;
     std::string command = std::string(ORVAN_HEADLESS_EXE) + " " + args;
@@ -51,7 +59,8 @@ class Runner : public ::testing::Test {
       command.replace(at, 8, scriptPath.string());
     for (auto at = command.find("{dir}"); at != std::string::npos; at = command.find("{dir}"))
       command.replace(at, 5, Dir.string());
-    command += " >" + (Dir / "out").string() + " 2>" + (Dir / "err").string();
+    command += " >" + (stdoutPath.empty() ? (Dir / "out").string() : stdoutPath) + " 2>" +
+               (Dir / "err").string();
     Invocation result;
     const int raw = std::system(command.c_str());
     result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -88,12 +97,35 @@ TEST_F(Runner, BadLinesAndOptionsAreNamedAndNothingRuns) {
       {"--speed 3 {script}", "", "unknown option '--speed'"},
       {"", "", "no SCRIPT"},
       {"{script} {script}", "", "only one SCRIPT"},
-      {"{dir}/missing.txt", "", "cannot read script"},
+      {"{dir}/missing.txt", "", "cannot read script '" + Dir.string() + "/missing.txt'"},
+      {"{dir}", "", "cannot read script '" + Dir.string() + "': Is a directory"},
+      // The latest time is the one the virtual clock converts to microseconds safely.
+      {"--until 1000000000001 {script}", "", "--until: '1000000000001' is not a time"},
+      {"--until 9223372036854775807 {script}", "", "--until"},
+      {"{script}", "1000000000001 113\n", "script line 1"},
+      // Digits only, no sign, for every number.
+      {"--until -0 {script}", "", "--until: '-0'"},
+      {"--seed -0 {script}", "", "--seed: '-0'"},
+      {"--seed +1 {script}", "", "--seed: '+1'"},
+      {"--size +320x200 {script}", "", "--size"},
+      {"--size 320x-0200 {script}", "", "--size"},
+      {"{script}", "-0 113\n", "script line 1: '-0'"},
+      {"{script}", "0 -0\n", "script line 1"},
+      {"{script}", "0 +113\n", "script line 1"},
+      {"{script}", "0 -0 72\n", "script line 1"},
+      {"{script}", "0 0 -0\n", "script line 1"},
+      // A value with a line break or another control character is shown escaped.
+      {"--size '320x200\n' {script}", "", "--size: '320x200\\n' is not"},
+      {"--seed '1\t' {script}", "", "--seed: '1\\t' is not"},
+      {"'--x\033' {script}", "", "unknown option '--x\\x1b'"},
+      {"{script}", "0\001 113\n", "script line 1: '0\\x01' is not"},
   };
   for (const Case& c : cases) {
     const Invocation run = Run(c.Args, c.Script);
     EXPECT_EQ(run.Status, 2) << c.Args << " / " << c.Script;
     EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+    // The message on one line, then the two lines of usage.
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 3) << run.Err;
     EXPECT_EQ(run.Out, "") << "nothing runs for " << c.Args;
   }
 }
@@ -112,6 +144,11 @@ TEST_F(Runner, LastLineSaysHowTheRunEnded) {
       {"{script}", "5 43\n", 0, "stopped: waiting for a key at 5 ms\n"},
       {"--until 100 {script}", "0 115\n10 32\n", 0, "stopped: time limit at 100 ms\n"},
       {"--until 100 {script}", "500 113\n", 0, "stopped: time limit at 100 ms\n"},
+      {"--until 1000000000000 {script}", "0 43\n", 0, "stopped: waiting for a key at 0 ms\n"},
+      {"--until 1000000000000 {script}", "1000000000000 113\n", 0,
+       "ended: exit 0 at 1000000000000 ms\n"},
+      // Leading zeros are digits like any other.
+      {"--seed 007 --until 0100 {script}", "00 00 081\n", 0, "ended: exit 0 at 0 ms\n"},
   };
   for (const Case& c : cases) {
     const Invocation run = Run(c.Args, c.Script);
@@ -188,6 +225,25 @@ TEST_F(Runner, ScreenPngIsDeflated) {
   const std::string png = ReadAll(Dir / "menu.png");
   EXPECT_EQ(DecodePng(png).Width, 640);
   EXPECT_LT(png.size(), 64u * 1024);
+}
+
+TEST_F(Runner, AnOutputThatFailsOnlyWhenClosedIsAnError) {
+  for (const char* option : {"--png", "--indices", "--state"}) {
+    const Invocation run = Run(std::string(option) + " /dev/full {script}", "0 113\n");
+    EXPECT_EQ(run.Status, 2) << option;
+    EXPECT_EQ(run.Err, "orvan-headless: cannot write '/dev/full': No space left on device\n")
+        << option;
+  }
+  const Invocation run = Run("{script}", "0 113\n", "/dev/full");
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Err, "orvan-headless: cannot write standard output\n");
+}
+
+TEST(RunnerScript, CountsLinesPastTwoToTheThirtyFirst) {
+  std::istringstream script("0 113\n\n0 ten\n");
+  std::string error;
+  EXPECT_FALSE(ParseScript(script, error, std::uint64_t{1} << 31));
+  EXPECT_EQ(error.substr(0, 23), "script line 2147483650:");
 }
 
 TEST_F(Runner, ReadsTheScriptFromStandardInput) {

@@ -1,6 +1,10 @@
 #include "runner/arguments.h"
 
-#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "runner/number.h"
+#include "runner/quoted.h"
 
 namespace {
 
@@ -8,19 +12,12 @@ constexpr int MinWidth = 320;
 constexpr int MinHeight = 200;
 constexpr int MaxSide = 4096;
 
-template <typename T>
-bool ParseWhole(std::string_view text, T& value) {
-  const char* end = text.data() + text.size();
-  auto [stop, failure] = std::from_chars(text.data(), end, value);
-  return !text.empty() && failure == std::errc() && stop == end;
-}
-
-bool ParseSize(const std::string& text, int& width, int& height) {
+bool ParseSize(std::string_view text, int& width, int& height) {
   const auto cross = text.find('x');
   if (cross == std::string::npos) return false;
-  return ParseWhole(std::string_view(text).substr(0, cross), width) &&
-         ParseWhole(std::string_view(text).substr(cross + 1), height) && width >= MinWidth &&
-         height >= MinHeight && width <= MaxSide && height <= MaxSide;
+  return ParseDigitsInto(text.substr(0, cross), MaxSide, width) &&
+         ParseDigitsInto(text.substr(cross + 1), MaxSide, height) && width >= MinWidth &&
+         height >= MinHeight;
 }
 
 }  // namespace
@@ -40,20 +37,21 @@ std::optional<RunnerArguments> ParseArguments(const std::vector<std::string>& ar
     if (arg == "--size") {
       const std::string& value = args[++i];
       if (!ParseSize(value, result.Options.Width, result.Options.Height)) {
-        error = "option --size: '" + value + "' is not WxH from 320x200 to 4096x4096";
+        error = "option --size: " + Quoted(value) + " is not WxH from 320x200 to 4096x4096";
         return std::nullopt;
       }
     } else if (arg == "--seed") {
       std::uint32_t seed = 0;
-      if (!ParseWhole(args[++i], seed)) {
-        error = "option --seed: '" + args[i] + "' is not a number from 0 to 4294967295";
+      if (!ParseDigitsInto(args[++i], std::numeric_limits<std::uint32_t>::max(), seed)) {
+        error = "option --seed: " + Quoted(args[i]) + " is not a number from 0 to 4294967295";
         return std::nullopt;
       }
       result.Options.Seed = seed;
     } else if (arg == "--until") {
       std::int64_t until = 0;
-      if (!ParseWhole(args[++i], until) || until < 0) {
-        error = "option --until: '" + args[i] + "' is not a time in milliseconds";
+      if (!ParseDigitsInto(args[++i], MaxVirtualMs, until)) {
+        error = "option --until: " + Quoted(args[i]) + " is not a time from 0 to " +
+                std::to_string(MaxVirtualMs) + " milliseconds";
         return std::nullopt;
       }
       result.Options.UntilMs = until;
@@ -66,10 +64,11 @@ std::optional<RunnerArguments> ParseArguments(const std::vector<std::string>& ar
     } else if (arg == "--state") {
       result.StatePath = args[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option '" + arg + "'";
+      error = "unknown option " + Quoted(arg);
       return std::nullopt;
     } else if (haveScript) {
-      error = "only one SCRIPT may be given, got '" + result.ScriptPath + "' and '" + arg + "'";
+      error =
+          "only one SCRIPT may be given, got " + Quoted(result.ScriptPath) + " and " + Quoted(arg);
       return std::nullopt;
     } else {
       result.ScriptPath = arg;

@@ -121,5 +121,7 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file);
+  // Most of a small file reaches the disk only when it is closed: its failure counts too.
+  file.close();
+  return !file.fail();
 }

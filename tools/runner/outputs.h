@@ -14,4 +14,5 @@ std::vector<std::uint8_t> EncodeIndicesPgm(const FrameBuffer& screen);
 // One JSON object with the fields tools and tests read.
 std::string EncodeStateJson(const GameState& state, std::int64_t timeMs);
 
+// False when opening, writing or closing the file fails (errno says why).
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -1,28 +1,25 @@
 #include "runner/script.h"
 
-#include <charconv>
 #include <sstream>
+
+#include "runner/number.h"
+#include "runner/quoted.h"
 
 namespace {
 
-bool ParseNumber(const std::string& word, long long max, long long& value) {
-  const char* end = word.data() + word.size();
-  auto [stop, failure] = std::from_chars(word.data(), end, value);
-  return failure == std::errc() && stop == end && value >= 0 && value <= max;
-}
-
-std::string Describe(int lineNumber, const std::string& what) {
+std::string Describe(std::uint64_t lineNumber, const std::string& what) {
   return "script line " + std::to_string(lineNumber) + ": " + what;
 }
 
 }  // namespace
 
-std::optional<std::vector<ScriptedKey>> ParseScript(std::istream& input, std::string& error) {
-  constexpr long long MaxMs = 1'000'000'000'000LL;
+std::optional<std::vector<ScriptedKey>> ParseScript(std::istream& input, std::string& error,
+                                                    std::uint64_t firstLine) {
   std::vector<ScriptedKey> keys;
   std::string line;
-  long long previousMs = 0;
-  for (int lineNumber = 1; std::getline(input, line); ++lineNumber) {
+  std::int64_t previousMs = 0;
+  std::uint64_t lineNumber = firstLine;
+  for (; std::getline(input, line); ++lineNumber) {
     if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream words(line);
     std::vector<std::string> fields;
@@ -30,9 +27,10 @@ std::optional<std::vector<ScriptedKey>> ParseScript(std::istream& input, std::st
     if (fields.empty()) continue;
 
     ScriptedKey key;
-    long long ms = 0;
-    if (!ParseNumber(fields[0], MaxMs, ms)) {
-      error = Describe(lineNumber, "'" + fields[0] + "' is not a time in milliseconds");
+    std::int64_t ms = 0;
+    if (!ParseDigitsInto(fields[0], MaxVirtualMs, ms)) {
+      error = Describe(lineNumber, Quoted(fields[0]) + " is not a time from 0 to " +
+                                       std::to_string(MaxVirtualMs) + " milliseconds");
       return std::nullopt;
     }
     if (ms < previousMs) {
@@ -41,21 +39,26 @@ std::optional<std::vector<ScriptedKey>> ParseScript(std::istream& input, std::st
     }
     key.AtMs = previousMs = ms;
 
-    long long code = 0;
-    long long scan = 0;
+    std::uint8_t code = 0;
+    std::uint8_t scan = 0;
     if (fields.size() == 2 && fields[1] == "break") {
       key.Type = ScriptedKey::Kind::Break;
-    } else if (fields.size() == 2 && ParseNumber(fields[1], 255, code)) {
+    } else if (fields.size() == 2 && ParseDigitsInto(fields[1], 255, code)) {
       key.Type = ScriptedKey::Kind::Character;
-      key.Char = static_cast<std::uint8_t>(code);
-    } else if (fields.size() == 3 && fields[1] == "0" && ParseNumber(fields[2], 255, scan)) {
+      key.Char = code;
+    } else if (fields.size() == 3 && ParseDigitsInto(fields[1], 0, code) &&
+               ParseDigitsInto(fields[2], 255, scan)) {
       key.Type = ScriptedKey::Kind::Extended;
-      key.Scan = static_cast<std::uint8_t>(scan);
+      key.Scan = scan;
     } else {
       error = Describe(lineNumber, "expected 'MS CODE', 'MS 0 SCAN' or 'MS break' (codes 0-255)");
       return std::nullopt;
     }
     keys.push_back(key);
+  }
+  if (input.bad()) {
+    error = Describe(lineNumber, "cannot be read");
+    return std::nullopt;
   }
   return keys;
 }

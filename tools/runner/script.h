@@ -1,5 +1,6 @@
 #pragma once
 // Key scripts: one key a line, "MS CODE", "MS 0 SCAN" or "MS break"; "#" starts a comment.
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <string>
@@ -7,5 +8,7 @@
 
 #include "services/headless/headless_backend.h"
 
-// Returns the keys, or nullopt with a message naming the offending line.
-std::optional<std::vector<ScriptedKey>> ParseScript(std::istream& input, std::string& error);
+// Returns the keys, or nullopt with a message naming the offending line (numbered from
+// `firstLine`, which only tests change). A stream that fails to read is refused too.
+std::optional<std::vector<ScriptedKey>> ParseScript(std::istream& input, std::string& error,
+                                                    std::uint64_t firstLine = 1);

@@ -7,11 +7,15 @@
 
 #include "services/backend.h"
 
+// The latest virtual time a script or a time limit may name (about 31 years): the clock counts
+// microseconds in 64 bits, so this converts with room to spare for the program's own delays.
+inline constexpr std::int64_t MaxVirtualMs = 1'000'000'000'000;
+
 struct HeadlessOptions {
   int Width = 640;
   int Height = 480;
   std::optional<std::uint32_t> Seed;    // none: from the time of day
-  std::optional<std::int64_t> UntilMs;  // stop once the virtual clock passes this
+  std::optional<std::int64_t> UntilMs;  // stop once the virtual clock passes this; <= MaxVirtualMs
   bool FailGraphics = false;
   std::vector<ScriptedKey> Keys;  // in order of time
 };

@@ -1,0 +1,89 @@
+#include "runner/runner.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+#include "runner/outputs.h"
+#include "runner/quoted.h"
+#include "runner/script.h"
+#include "state/game_state.h"
+
+namespace {
+
+std::string Reason() {
+  return errno != 0 ? std::string(": ") + std::strerror(errno) : "";
+}
+
+// The keys of SCRIPT, or nullopt with the message that refuses it.
+std::optional<std::vector<ScriptedKey>> ReadScript(const std::string& path, std::istream& in,
+                                                   std::string& error) {
+  std::ifstream file;
+  if (path != "-") {
+    file.open(path);
+    if (!file) {
+      error = "cannot read script " + Quoted(path) + Reason();
+      return std::nullopt;
+    }
+  }
+  std::istream& input = path == "-" ? in : file;
+  errno = 0;
+  auto keys = ParseScript(input, error);
+  if (input.bad()) {
+    error = "cannot read script " + Quoted(path) + Reason();
+    return std::nullopt;
+  }
+  if (!keys) error = Quoted(path) + ": " + error;
+  return keys;
+}
+
+}  // namespace
+
+RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams& io) {
+  RunnerResult result;
+  auto refuse = [&](const std::string& message) {
+    io.Err << "orvan-headless: " << message << "\n" << RunnerUsage << "\n";
+    result.Status = UsageExitCode;
+    return result;
+  };
+  std::string error;
+  auto arguments = ParseArguments(args, error);
+  if (!arguments) return refuse(error);
+  auto keys = ReadScript(arguments->ScriptPath, io.In, error);
+  if (!keys) return refuse(error);
+  arguments->Options.Keys = std::move(*keys);
+
+  const RunOutcome outcome = RunFreshProgram(arguments->Options);
+  result.Status = outcome.How == RunOutcome::End::ProgramEnded ? outcome.ExitCode : 0;
+  const FrameBuffer& screen = outcome.Screen;
+  const bool haveScreen = screen.Width > 0;
+  // Encodes only what was asked for.
+  auto write = [&](const std::string& path, auto encode) {
+    if (path.empty()) return;
+    errno = 0;
+    if (!io.Write(path, encode())) {
+      io.Err << "orvan-headless: cannot write " << Quoted(path) << Reason() << "\n";
+      result.Status = UsageExitCode;
+    }
+  };
+  if (haveScreen) {
+    write(arguments->PngPath, [&] { return EncodeScreenPng(screen); });
+    write(arguments->IndicesPath, [&] { return EncodeIndicesPgm(screen); });
+  } else if (!arguments->PngPath.empty() || !arguments->IndicesPath.empty()) {
+    io.Err << "orvan-headless: graphics did not start, so there is no screen to write\n";
+  }
+  write(arguments->StatePath, [&] {
+    const std::string json = EncodeStateJson(State, outcome.TimeMs);
+    return std::vector<std::uint8_t>(json.begin(), json.end());
+  });
+  io.Out << DescribeOutcome(outcome) << std::endl;
+  if (!io.Out) {
+    io.Err << "orvan-headless: cannot write standard output\n";
+    result.Status = UsageExitCode;
+  }
+  result.Arguments = std::move(arguments);
+  result.Outcome = outcome;
+  return result;
+}
