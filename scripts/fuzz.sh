@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target with clang 14 under AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-fuzz/ and runs it for SECONDS (default 60) from the corpus in tools/fuzz/corpus.
+# New inputs go to build-fuzz/corpus; an input that breaks a rule is saved in build-fuzz/findings
+# and the script fails (copy it into tools/fuzz/corpus: the tests then replay it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+[[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: scripts/fuzz.sh [SECONDS]" >&2; exit 2; }
+source scripts/packages.sh
+ensure_packages "${build_packages[@]}" clang-14 libclang-rt-14-dev
+
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DORVAN_FUZZ=ON -DORVAN_WITH_SDL=OFF -DBUILD_TESTING=OFF -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target orvan-fuzz
+mkdir -p build-fuzz/corpus build-fuzz/findings
+build-fuzz/tools/fuzz/orvan-fuzz -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  -dict=tools/fuzz/orvan.dict -artifact_prefix=build-fuzz/findings/ \
+  build-fuzz/corpus tools/fuzz/corpus 2>build-fuzz/fuzz.log ||
+  { tail -n 40 build-fuzz/fuzz.log >&2; exit 1; }
+grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" build-fuzz/fuzz.log
