@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${build_packages[@]}" libgtest-dev nlohmann-json3-dev xvfb xauth xdotool \
-  x11-xkb-utils x11-utils imagemagick openbox clang-format
+  x11-xkb-utils x11-utils imagemagick openbox clang-format time
 jobs=$(nproc)
 
 # Every source file as the committed .clang-format lays it out.
@@ -19,7 +19,13 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 echo "Benchmark (quick, under Xvfb):"
 timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/orvan-bench --quick
 
+# Thousands of games in one run: peak memory as after a hundred.
+tools/soak/soak.sh build/tools/orvan-headless 5000
+
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DORVAN_SANITIZE=ON \
   -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE e2e
+
+# The fuzz target for 20 s, from the committed corpus (its own build, clang 14).
+scripts/fuzz.sh 20
