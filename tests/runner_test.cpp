@@ -115,9 +115,9 @@ TEST_F(Runner, BadLinesAndOptionsAreNamedAndNothingRuns) {
       {"{script}", "0 -0 72\n", "script line 1"},
       {"{script}", "0 0 -0\n", "script line 1"},
       // A value with a line break or another control character is shown escaped.
-      {"--size '320x200\n' {script}", "", "--size: '320x200\\n' is not"},
-      {"--seed '1\t' {script}", "", "--seed: '1\\t' is not"},
-      {"'--x\033' {script}", "", "unknown option '--x\\x1b'"},
+      {"--size '320x200\n' {script}", "", "--size: '320x200\\x0A' is not"},
+      {"--seed '1\t' {script}", "", "--seed: '1\\x09' is not"},
+      {"'--x\033' {script}", "", "unknown option '--x\\x1B'"},
       {"{script}", "0\001 113\n", "script line 1: '0\\x01' is not"},
   };
   for (const Case& c : cases) {

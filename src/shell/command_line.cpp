@@ -2,8 +2,9 @@
 
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <optional>
+
+#include "shell/shown_argument.h"
 
 namespace {
 
@@ -23,22 +24,6 @@ struct Option {
   std::string_view Help;
   Problem (*Apply)(CommandLine& line, std::string_view value);
 };
-
-// An argument as it can be shown on one line: control characters written as escapes.
-std::string Shown(std::string_view argument) {
-  std::string out = "'";
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
 
 Problem ApplyScale(CommandLine& line, std::string_view value) {
   int scale = 0;

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "runner/number.h"
-#include "runner/quoted.h"
+#include "shell/shown_argument.h"
 
 namespace {
 
@@ -37,20 +37,20 @@ std::optional<RunnerArguments> ParseArguments(const std::vector<std::string>& ar
     if (arg == "--size") {
       const std::string& value = args[++i];
       if (!ParseSize(value, result.Options.Width, result.Options.Height)) {
-        error = "option --size: " + Quoted(value) + " is not WxH from 320x200 to 4096x4096";
+        error = "option --size: " + Shown(value) + " is not WxH from 320x200 to 4096x4096";
         return std::nullopt;
       }
     } else if (arg == "--seed") {
       std::uint32_t seed = 0;
       if (!ParseDigitsInto(args[++i], std::numeric_limits<std::uint32_t>::max(), seed)) {
-        error = "option --seed: " + Quoted(args[i]) + " is not a number from 0 to 4294967295";
+        error = "option --seed: " + Shown(args[i]) + " is not a number from 0 to 4294967295";
         return std::nullopt;
       }
       result.Options.Seed = seed;
     } else if (arg == "--until") {
       std::int64_t until = 0;
       if (!ParseDigitsInto(args[++i], MaxVirtualMs, until)) {
-        error = "option --until: " + Quoted(args[i]) + " is not a time from 0 to " +
+        error = "option --until: " + Shown(args[i]) + " is not a time from 0 to " +
                 std::to_string(MaxVirtualMs) + " milliseconds";
         return std::nullopt;
       }
@@ -64,11 +64,11 @@ std::optional<RunnerArguments> ParseArguments(const std::vector<std::string>& ar
     } else if (arg == "--state") {
       result.StatePath = args[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option " + Quoted(arg);
+      error = "unknown option " + Shown(arg);
       return std::nullopt;
     } else if (haveScript) {
       error =
-          "only one SCRIPT may be given, got " + Quoted(result.ScriptPath) + " and " + Quoted(arg);
+          "only one SCRIPT may be given, got " + Shown(result.ScriptPath) + " and " + Shown(arg);
       return std::nullopt;
     } else {
       result.ScriptPath = arg;

@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "runner/outputs.h"
-#include "runner/quoted.h"
 #include "runner/script.h"
+#include "shell/shown_argument.h"
 #include "state/game_state.h"
 
 namespace {
@@ -24,7 +24,7 @@ std::optional<std::vector<ScriptedKey>> ReadScript(const std::string& path, std:
   if (path != "-") {
     file.open(path);
     if (!file) {
-      error = "cannot read script " + Quoted(path) + Reason();
+      error = "cannot read script " + Shown(path) + Reason();
       return std::nullopt;
     }
   }
@@ -32,10 +32,10 @@ std::optional<std::vector<ScriptedKey>> ReadScript(const std::string& path, std:
   errno = 0;
   auto keys = ParseScript(input, error);
   if (input.bad()) {
-    error = "cannot read script " + Quoted(path) + Reason();
+    error = "cannot read script " + Shown(path) + Reason();
     return std::nullopt;
   }
-  if (!keys) error = Quoted(path) + ": " + error;
+  if (!keys) error = Shown(path) + ": " + error;
   return keys;
 }
 
@@ -64,7 +64,7 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
     if (path.empty()) return;
     errno = 0;
     if (!io.Write(path, encode())) {
-      io.Err << "orvan-headless: cannot write " << Quoted(path) << Reason() << "\n";
+      io.Err << "orvan-headless: cannot write " << Shown(path) << Reason() << "\n";
       result.Status = UsageExitCode;
     }
   };

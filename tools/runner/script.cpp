@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "runner/number.h"
-#include "runner/quoted.h"
+#include "shell/shown_argument.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::optional<std::vector<ScriptedKey>> ParseScript(std::istream& input, std::st
     ScriptedKey key;
     std::int64_t ms = 0;
     if (!ParseDigitsInto(fields[0], MaxVirtualMs, ms)) {
-      error = Describe(lineNumber, Quoted(fields[0]) + " is not a time from 0 to " +
+      error = Describe(lineNumber, Shown(fields[0]) + " is not a time from 0 to " +
                                        std::to_string(MaxVirtualMs) + " milliseconds");
       return std::nullopt;
     }
