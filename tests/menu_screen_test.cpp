@@ -1,4 +1,4 @@
-// The menu's fixed rows on a 640 x 480 and a 640 x 350 screen, checked on the pixels: every text
+// The menu's fixed rows on 640 x 480, 350, 450 and 452 screens, checked on the pixels: every text
 // where the centring rule puts it, in its colour and size, and nothing anywhere else.
 #include "menu/menu_screen.h"
 
@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,66 +25,71 @@ struct MenuText {
   int X;
   int Y480;  // on 640 x 480
   int Y350;  // on 640 x 350
+  int Y450;  // on 640 x 450 and 640 x 452, where R(GetMaxY() / 100) lies just below and above
+  int Y452;  // a half, so a divisor one off moves the row
   std::string_view Text;
 };
 
-// The rows in drawing order, with their centres worked out for both screens.
+// The rows in drawing order, with their centres worked out for each screen.
 const MenuText MenuTexts[] = {
-    {2, Yellow, 213, 16, 12, "Kolvar"},
-    {3, Red, 355, 19, 14, "ORVAN"},
-    {1, LightBlue, 320, 37, 27, CreditLine},
-    {1, White, 160, 65, 63, "Vitejte do programu Kolvar Orvan."},
-    {1, White, 320, 75, 73,
+    {2, Yellow, 213, 16, 12, 15, 15, "Kolvar"},
+    {3, Red, 355, 19, 14, 18, 18, "ORVAN"},
+    {1, LightBlue, 320, 37, 27, 35, 35, CreditLine},
+    {1, White, 160, 65, 63, 64, 65, "Vitejte do programu Kolvar Orvan."},
+    {1, White, 320, 75, 73, 74, 75,
      "Nyni se nachazite v hlavnim menu. Zde mate moznost zmenit si nektera nastaveni"},
-    {1, White, 320, 85, 83,
+    {1, White, 320, 85, 83, 84, 85,
      "hry. Hra je urcena maximalne pro 3 hrace a vyuziva jiz me nejnovejsi rutiny."},
-    {1, White, 320, 95, 93,
+    {1, White, 320, 95, 93, 94, 95,
      "Napr. zobrazovani jiz neni (do urcite miry) zavisle na adapteru, ktery vlastni-"},
-    {1, White, 320, 105, 103,
+    {1, White, 320, 105, 103, 104, 105,
      "te, ale doporucoval bych alespon VGA na 640x480. Zde byl totiz program vyvijen."},
-    {1, White, 320, 115, 113,
+    {1, White, 320, 115, 113, 114, 115,
      "Pokud chcete pouzit mensi hraci plochu, lze zmenit rozliseni. V samotne hre se"},
-    {1, White, 320, 125, 123, "nic strasneho nestane, ale v tomto menu mohou chybet nektere udaje"},
-    {1, White, 320, 135, 133,
+    {1, White, 320, 125, 123, 124, 125,
+     "nic strasneho nestane, ale v tomto menu mohou chybet nektere udaje"},
+    {1, White, 320, 135, 133, 134, 135,
      "(napr. nadpis). Rozliseni ale muzete zmenit pouze vymenou typu karty."},
-    {1, White, 320, 355, 353,
+    {1, White, 320, 355, 353, 354, 355,
      "Pokud chcete tento program ukoncit, stisknete Q. Pokud chcete zahajit hru,"},
-    {1, White, 320, 365, 363,
+    {1, White, 320, 365, 363, 364, 365,
      "stisknete S. Tuto hru mate moznost kdykoliv prerusit stiskem klavesy Esc."},
-    {1, White, 320, 375, 373,
+    {1, White, 320, 375, 373, 374, 375,
      "Ve hre se pohybujete klavesami, ktere jsou znazorneny nad timto textem."},
-    {1, White, 320, 385, 383,
+    {1, White, 320, 385, 383, 384, 385,
      "Vzdy 8 klaves slouzi ke zmene smeru (nelze se hned obratit o 180 stupnu)"},
-    {1, White, 320, 395, 393,
+    {1, White, 320, 395, 393, 394, 395,
      "a 2 bocni klavesy ke zmene barvy (pro klamani nepritele) - cerna barva neni"},
-    {1, White, 320, 405, 403,
+    {1, White, 320, 405, 403, 404, 405,
      "povolena. Po zacatku hry vam bude pridelena nahodne barva, smer a umisteni,"},
-    {1, White, 320, 415, 413,
+    {1, White, 320, 415, 413, 414, 415,
      "takze se musite rychle zorientovat. Naraz do kraje obrazovky ci do drahy,"},
-    {1, White, 320, 425, 423,
+    {1, White, 320, 425, 423, 424, 425,
      "kterou tam zanechal vas protivnik nebo vy, znamena vas konec. Hodne stesti"},
-    {1, White, 320, 435, 433,
+    {1, White, 320, 435, 433, 434, 435,
      "PS: Kdyz vyhrajete, staci stisknout Enter pro navrat do menu. Klavesy pro"},
-    {1, White, 320, 445, 443, "zmenu smeru staci vzdy jen 1x stisknout (nemusite je stale drzet)"},
-    {1, LightGray, 426, 270, 215, "Ovladaci klavesy pro hrace 1,2 a 3:"},
-    {1, LightGreen, 320, 290, 235, "7 8 9"},
-    {1, LightGreen, 320, 300, 245, "4   6"},
-    {1, LightGreen, 320, 310, 255, "1 2 3"},
-    {1, LightGreen, 426, 290, 235, "Q W E"},
-    {1, LightGreen, 426, 300, 245, "A   D"},
-    {1, LightGreen, 426, 310, 255, "Z X C"},
-    {1, LightGreen, 532, 290, 235, "U I O"},
-    {1, LightGreen, 532, 300, 245, "J   L"},
-    {1, LightGreen, 532, 310, 255, "N M ,"},  // 639 / 1.2 is 532.5 and rounds to the even 532
-    {1, Brown, 320, 325, 270, "+ -"},
-    {1, Brown, 426, 325, 270, "T R"},
-    {1, Brown, 532, 325, 270, "[ P"},
-    {2, Blue, 80, 270, 215, "Menu:"},
-    {1, Cyan, 71, 298, 236, "Pocet hracu"},
-    {1, Cyan, 75, 310, 244, "Rychlost hry"},
-    {1, LightGray, 213, 298, 236, "+,-"},
-    {1, LightGray, 213, 310, 244, "*,/"},
-    {1, LightGreen, 75, 180, 178, "Rychlosti hry:"},
+    {1, White, 320, 445, 443, 444, 445,
+     "zmenu smeru staci vzdy jen 1x stisknout (nemusite je stale drzet)"},
+    {1, LightGray, 426, 270, 215, 257, 258, "Ovladaci klavesy pro hrace 1,2 a 3:"},
+    {1, LightGreen, 320, 290, 235, 277, 278, "7 8 9"},
+    {1, LightGreen, 320, 300, 245, 287, 288, "4   6"},
+    {1, LightGreen, 320, 310, 255, 297, 298, "1 2 3"},
+    {1, LightGreen, 426, 290, 235, 277, 278, "Q W E"},
+    {1, LightGreen, 426, 300, 245, 287, 288, "A   D"},
+    {1, LightGreen, 426, 310, 255, 297, 298, "Z X C"},
+    {1, LightGreen, 532, 290, 235, 277, 278, "U I O"},
+    {1, LightGreen, 532, 300, 245, 287, 288, "J   L"},
+    {1, LightGreen, 532, 310, 255, 297, 298,
+     "N M ,"},  // 639 / 1.2 is 532.5 and rounds to the even 532
+    {1, Brown, 320, 325, 270, 312, 313, "+ -"},
+    {1, Brown, 426, 325, 270, 312, 313, "T R"},
+    {1, Brown, 532, 325, 270, 312, 313, "[ P"},
+    {2, Blue, 80, 270, 215, 257, 258, "Menu:"},
+    {1, Cyan, 71, 298, 236, 284, 285, "Pocet hracu"},
+    {1, Cyan, 75, 310, 244, 294, 296, "Rychlost hry"},
+    {1, LightGray, 213, 298, 236, 284, 285, "+,-"},
+    {1, LightGray, 213, 310, 244, 294, 296, "*,/"},
+    {1, LightGreen, 75, 180, 178, 179, 180, "Rychlosti hry:"},
 };
 
 struct Box {
@@ -120,6 +126,25 @@ const Layout Screen350{350,
                         {25, 224, 172, 231},
                         {157, 232, 164, 239},
                         {157, 240, 164, 247}}};
+
+const Layout Screen450{450,
+                       &MenuText::Y450,
+                       {{15, 185, 639, 192},
+                        {25, 195, 639, 202},
+                        {25, 205, 639, 212},
+                        {25, 215, 639, 222},
+                        {25, 225, 172, 232},
+                        {157, 280, 164, 287},
+                        {157, 290, 164, 297}}};
+const Layout Screen452{452,
+                       &MenuText::Y452,
+                       {{15, 186, 639, 193},
+                        {25, 196, 639, 203},
+                        {25, 206, 639, 213},
+                        {25, 216, 639, 223},
+                        {25, 226, 172, 233},
+                        {157, 281, 164, 288},
+                        {157, 292, 164, 299}}};
 
 Box BoxOf(const MenuText& text, const Layout& layout) {
   return CentredBox(text.Size, static_cast<int>(text.Text.size()), text.X, text.*layout.Y);
@@ -161,7 +186,10 @@ FrameBuffer FirstMenu(int height) {
 }
 
 const Layout& LayoutOf(int height) {
-  return height == 350 ? Screen350 : Screen480;
+  for (const Layout* layout : {&Screen480, &Screen350, &Screen450, &Screen452}) {
+    if (layout->Height == height) return *layout;
+  }
+  throw std::invalid_argument("no layout for height " + std::to_string(height));
 }
 
 }  // namespace
@@ -203,7 +231,7 @@ TEST_P(MenuLayout, NothingIsDrawnOutsideTheRowsAndTheSettings) {
   EXPECT_EQ(stray, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, MenuLayout, ::testing::Values(480, 350),
+INSTANTIATE_TEST_SUITE_P(Screens, MenuLayout, ::testing::Values(480, 350, 450, 452),
                          ::testing::PrintToStringParamName());
 
 // Rows 13 to 21 lie wholly below a 350-line screen; of row 12 only the top pixel row shows.
