@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: scripts/fuzz.sh [SECONDS]" >&2; exit 2; }
 source scripts/packages.sh
-ensure_packages "${build_packages[@]}" clang-14 libclang-rt-14-dev
+ensure_packages "${build_packages[@]}" clang-14 libclang-rt-14-dev llvm-14
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   -DORVAN_FUZZ=ON -DORVAN_WITH_SDL=OFF -DBUILD_TESTING=OFF -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
@@ -18,4 +18,6 @@ build-fuzz/tools/fuzz/orvan-fuzz -max_total_time="$seconds" -timeout=10 -print_f
   -dict=tools/fuzz/orvan.dict -artifact_prefix=build-fuzz/findings/ \
   build-fuzz/corpus tools/fuzz/corpus 2>build-fuzz/fuzz.log ||
   { tail -n 40 build-fuzz/fuzz.log >&2; exit 1; }
-grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" build-fuzz/fuzz.log
+# The figures for the log: executions, their rate, coverage.
+grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" \
+  build-fuzz/fuzz.log
