@@ -12,7 +12,9 @@
 #include <sstream>
 #include <string>
 
+#include "runner/outputs.h"
 #include "runner/script.h"
+#include "services/colours.h"
 #include "services/headless/headless_run.h"
 #include "services/palette.h"
 #include "support/headless_run_helper.h"
@@ -217,6 +219,31 @@ TEST_F(Runner, WritesScreenIndicesAndStateByteIdenticallyForTheSameSeed) {
   EXPECT_EQ(fields.at("MenuKey"), 115);
   EXPECT_EQ(fields.at("ResultText"), state.ResultText);
   EXPECT_EQ(fields.at("TimeMs"), run.Outcome.TimeMs);
+}
+
+// Indices 0..15 in a row, once over a black and once over a dark grey background: each shows
+// in its PC colour, and index 0 in the background's.
+TEST(ScreenPng, ShowsEveryIndexInItsPcColour) {
+  const std::uint32_t pc[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (const std::uint8_t background : {Black, DarkGray}) {
+    FrameBuffer screen;
+    screen.Width = 16;
+    screen.Height = 2;
+    screen.Background = background;
+    for (int i = 0; i < 32; ++i) screen.Pixels.push_back(static_cast<std::uint8_t>(i % 16));
+    const std::vector<std::uint8_t> png = EncodeScreenPng(screen);
+    const DecodedImage shown = DecodePng(std::string(png.begin(), png.end()));
+    ASSERT_EQ(shown.Width, 16);
+    ASSERT_EQ(shown.Height, 2);
+    for (int i = 0; i < 32; ++i) {
+      const std::uint32_t expected = pc[i % 16 == 0 ? background : i % 16];
+      const std::uint32_t rgb = static_cast<std::uint32_t>(shown.Samples[3 * i]) << 16 |
+                                shown.Samples[3 * i + 1] << 8 | shown.Samples[3 * i + 2];
+      EXPECT_EQ(rgb, expected) << "pixel " << i << " over background " << int(background);
+    }
+  }
 }
 
 // A whole 640 x 480 screen of runs of one colour deflates to some kilobytes.
