@@ -117,6 +117,18 @@ TEST(SpeedChart, FollowsTheTopOfAShortScreen) {
   EXPECT_EQ(CellMismatches(run.Screen, 160, 244, 225, 2, 8), 0) << "speed symbol";
 }
 
+// On an 800-pixel-wide screen the chart starts at R(799 / 35) = 23 and the two values stand at
+// R(799 / 4) = 200.
+TEST(SpeedChart, StartsAtAThirtyFifthOfTheWidth) {
+  ScriptRunOptions options;
+  options.Width = 800;
+  const ScriptRun run = RunScript("", options);
+  EXPECT_EQ(CellMismatches(run.Screen, 23 + 10, 190, 1, LightRed, 0), 0);
+  EXPECT_EQ(CellMismatches(run.Screen, 23 + 10, 200, 61, LightRed, 0), 0);
+  EXPECT_EQ(CellMismatches(run.Screen, 200, 298, '1', Green, DarkGray), 0) << "player count";
+  EXPECT_EQ(CellMismatches(run.Screen, 200, 310, 225, Green, DarkGray), 0) << "speed symbol";
+}
+
 TEST(Settings, StayWithinTheirBoundsWhateverIsPressed) {
   struct Case {
     std::string Keys;

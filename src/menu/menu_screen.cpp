@@ -108,11 +108,9 @@ void DrawMenuScreen() {
   SetBkColor(DarkGray);
   const double maxX = GetMaxX();
   const double maxY = GetMaxY();
-  int size = 0;  // no row has size 0, so the first row always sets both
-  int colour = -1;
   for (const MenuRow& row : MenuRows) {
-    if (row.Size != size) SetTextStyle(0, 0, size = row.Size);
-    if (row.Colour != colour) SetColor(colour = row.Colour);
+    SetTextStyle(0, 0, row.Size);
+    SetColor(row.Colour);
     OutTextXY(row.X(maxX), row.Y(maxY), row.Text);
   }
 }

@@ -43,12 +43,13 @@ void EndProgram(int code) {
 
 int RunOnBackend(Backend& backend, int (*program)()) {
   const Installed installed(backend);
-  int code = 0;
-  try {
-    code = program();
-  } catch (const ProgramExit& exit) {
-    code = exit.Code;
-  }
+  const int code = [program] {
+    try {
+      return program();
+    } catch (const ProgramExit& exit) {
+      return exit.Code;
+    }
+  }();
   backend.ShowFinalScreen(CurrentScreen());
   return code;
 }
