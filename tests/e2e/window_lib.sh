@@ -42,13 +42,21 @@ wait_for() {
 }
 
 # -noreset: otherwise the server starts afresh, lock keys and layout included, whenever its last
-# client leaves, as between two runs of the game.
+# client leaves, as between two runs of the game. DISPLAY_DEPTH: bits a pixel (default 24).
 start_display() {
-  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" \
-    >"$WORK/xvfb.log" 2>&1 &
+  : >"$WORK/display"
+  Xvfb -displayfd 3 -noreset -screen 0 "1280x1024x${DISPLAY_DEPTH:-24}" -nolisten tcp \
+    3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_for 20 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
   export DISPLAY=":$(head -n1 "$WORK/display")"
+}
+
+# Ends the display, as when the X server goes away; true once it has gone.
+stop_display() {
+  kill "$XVFB_PID" 2>/dev/null || true
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=""
 }
 
 # A window manager on the display, for what needs one (fullscreen); the other tests run
@@ -116,8 +124,9 @@ screenshot() {
 }
 
 # How many pixels two images differ in; not a number when they cannot be compared.
+# COLOUR_TOLERANCE (a percentage) allows for a display that keeps fewer bits of each colour.
 differing_pixels() {
-  compare -metric AE "$1" "$2" null: 2>&1 || true
+  compare -metric AE ${COLOUR_TOLERANCE:+-fuzz "$COLOUR_TOLERANCE%"} "$1" "$2" null: 2>&1 || true
 }
 
 # Waits until the window shows exactly what orvan-headless shows after the given script lines

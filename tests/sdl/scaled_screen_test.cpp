@@ -25,19 +25,42 @@ FrameBuffer Pattern(int width, int height) {
   return screen;
 }
 
-std::uint32_t Argb(std::uint8_t index, std::uint8_t background) {
-  const Rgb rgb = ShownColour(index, background);
-  return 0xFF000000u | rgb.Red << 16 | rgb.Green << 8 | rgb.Blue;
+// The layouts window surfaces come in: 32, 24 (both byte orders), 16 and 15 bits a pixel.
+constexpr SDL_PixelFormatEnum Formats[] = {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB24,
+                                           SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_RGB565,
+                                           SDL_PIXELFORMAT_RGB555};
+
+SDL_Surface* NewSurface(int width, int height, Uint32 format = SDL_PIXELFORMAT_ARGB8888) {
+  return SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
 }
 
-SDL_Surface* NewSurface(int width, int height) {
-  return SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-}
-
+// A pixel as 0xRRGGBB, read whatever the surface's layout.
 std::uint32_t PixelAt(const SDL_Surface* surface, int x, int y) {
-  const auto* row = reinterpret_cast<const std::uint32_t*>(
-      static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
-  return row[x];
+  const int bytes = surface->format->BytesPerPixel;
+  const auto* at =
+      static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * bytes;
+  Uint32 value = 0;
+  if (bytes == 3) {
+    value = SDL_BYTEORDER == SDL_BIG_ENDIAN ? at[0] << 16 | at[1] << 8 | at[2]
+                                            : at[0] | at[1] << 8 | at[2] << 16;
+  } else if (bytes == 2) {
+    value = *reinterpret_cast<const Uint16*>(at);
+  } else {
+    value = *reinterpret_cast<const Uint32*>(at);
+  }
+  Uint8 red = 0, green = 0, blue = 0;
+  SDL_GetRGB(value, surface->format, &red, &green, &blue);
+  return static_cast<std::uint32_t>(red << 16 | green << 8 | blue);
+}
+
+// The palette colour as the surface's format holds it: exact at 24 and 32 bits, the top bits
+// of each channel at 15 and 16.
+std::uint32_t Shown(std::uint8_t index, std::uint8_t background, const SDL_Surface* surface) {
+  const Rgb rgb = ShownColour(index, background);
+  const Uint32 mapped = SDL_MapRGB(surface->format, rgb.Red, rgb.Green, rgb.Blue);
+  Uint8 red = 0, green = 0, blue = 0;
+  SDL_GetRGB(mapped, surface->format, &red, &green, &blue);
+  return static_cast<std::uint32_t>(red << 16 | green << 8 | blue);
 }
 
 int DifferentPixels(const SDL_Surface* a, const SDL_Surface* b) {
@@ -59,37 +82,40 @@ FrameBuffer Changed(FrameBuffer screen, const std::vector<std::pair<int, int>>& 
 
 }  // namespace
 
-TEST(ScaledScreen, EveryWindowPixelShowsItsScreenPixelOrBlack) {
+TEST(ScaledScreen, EveryWindowPixelShowsItsScreenPixelOrBlackInEveryPixelFormat) {
   struct Case {
     int SurfaceWidth, SurfaceHeight;
     int Scale, Left, Top;  // where screen pixel (0, 0) lands
   };
   const FrameBuffer screen = Pattern(64, 48);
-  for (const Case c :
-       {Case{64, 48, 1, 0, 0}, {200, 150, 3, 4, 3}, {131, 200, 2, 1, 52}, {60, 40, 1, -2, -4}}) {
-    SDL_Surface* surface = NewSurface(c.SurfaceWidth, c.SurfaceHeight);
-    ASSERT_NE(surface, nullptr);
-    SDL_FillRect(surface, nullptr, 0xFF123456u);  // whatever the window showed before
-    ScaledScreen painter;
-    ASSERT_TRUE(painter.DrawAll(screen, surface));
-    int wrong = 0;
-    for (int y = 0; y < surface->h; ++y) {
-      for (int x = 0; x < surface->w; ++x) {
-        const int sx = (x - c.Left) >= 0 ? (x - c.Left) / c.Scale : -1;
-        const int sy = (y - c.Top) >= 0 ? (y - c.Top) / c.Scale : -1;
-        const bool onScreen = sx >= 0 && sy >= 0 && sx < screen.Width && sy < screen.Height;
-        const std::uint32_t expected =
-            onScreen ? Argb(screen.At(sx, sy), screen.Background) : 0xFF000000u;
-        if (PixelAt(surface, x, y) != expected) ++wrong;
+  for (const Uint32 format : Formats) {
+    for (const Case c :
+         {Case{64, 48, 1, 0, 0}, {200, 150, 3, 4, 3}, {131, 200, 2, 1, 52}, {60, 40, 1, -2, -4}}) {
+      SDL_Surface* surface = NewSurface(c.SurfaceWidth, c.SurfaceHeight, format);
+      ASSERT_NE(surface, nullptr);
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x12, 0x34, 0x56));  // before
+      ScaledScreen painter;
+      ASSERT_TRUE(painter.DrawAll(screen, surface));
+      int wrong = 0;
+      for (int y = 0; y < surface->h; ++y) {
+        for (int x = 0; x < surface->w; ++x) {
+          const int sx = (x - c.Left) >= 0 ? (x - c.Left) / c.Scale : -1;
+          const int sy = (y - c.Top) >= 0 ? (y - c.Top) / c.Scale : -1;
+          const bool onScreen = sx >= 0 && sy >= 0 && sx < screen.Width && sy < screen.Height;
+          const std::uint32_t expected =
+              onScreen ? Shown(screen.At(sx, sy), screen.Background, surface) : 0;
+          if (PixelAt(surface, x, y) != expected) ++wrong;
+        }
       }
+      EXPECT_EQ(wrong, 0) << SDL_GetPixelFormatName(format) << " " << c.SurfaceWidth << "x"
+                          << c.SurfaceHeight;
+      SDL_FreeSurface(surface);
     }
-    EXPECT_EQ(wrong, 0) << c.SurfaceWidth << "x" << c.SurfaceHeight;
-    SDL_FreeSurface(surface);
   }
 }
 
-TEST(ScaledScreen, RefusesSurfacesOfAnotherDepth) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 16, SDL_PIXELFORMAT_RGB565);
+TEST(ScaledScreen, RefusesSurfacesOfEightBits) {
+  SDL_Surface* surface = NewSurface(64, 48, SDL_PIXELFORMAT_INDEX8);
   ScaledScreen painter;
   EXPECT_FALSE(painter.DrawAll(Pattern(64, 48), surface));
   EXPECT_FALSE(painter.DrawRows(Pattern(64, 48), surface, {{0, 48}}));

@@ -17,8 +17,17 @@ bool RowsEqual(const FrameBuffer& before, const FrameBuffer& after, int row) {
   return std::memcmp(before.Pixels.data() + start, after.Pixels.data() + start, after.Width) == 0;
 }
 
+// Any layout of 2, 3 or 4 bytes a pixel (15, 16, 24 or 32 bits): the palette is mapped into it.
+// A display of 8 bits a pixel has a colour map of its own that SDL does not fill.
 bool Drawable(const SDL_Surface* surface) {
-  return surface->format->BytesPerPixel == 4;
+  return surface->format->BytesPerPixel >= 2 && surface->format->BytesPerPixel <= 4;
+}
+
+// A pixel value from SDL_MapRGB in the surface's own byte order, as SDL itself stores it.
+void StorePixel(std::uint8_t* to, Uint32 value, int bytesPerPixel) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+  if (SDL_BYTEORDER == SDL_BIG_ENDIAN) bytes += sizeof(value) - bytesPerPixel;
+  std::memcpy(to, bytes, static_cast<std::size_t>(bytesPerPixel));
 }
 
 }  // namespace
@@ -69,18 +78,24 @@ bool ScaledScreen::DrawRows(const FrameBuffer& screen, SDL_Surface* surface,
 void ScaledScreen::Paint(const FrameBuffer& screen, SDL_Surface* surface,
                          const std::vector<RowSpan>& rows) {
   DrawnRects.clear();
-  std::array<std::uint32_t, 16> shades{};
-  for (std::size_t index = 0; index < shades.size(); ++index) {
-    const Rgb rgb = ShownColour(static_cast<std::uint8_t>(index), screen.Background);
-    shades[index] = SDL_MapRGB(surface->format, rgb.Red, rgb.Green, rgb.Blue);
-  }
   const Placement placed = PlaceScreen(surface->w, surface->h, screen.Width, screen.Height);
   const int scale = placed.Width / screen.Width;
+  const int bytesPerPixel = surface->format->BytesPerPixel;
+  const std::size_t runBytes = static_cast<std::size_t>(scale) * bytesPerPixel;
+  // Each colour's run of `scale` pixels, so a row is built a screen pixel at a time.
+  Runs.resize(16 * runBytes);
+  for (int index = 0; index < 16; ++index) {
+    const Rgb rgb = ShownColour(static_cast<std::uint8_t>(index), screen.Background);
+    const Uint32 shade = SDL_MapRGB(surface->format, rgb.Red, rgb.Green, rgb.Blue);
+    for (int i = 0; i < scale; ++i) {
+      StorePixel(Runs.data() + index * runBytes + i * bytesPerPixel, shade, bytesPerPixel);
+    }
+  }
   // The part of the scaled screen inside the surface (all of it unless the window is smaller).
   const int left = std::max(placed.X, 0);
   const int right = std::min(placed.X + placed.Width, surface->w);
-  const std::size_t visibleBytes = static_cast<std::size_t>(right - left) * sizeof(std::uint32_t);
-  Row.resize(static_cast<std::size_t>(placed.Width));
+  const std::size_t visibleBytes = static_cast<std::size_t>(right - left) * bytesPerPixel;
+  Row.resize(static_cast<std::size_t>(placed.Width) * bytesPerPixel);
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
@@ -92,12 +107,14 @@ void ScaledScreen::Paint(const FrameBuffer& screen, SDL_Surface* surface,
       const int row = (y - placed.Y) / scale;
       if (row != builtRow) {
         for (int x = 0; x < screen.Width; ++x) {
-          std::fill_n(Row.begin() + x * scale, scale, shades[screen.At(x, row) & 15]);
+          std::memcpy(Row.data() + x * runBytes, Runs.data() + (screen.At(x, row) & 15) * runBytes,
+                      runBytes);
         }
         builtRow = row;
       }
-      std::memcpy(pixels + static_cast<std::size_t>(y) * surface->pitch + left * 4,
-                  Row.data() + (left - placed.X), visibleBytes);
+      std::memcpy(pixels + static_cast<std::size_t>(y) * surface->pitch + left * bytesPerPixel,
+                  Row.data() + static_cast<std::size_t>(left - placed.X) * bytesPerPixel,
+                  visibleBytes);
     }
     if (bottom > top) DrawnRects.push_back({left, top, right - left, bottom - top});
   }

@@ -1,7 +1,8 @@
 #pragma once
-// The window's picture drawn by hand into a 32-bit surface: the screen through the palette at
-// its largest whole factor, centred on black. A game changes a few rows a frame, so only those
-// are drawn again; that keeps the window thread's bursts short.
+// The window's picture drawn by hand into a surface of 15 to 32 bits a pixel: the screen through
+// the palette, mapped into the surface's own pixel format, at its largest whole factor, centred
+// on black. A game changes a few rows a frame, so only those are drawn again; that keeps the
+// window thread's bursts short.
 #include <SDL.h>
 
 #include <cstdint>
@@ -23,7 +24,7 @@ bool SameLayout(const FrameBuffer& before, const FrameBuffer& after);
 
 class ScaledScreen {
  public:
-  // The whole surface: border black, every row. False for surfaces of another depth.
+  // The whole surface: border black, every row. False for surfaces of 8 bits a pixel.
   bool DrawAll(const FrameBuffer& screen, SDL_Surface* surface);
   // Only `rows`, over a surface that shows the rest of this screen already. False as above.
   bool DrawRows(const FrameBuffer& screen, SDL_Surface* surface, const std::vector<RowSpan>& rows);
@@ -33,6 +34,7 @@ class ScaledScreen {
  private:
   void Paint(const FrameBuffer& screen, SDL_Surface* surface, const std::vector<RowSpan>& rows);
 
-  std::vector<std::uint32_t> Row;  // one screen row at the surface's scale
+  std::vector<std::uint8_t> Runs;  // each colour's run of pixels, in the surface's format
+  std::vector<std::uint8_t> Row;   // one screen row at the surface's scale
   std::vector<SDL_Rect> DrawnRects;
 };

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <sys/prctl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -149,7 +150,9 @@ int RunInWindow(int (*program)(), const WindowOptions& options) {
     if (OpenQuietly(view, options)) {
       code = RunBeside(view, program, options);
     } else {
-      // Graphics cannot start: the program finds that out in InitGraph and ends quietly.
+      // Graphics cannot start: the program finds that out in InitGraph and ends quietly, unless
+      // the display is there and only its depth is wrong.
+      if (!view.Refusal().empty()) std::fprintf(stderr, "orvan: %s\n", view.Refusal().c_str());
       WindowBackend none(
           nullptr, [] {}, options);
       code = RunOnBackend(none, program);

@@ -6,6 +6,21 @@
 #include "services/sdl/screen_placement.h"
 #include "services/sdl/window_stats.h"
 
+namespace {
+
+// Displays of 8 bits a pixel or fewer, which SDL's window surface cannot draw in.
+std::string DepthRefusal() {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {};
+  const int bits = SDL_BITSPERPIXEL(mode.format);
+  if (bits >= 15) return {};
+  // SDL knows no format for a display with a colour map (8 bits a pixel on X11).
+  const std::string has = bits == 0 ? "a colour map" : std::to_string(bits) + " bits a pixel";
+  return "the display has " + has + "; the window needs 15 bits a pixel or more";
+}
+
+}  // namespace
+
 WindowView::~WindowView() {
   if (Window != nullptr) SDL_DestroyWindow(Window);
 }
@@ -19,6 +34,7 @@ bool WindowView::Open(const char* title, int screenWidth, int screenHeight,
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, acceleration);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     if (OpenWindow(title, screenWidth, screenHeight, options)) break;
+    RefusedFor = DepthRefusal();  // asked while video still runs
     if (Window != nullptr) SDL_DestroyWindow(Window);
     Window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the hint is read once, when video starts

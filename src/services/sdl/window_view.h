@@ -3,6 +3,8 @@
 // black, windowed or fullscreen. Used by the window thread only.
 #include <SDL.h>
 
+#include <string>
+
 #include "services/backend.h"
 #include "services/sdl/frame_mailbox.h"
 #include "services/sdl/scaled_screen.h"
@@ -17,6 +19,9 @@ class WindowView {
 
   // False when there is no display or no window can be made; SDL is started by then.
   bool Open(const char* title, int screenWidth, int screenHeight, const WindowOptions& options);
+  // After a failed Open on a display that is there but cannot show the game's colours: why, in
+  // a few words. Empty when there is no display at all.
+  const std::string& Refusal() const { return RefusedFor; }
   // Shows the newest frame waiting in `frames`, if one came: only its changed rows when the
   // window still shows the frame before it.
   void ShowNewest(FrameMailbox& frames);
@@ -44,4 +49,5 @@ class WindowView {
   bool Fullscreen = false;
   int WindowedWidth = 0;  // the size to go back to from fullscreen
   int WindowedHeight = 0;
+  std::string RefusedFor;
 };
