@@ -16,3 +16,7 @@ ensure_packages() {
 }
 
 build_packages=(cmake make g++ pkg-config libsdl2-dev zlib1g-dev console-data gzip)
+# What scripts/package.sh needs besides the build: the build flags and dpkg-shlibdeps.
+package_packages=(dpkg-dev file)
+# What the package's checks in the test command need.
+package_check_packages=(lintian desktop-file-utils appstream groff-base)

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once normally (window tests under Xvfb included),
-# once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: once normally (window tests under Xvfb included), then
+# the .deb and its checks, then once under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${build_packages[@]}" libgtest-dev nlohmann-json3-dev xvfb xauth xdotool \
-  x11-xkb-utils x11-utils imagemagick openbox clang-format time
+  x11-xkb-utils x11-utils imagemagick openbox clang-format time "${package_check_packages[@]}"
 jobs=$(nproc)
 
 # Every source file as the committed .clang-format lays it out.
@@ -14,6 +14,10 @@ git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The .deb as a person installs it, checked as a distribution checks it, its program run.
+scripts/package.sh
+bash tests/package/check_package.sh dist/orvan_*.deb build/tools/orvan-headless
 
 # The benchmark in its report-only mode: figures for the log, no verdict on speed.
 echo "Benchmark (quick, under Xvfb):"

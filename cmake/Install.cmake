@@ -1,0 +1,47 @@
+# Where `cmake --install` puts the game: the program among the distribution's games, its desktop
+# entry, icons, AppStream metadata, manual page and copyright.
+set(ORVAN_APP_ID cz.kolvarorvan.Orvan)
+set(ORVAN_RELEASE_DATE 2026-12-22)
+set(ORVAN_RELEASE_TIME "Tue, 22 Dec 2026 12:00:00 +0000")
+set(ORVAN_MAINTAINER "The Kolvar Orvan developers <orvan@kolvarorvan.cz>")
+set(ORVAN_INSTALL_GAMESDIR games CACHE PATH "Where the program goes, under the prefix")
+set(ORVAN_ICON_SIZES 16 32 48 64 128 256)
+
+set(ORVAN_DATA_OUT "${CMAKE_BINARY_DIR}/data")
+configure_file(data/${ORVAN_APP_ID}.metainfo.xml.in "${ORVAN_DATA_OUT}/${ORVAN_APP_ID}.metainfo.xml"
+               @ONLY)
+configure_file(data/orvan.6.in "${ORVAN_DATA_OUT}/orvan.6" @ONLY)
+configure_file(data/changelog.in "${ORVAN_DATA_OUT}/changelog" @ONLY)
+
+# Manual pages and changelogs are installed compressed, without a time stamp in the gzip header.
+set(ORVAN_GZIPPED)
+foreach(name orvan.6 changelog)
+  add_custom_command(OUTPUT "${ORVAN_DATA_OUT}/${name}.gz"
+    COMMAND gzip -9nkf "${ORVAN_DATA_OUT}/${name}"
+    DEPENDS "${ORVAN_DATA_OUT}/${name}" VERBATIM)
+  list(APPEND ORVAN_GZIPPED "${ORVAN_DATA_OUT}/${name}.gz")
+endforeach()
+
+set(ORVAN_ICONS)
+foreach(size IN LISTS ORVAN_ICON_SIZES)
+  set(icon "${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps/${ORVAN_APP_ID}.png")
+  add_custom_command(OUTPUT "${icon}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps"
+    COMMAND orvan-icon ${size} "${icon}"
+    DEPENDS orvan-icon VERBATIM)
+  list(APPEND ORVAN_ICONS "${icon}")
+endforeach()
+add_custom_target(orvan_desktop_files ALL DEPENDS ${ORVAN_GZIPPED} ${ORVAN_ICONS})
+
+install(TARGETS orvan RUNTIME DESTINATION "${ORVAN_INSTALL_GAMESDIR}")
+# The desktop entry names the program by its full path, so it is written at install time, when
+# the prefix is known (`cmake --install --prefix`, or /usr for the package).
+install(CODE "
+  set(ORVAN_INSTALLED_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${ORVAN_INSTALL_GAMESDIR}/orvan\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/data/${ORVAN_APP_ID}.desktop.in\"
+                 \"${ORVAN_DATA_OUT}/installed/${ORVAN_APP_ID}.desktop\" @ONLY)")
+install(FILES "${ORVAN_DATA_OUT}/installed/${ORVAN_APP_ID}.desktop" DESTINATION share/applications)
+install(FILES "${ORVAN_DATA_OUT}/${ORVAN_APP_ID}.metainfo.xml" DESTINATION share/metainfo)
+install(DIRECTORY "${CMAKE_BINARY_DIR}/icons/" DESTINATION share/icons/hicolor)
+install(FILES "${ORVAN_DATA_OUT}/orvan.6.gz" DESTINATION share/man/man6)
+install(FILES data/copyright "${ORVAN_DATA_OUT}/changelog.gz" DESTINATION share/doc/orvan)

@@ -1,0 +1,22 @@
+# The .deb that scripts/package.sh builds: CPack's DEB generator, the dependencies computed from
+# the program by dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME orvan)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "${ORVAN_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "worms that leave trails, for one to three players")
+# Follows the summary line, each line indented by CPack.
+set(CPACK_PACKAGE_DESCRIPTION
+  "Kolvar Orvan is an action game for one to three players sharing one
+keyboard, on a 16-colour PC screen. Every player steers a worm that moves
+one pixel per tick in one of eight directions and leaves a permanent trail.
+Running into the edge of the screen or into any trail ends the worm's game;
+the last one left wins. All texts on screen are in Czech.")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
+include(CPack)
