@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Kolvar Orvan and starts it in a window.
+# Builds Kolvar Orvan (without the test suites) and starts it in a window; arguments go to the
+# game (`scripts/play.sh --scale 2`, `scripts/play.sh --help`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -7,4 +8,10 @@ ensure_packages "${build_packages[@]}"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
   -DORVAN_WARNINGS_AS_ERRORS=OFF >/dev/null
 cmake --build build --target orvan -j"$(nproc)"
-exec build/src/orvan
+code=0
+build/src/orvan "$@" || code=$?
+# The game itself ends quietly when graphics cannot start.
+if [[ $code == 1 ]]; then
+  echo "play.sh: no display was found (the game needs X11, Wayland or the Linux console)" >&2
+fi
+exit "$code"
