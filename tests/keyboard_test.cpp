@@ -23,7 +23,7 @@ TEST(Keyboard, KeyWithoutCharacterComesAsZeroThenScanCode) {
 TEST(Keyboard, HoldsFifteenKeysAndDropsTheRest) {
   HeadlessScreen screen;
   for (int i = 0; i < 20; ++i) TypeKey(PcKey::Character(static_cast<std::uint8_t>('a' + i)));
-  for (int i = 0; i < KeyQueueCapacity; ++i) EXPECT_EQ(ReadKey(), 'a' + i);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(ReadKey(), 'a' + i);
   EXPECT_FALSE(KeyPressed());
   TypeKey(PcKey::Character('z'));
   EXPECT_EQ(ReadKey(), 'z') << "room again once keys are read";
