@@ -221,27 +221,34 @@ TEST_F(Runner, WritesScreenIndicesAndStateByteIdenticallyForTheSameSeed) {
   EXPECT_EQ(fields.at("TimeMs"), run.Outcome.TimeMs);
 }
 
-// Indices 0..15 in a row, once over a black and once over a dark grey background: each shows
-// in its PC colour, and index 0 in the background's.
-TEST(ScreenPng, ShowsEveryIndexInItsPcColour) {
-  const std::uint32_t pc[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  for (const std::uint8_t background : {Black, DarkGray}) {
+// Each colour by its name in a row, once over a black and once over a dark grey background:
+// each shows as the PC shows it, and Black (index 0) in the background's colour.
+TEST(ScreenPng, ShowsEveryColourAsThePcShowsIt) {
+  struct Named {
+    int Index;
+    std::uint32_t Rgb;
+  };
+  const Named colours[16] = {
+      {Black, 0x000000},    {Blue, 0x0000AA},         {Green, 0x00AA00},      {Cyan, 0x00AAAA},
+      {Red, 0xAA0000},      {Magenta, 0xAA00AA},      {Brown, 0xAA5500},      {LightGray, 0xAAAAAA},
+      {DarkGray, 0x555555}, {LightBlue, 0x5555FF},    {LightGreen, 0x55FF55}, {LightCyan, 0x55FFFF},
+      {LightRed, 0xFF5555}, {LightMagenta, 0xFF55FF}, {Yellow, 0xFFFF55},     {White, 0xFFFFFF}};
+  for (const Named background : {colours[Black], colours[DarkGray]}) {
     FrameBuffer screen;
     screen.Width = 16;
-    screen.Height = 2;
-    screen.Background = background;
-    for (int i = 0; i < 32; ++i) screen.Pixels.push_back(static_cast<std::uint8_t>(i % 16));
+    screen.Height = 1;
+    screen.Background = static_cast<std::uint8_t>(background.Index);
+    for (const Named& colour : colours)
+      screen.Pixels.push_back(static_cast<std::uint8_t>(colour.Index));
     const std::vector<std::uint8_t> png = EncodeScreenPng(screen);
     const DecodedImage shown = DecodePng(std::string(png.begin(), png.end()));
     ASSERT_EQ(shown.Width, 16);
-    ASSERT_EQ(shown.Height, 2);
-    for (int i = 0; i < 32; ++i) {
-      const std::uint32_t expected = pc[i % 16 == 0 ? background : i % 16];
+    ASSERT_EQ(shown.Height, 1);
+    for (int i = 0; i < 16; ++i) {
+      const std::uint32_t expected = i == 0 ? background.Rgb : colours[i].Rgb;
       const std::uint32_t rgb = static_cast<std::uint32_t>(shown.Samples[3 * i]) << 16 |
                                 shown.Samples[3 * i + 1] << 8 | shown.Samples[3 * i + 2];
-      EXPECT_EQ(rgb, expected) << "pixel " << i << " over background " << int(background);
+      EXPECT_EQ(rgb, expected) << "colour " << i << " over background " << background.Index;
     }
   }
 }
