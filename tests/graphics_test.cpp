@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "services/active_backend.h"
 #include "services/colours.h"
@@ -86,6 +87,21 @@ TEST(TextClipping, CellsPastTheRightAndBottomEdgesAreCutAtTheScreen) {
   PutPixel(320, 5, 9);
   PutPixel(-1, 5, 9);
   EXPECT_EQ(CountColour(LightBlue, 309, 190, 319, 199).Outside, 0);
+  // Off the screen nothing is stored and nothing is read: each point just past an edge.
+  for (const auto& [x, y] : {std::pair{320, 5}, {-1, 5}, {5, 200}, {5, -1}}) {
+    PutPixel(x, y, LightBlue);
+    EXPECT_EQ(GetPixel(x, y), 0) << x << "," << y;
+  }
+}
+
+// Detection finds the VGA adapter (driver 9) and picks its 16-colour high mode (2).
+TEST(Graphics, DetectionAnswersVgaInItsHighMode) {
+  HeadlessScreen screen;
+  std::int16_t driver = 0, mode = 0;
+  InitGraph(driver, mode, " ");
+  EXPECT_EQ(GraphResult(), GrOk);
+  EXPECT_EQ(driver, 9);
+  EXPECT_EQ(mode, 2);
 }
 
 TEST(TextGlyphs, OnlyGlyphPixelsAreDrawnAndCodeZeroDrawsNothing) {

@@ -15,8 +15,9 @@ constexpr Glyph RightGuillemet = {0x00, 0xCC, 0x66, 0x33, 0x66, 0xCC, 0x00, 0x00
 
 std::array<Glyph, 256> BuildGlyphs() {
   std::array<Glyph, 256> glyphs{};
-  for (std::size_t code = 0; code < 256; ++code) {
-    for (std::size_t row = 0; row < 8; ++row) glyphs[code][row] = PcFontGlyphBytes[code * 8 + row];
+  for (std::size_t code = 0; code < glyphs.size(); ++code) {
+    for (std::size_t row = 0; row < Glyph().size(); ++row)
+      glyphs[code][row] = PcFontGlyphBytes[code * Glyph().size() + row];
   }
   glyphs[155] = CentSign;
   glyphs[157] = YenSign;
