@@ -1,6 +1,7 @@
 # Where `cmake --install` puts the game: the program among the distribution's games, its desktop
 # entry, icons, AppStream metadata, manual page and copyright.
 set(ORVAN_APP_ID cz.kolvarorvan.Orvan)
+# The release of the project's version: set anew with each version (metadata, changelog, manual).
 set(ORVAN_RELEASE_DATE 2026-12-22)
 set(ORVAN_RELEASE_TIME "Tue, 22 Dec 2026 12:00:00 +0000")
 set(ORVAN_MAINTAINER "The Kolvar Orvan developers <orvan@kolvarorvan.cz>")

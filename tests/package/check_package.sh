@@ -10,7 +10,8 @@ e2e="$(dirname "$(realpath "$0")")/../e2e"
 source "$e2e/window_lib.sh"
 
 echo "lintian $(basename "$deb"):"
-lintian --fail-on error --display-info "$deb" || fail "lintian found errors"
+# Warnings fail too: none is kept, so a new one is mended or listed in the README.
+lintian --fail-on error,warning --display-info "$deb" || fail "lintian found errors or warnings"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Section) == games && $(field Installed-Size) =~ ^[0-9]+$ ]] ||
