@@ -66,6 +66,49 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(c.X) + "x" + std::to_string(c.Y);
     });
 
+// The other justifications put the point at the string's edge: left or right, top or bottom.
+TEST(TextJustification, OtherJustificationsPutThePointAtAnEdge) {
+  struct Case {
+    int Horizontal, Vertical;
+    int Left, Top;  // of three blocks at size 2 (48 x 16) drawn at (100, 50)
+  };
+  const Case cases[] = {
+      {LeftText, TopText, 100, 50},    {RightText, BottomText, 53, 35},
+      {CenterText, TopText, 77, 50},   {LeftText, BottomText, 100, 35},
+      {RightText, CenterText, 53, 42},
+  };
+  for (const Case& c : cases) {
+    HeadlessScreen screen;
+    SetTextStyle(0, 0, 2);
+    SetTextJustify(c.Horizontal, c.Vertical);
+    SetColor(Yellow);
+    OutTextXY(100, 50, Block(3));
+    const PixelCount count = CountColour(Yellow, c.Left, c.Top, c.Left + 47, c.Top + 15);
+    EXPECT_EQ(count.Inside, 48 * 16) << c.Horizontal << "," << c.Vertical;
+    EXPECT_EQ(count.Outside, 0) << c.Horizontal << "," << c.Vertical;
+  }
+}
+
+// Before any SetTextJustify the point is the string's top left corner.
+TEST(TextJustification, StartsAtTheTopLeftCorner) {
+  HeadlessScreen screen;
+  SetColor(Yellow);
+  OutTextXY(100, 50, Block(2));
+  const PixelCount count = CountColour(Yellow, 100, 50, 115, 57);
+  EXPECT_EQ(count.Inside, 16 * 8);
+  EXPECT_EQ(count.Outside, 0);
+}
+
+// Console text goes by character cells of 8 x 8, whatever the text size.
+TEST(ConsoleText, IsPlacedByCharacterCell) {
+  HeadlessScreen screen;
+  SetTextStyle(0, 0, 3);
+  DrawConsoleText(2, 1, Block(2), LightGray);
+  const PixelCount count = CountColour(LightGray, 16, 8, 31, 15);
+  EXPECT_EQ(count.Inside, 16 * 8);
+  EXPECT_EQ(count.Outside, 0);
+}
+
 TEST(TextClipping, StringReachingLeftOfColumnZeroIsNotDrawnAtAll) {
   HeadlessScreen screen;
   CentredText(1);

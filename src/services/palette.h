@@ -7,7 +7,7 @@ struct Rgb {
   std::uint8_t Red, Green, Blue;
 };
 
-inline constexpr std::array<Rgb, 16> PcPalette = {{
+inline constexpr auto PcPalette = std::to_array<Rgb>({
     {0x00, 0x00, 0x00},
     {0x00, 0x00, 0xAA},
     {0x00, 0xAA, 0x00},
@@ -24,7 +24,7 @@ inline constexpr std::array<Rgb, 16> PcPalette = {{
     {0xFF, 0x55, 0xFF},
     {0xFF, 0xFF, 0x55},
     {0xFF, 0xFF, 0xFF},
-}};
+});
 
 // The colour a person sees for a stored index, given the background setting.
 inline Rgb ShownColour(std::uint8_t index, std::uint8_t background) {
