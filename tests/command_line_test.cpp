@@ -49,6 +49,16 @@ TEST(CommandLine, OptionsAskForTheirActionAndWindow) {
   }
 }
 
+TEST(CommandLine, RecordAndReplayTakeTheFileAsGiven) {
+  const CommandLine recording = Parse({"--record", "my game.txt", "--fullscreen"});
+  EXPECT_EQ(recording.What, Action::Play);
+  EXPECT_EQ(recording.RecordPath, "my game.txt");
+  EXPECT_TRUE(recording.Window.Fullscreen);
+  const CommandLine replay = Parse({"--replay=-odd name"});
+  EXPECT_EQ(replay.ReplayPath, "-odd name");
+  EXPECT_EQ(replay.RecordPath, "");
+}
+
 TEST(CommandLine, EachBadArgumentIsRefusedInOneLineThatNamesIt) {
   struct Case {
     std::vector<std::string_view> Arguments;
@@ -74,6 +84,9 @@ TEST(CommandLine, EachBadArgumentIsRefusedInOneLineThatNamesIt) {
       {{"--scale", "3\n--help"}, "--scale takes a whole number from 1 to 8, not '3\\x0A--help'"},
       {{"--fullscreen=yes"}, "--fullscreen takes no value, not 'yes'"},
       {{"--help", "--colour"}, "unknown option '--colour'"},
+      {{"--record", ""}, "--record needs a file name, not ''"},
+      {{"--replay="}, "--replay needs a file name, not ''"},
+      {{"--record", "a.txt", "--replay", "b.txt"}, "--record and --replay cannot be used together"},
   };
   for (const Case& c : cases) {
     const CommandLine line = Parse(c.Arguments);

@@ -121,6 +121,17 @@ TEST_F(Runner, BadLinesAndOptionsAreNamedAndNothingRuns) {
       {"--seed '1\t' {script}", "", "--seed: '1\\x09' is not"},
       {"'--x\033' {script}", "", "unknown option '--x\\x1B'"},
       {"{script}", "0\001 113\n", "script line 1: '0\\x01' is not"},
+      // Recordings: the header before the first key, at most one of each, nothing after the end.
+      {"{script}", "\x89PNG\r\n\x1a\n", "keys.txt': script line 1"},
+      {"{script}", "seed 1\n0 113\nseed 2\n", "script line 3: 'seed' must come before"},
+      {"{script}", "seed 1\nseed 1\n", "script line 2: a second 'seed'"},
+      {"{script}", "seed -1\n", "script line 1: seed '-1'"},
+      {"{script}", "seed 4294967296\n", "script line 1: seed"},
+      {"{script}", "seed\n", "script line 1: expected 'seed' and one value"},
+      {"{script}", "size 640x480\nsize 800x600\n", "script line 2: a second 'size'"},
+      {"{script}", "size 100x100\n", "script line 1: size '100x100'"},
+      {"{script}", "0 113\n50 end\n60 113\n", "script line 3: nothing may follow"},
+      {"{script}", "50 113\n40 end\n", "script line 2: time 40 is earlier"},
   };
   for (const Case& c : cases) {
     const Invocation run = Run(c.Args, c.Script);
@@ -151,6 +162,10 @@ TEST_F(Runner, LastLineSaysHowTheRunEnded) {
        "ended: exit 0 at 1000000000000 ms\n"},
       // Leading zeros are digits like any other.
       {"--seed 007 --until 0100 {script}", "00 00 081\n", 0, "ended: exit 0 at 0 ms\n"},
+      // A recording's end is a time limit; --until may only stop it sooner.
+      {"{script}", "seed 3\n0 115\n10 32\n100 end\n", 0, "stopped: time limit at 100 ms\n"},
+      {"--until 50 {script}", "0 115\n10 32\n100 end\n", 0, "stopped: time limit at 50 ms\n"},
+      {"--until 500 {script}", "0 115\n10 32\n100 end\n", 0, "stopped: time limit at 100 ms\n"},
   };
   for (const Case& c : cases) {
     const Invocation run = Run(c.Args, c.Script);
@@ -173,6 +188,14 @@ TEST_F(Runner, WritesScreenIndicesAndStateByteIdenticallyForTheSameSeed) {
   EXPECT_EQ(ReadAll(Dir / "a.png"), png);
   EXPECT_EQ(ReadAll(Dir / "a.pgm"), pgm);
   EXPECT_EQ(ReadAll(Dir / "a.json"), json);
+  // A recording's header stands for --seed and --size, which override it.
+  const std::string header = "seed 7\nsize 320x200\n";
+  ASSERT_EQ(Run("--png {dir}/b.png --state {dir}/b.json {script}", header + script).Status, 0);
+  EXPECT_EQ(ReadAll(Dir / "b.png"), png);
+  EXPECT_EQ(ReadAll(Dir / "b.json"), json);
+  ASSERT_EQ(Run("--seed 8 --size 320x200 --state {dir}/c.json {script}", header + script).Status,
+            0);
+  EXPECT_NE(ReadAll(Dir / "c.json"), json) << "another seed, other places for the worms";
 
   // The same run in this process is what the files must hold, decoded.
   ScriptRunOptions options;

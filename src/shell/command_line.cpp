@@ -36,6 +36,12 @@ Problem ApplyScale(CommandLine& line, std::string_view value) {
   return std::nullopt;
 }
 
+Problem TakePath(std::string& path, std::string_view option, std::string_view value) {
+  if (value.empty()) return std::string(option) + " needs a file name, not ''";
+  path = value;
+  return std::nullopt;
+}
+
 constexpr std::array Options = {
     Option{"--fullscreen", "", "", "start in fullscreen (Alt+Enter toggles it)",
            [](CommandLine& line, std::string_view) -> Problem {
@@ -44,6 +50,14 @@ constexpr std::array Options = {
            }},
     Option{"--scale", "", "N", "start with the screen N times its size, 1 to 8 (at most what fits)",
            ApplyScale},
+    Option{"--record", "", "FILE", "write the whole run to FILE (new), to replay it exactly",
+           [](CommandLine& line, std::string_view value) -> Problem {
+             return TakePath(line.RecordPath, "--record", value);
+           }},
+    Option{"--replay", "", "FILE", "show the recording FILE instead of playing; Esc stops it",
+           [](CommandLine& line, std::string_view value) -> Problem {
+             return TakePath(line.ReplayPath, "--replay", value);
+           }},
     Option{"--help", "-h", "", "print this help and exit",
            [](CommandLine& line, std::string_view) -> Problem {
              line.What = CommandLine::Action::ShowHelp;
@@ -96,6 +110,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       value = arguments[++i];
     }
     if (Problem problem = option->Apply(line, value)) return Refused(*problem);
+  }
+  if (!line.RecordPath.empty() && !line.ReplayPath.empty()) {
+    return Refused("--record and --replay cannot be used together");
   }
   return line;
 }

@@ -10,7 +10,9 @@ struct CommandLine {
   enum class Action { Play, ShowHelp, ShowVersion, Refuse };
   Action What = Action::Play;
   WindowOptions Window;
-  std::string Error;  // Refuse: one line naming the bad option or value, and the usage hint
+  std::string RecordPath;  // --record: the run is written there
+  std::string ReplayPath;  // --replay: a recording shown instead of playing
+  std::string Error;       // Refuse: one line naming the bad option or value, and the usage hint
 };
 
 // Exit code for a command line that is refused; nothing has been started then.

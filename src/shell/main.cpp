@@ -6,6 +6,7 @@
 #include "services/sdl/window.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
+#include "shell/recording_session.h"
 
 int main(int argc, char* argv[]) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -23,5 +24,15 @@ int main(int argc, char* argv[]) {
     case CommandLine::Action::Play:
       break;
   }
-  return RunInWindow(RunProgram, line.Window);
+  WindowOptions window = line.Window;
+  std::string error;
+  std::unique_ptr<KeyRecorder> recorder;
+  const bool ready = line.RecordPath.empty()
+                         ? line.ReplayPath.empty() || LoadReplay(line.ReplayPath, window, error)
+                         : (recorder = StartRecording(line.RecordPath, window, error)) != nullptr;
+  if (!ready) {
+    std::fprintf(stderr, "orvan: %s\n", error.c_str());
+    return RefusedCommandLineExitCode;
+  }
+  return RunInWindow(RunProgram, window);
 }

@@ -9,15 +9,15 @@
 ScriptRun RunScript(const std::string& script, const ScriptRunOptions& options) {
   std::istringstream input(script);
   std::string error;
-  auto keys = ParseScript(input, error);
-  if (!keys) throw std::invalid_argument(error);
+  auto parsed = ParseScript(input, error);
+  if (!parsed) throw std::invalid_argument(error);
   HeadlessOptions headless;
   headless.Width = options.Width;
   headless.Height = options.Height;
   headless.Seed = options.Seed;
   headless.UntilMs = options.UntilMs;
   headless.FailGraphics = options.FailGraphics;
-  headless.Keys = std::move(*keys);
+  headless.Keys = std::move(parsed->Keys);
   ScriptRun run;
   run.Outcome = RunFreshProgram(headless);
   run.Screen = run.Outcome.Screen;

@@ -1,26 +1,12 @@
 #include "runner/arguments.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
+#include <utility>
 
 #include "runner/number.h"
+#include "runner/script.h"
 #include "shell/shown_argument.h"
-
-namespace {
-
-constexpr int MinWidth = 320;
-constexpr int MinHeight = 200;
-constexpr int MaxSide = 4096;
-
-bool ParseSize(std::string_view text, int& width, int& height) {
-  const auto cross = text.find('x');
-  if (cross == std::string::npos) return false;
-  return ParseDigitsInto(text.substr(0, cross), MaxSide, width) &&
-         ParseDigitsInto(text.substr(cross + 1), MaxSide, height) && width >= MinWidth &&
-         height >= MinHeight;
-}
-
-}  // namespace
 
 std::optional<RunnerArguments> ParseArguments(const std::vector<std::string>& args,
                                               std::string& error) {
@@ -36,14 +22,15 @@ std::optional<RunnerArguments> ParseArguments(const std::vector<std::string>& ar
     }
     if (arg == "--size") {
       const std::string& value = args[++i];
-      if (!ParseSize(value, result.Options.Width, result.Options.Height)) {
-        error = "option --size: " + Shown(value) + " is not WxH from 320x200 to 4096x4096";
+      if (!ParseScreenSize(value, result.Options.Width, result.Options.Height)) {
+        error = "option --size: " + Shown(value) + " is not " + ScreenSizeRule;
         return std::nullopt;
       }
+      result.SizeGiven = true;
     } else if (arg == "--seed") {
       std::uint32_t seed = 0;
-      if (!ParseDigitsInto(args[++i], std::numeric_limits<std::uint32_t>::max(), seed)) {
-        error = "option --seed: " + Shown(args[i]) + " is not a number from 0 to 4294967295";
+      if (!ParseSeed(args[++i], seed)) {
+        error = "option --seed: " + Shown(args[i]) + " is not " + SeedRule;
         return std::nullopt;
       }
       result.Options.Seed = seed;
@@ -80,4 +67,17 @@ std::optional<RunnerArguments> ParseArguments(const std::vector<std::string>& ar
     return std::nullopt;
   }
   return result;
+}
+
+void TakeScript(KeyScript script, RunnerArguments& arguments) {
+  HeadlessOptions& options = arguments.Options;
+  options.Keys = std::move(script.Keys);
+  if (!options.Seed) options.Seed = script.Seed;
+  if (!arguments.SizeGiven && script.Width) {
+    options.Width = *script.Width;
+    options.Height = *script.Height;
+  }
+  if (script.EndMs) {
+    options.UntilMs = std::min(options.UntilMs.value_or(*script.EndMs), *script.EndMs);
+  }
 }

@@ -17,9 +17,8 @@ std::string Reason() {
   return errno != 0 ? std::string(": ") + std::strerror(errno) : "";
 }
 
-// The keys of SCRIPT, or nullopt with the message that refuses it.
-std::optional<std::vector<ScriptedKey>> ReadScript(const std::string& path, std::istream& in,
-                                                   std::string& error) {
+// SCRIPT, or nullopt with the message that refuses it.
+std::optional<KeyScript> ReadScript(const std::string& path, std::istream& in, std::string& error) {
   std::ifstream file;
   if (path != "-") {
     file.open(path);
@@ -51,9 +50,9 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
   std::string error;
   auto arguments = ParseArguments(args, error);
   if (!arguments) return refuse(error);
-  auto keys = ReadScript(arguments->ScriptPath, io.In, error);
-  if (!keys) return refuse(error);
-  arguments->Options.Keys = std::move(*keys);
+  auto script = ReadScript(arguments->ScriptPath, io.In, error);
+  if (!script) return refuse(error);
+  TakeScript(std::move(*script), *arguments);
 
   const RunOutcome outcome = RunFreshProgram(arguments->Options);
   result.Status = outcome.How == RunOutcome::End::ProgramEnded ? outcome.ExitCode : 0;

@@ -1,5 +1,6 @@
 #include "runner/script.h"
 
+#include <limits>
 #include <sstream>
 
 #include "runner/number.h"
@@ -7,15 +8,55 @@
 
 namespace {
 
+constexpr int MinWidth = 320;
+constexpr int MinHeight = 200;
+constexpr int MaxSide = 4096;
+
 std::string Describe(std::uint64_t lineNumber, const std::string& what) {
   return "script line " + std::to_string(lineNumber) + ": " + what;
 }
 
+// A "seed" or "size" line into the header; empty, or what is wrong with it.
+std::string ReadHeaderLine(const std::vector<std::string>& fields, KeyScript& script) {
+  const std::string& name = fields[0];
+  if (fields.size() != 2) return "expected '" + name + "' and one value";
+  const std::string& value = fields[1];
+  if (!script.Keys.empty()) return "'" + name + "' must come before the first key";
+  if (name == "seed") {
+    if (script.Seed) return "a second 'seed' line";
+    std::uint32_t seed = 0;
+    if (!ParseSeed(value, seed)) return "seed " + Shown(value) + " is not " + SeedRule;
+    script.Seed = seed;
+  } else {
+    if (script.Width) return "a second 'size' line";
+    int width = 0;
+    int height = 0;
+    if (!ParseScreenSize(value, width, height)) {
+      return "size " + Shown(value) + " is not " + ScreenSizeRule;
+    }
+    script.Width = width;
+    script.Height = height;
+  }
+  return {};
+}
+
 }  // namespace
 
-std::optional<std::vector<ScriptedKey>> ParseScript(std::istream& input, std::string& error,
-                                                    std::uint64_t firstLine) {
-  std::vector<ScriptedKey> keys;
+bool ParseScreenSize(std::string_view text, int& width, int& height) {
+  const auto cross = text.find('x');
+  if (cross == std::string::npos) return false;
+  return ParseDigitsInto(text.substr(0, cross), MaxSide, width) &&
+         ParseDigitsInto(text.substr(cross + 1), MaxSide, height) && width >= MinWidth &&
+         height >= MinHeight;
+}
+
+bool ParseSeed(std::string_view text, std::uint32_t& seed) {
+  return ParseDigitsInto(text, std::numeric_limits<std::uint32_t>::max(), seed);
+}
+
+std::optional<KeyScript> ParseScript(std::istream& input, std::string& error,
+                                     std::uint64_t firstLine) {
+  KeyScript script;
   std::string line;
   std::int64_t previousMs = 0;
   std::uint64_t lineNumber = firstLine;
@@ -25,6 +66,19 @@ std::optional<std::vector<ScriptedKey>> ParseScript(std::istream& input, std::st
     std::vector<std::string> fields;
     for (std::string word; words >> word;) fields.push_back(word);
     if (fields.empty()) continue;
+
+    if (script.EndMs) {
+      error = Describe(lineNumber, "nothing may follow the 'MS end' line");
+      return std::nullopt;
+    }
+    if (fields[0] == "seed" || fields[0] == "size") {
+      error = ReadHeaderLine(fields, script);
+      if (!error.empty()) {
+        error = Describe(lineNumber, error);
+        return std::nullopt;
+      }
+      continue;
+    }
 
     ScriptedKey key;
     std::int64_t ms = 0;
@@ -41,6 +95,10 @@ std::optional<std::vector<ScriptedKey>> ParseScript(std::istream& input, std::st
 
     std::uint8_t code = 0;
     std::uint8_t scan = 0;
+    if (fields.size() == 2 && fields[1] == "end") {
+      script.EndMs = ms;
+      continue;
+    }
     if (fields.size() == 2 && fields[1] == "break") {
       key.Type = ScriptedKey::Kind::Break;
     } else if (fields.size() == 2 && ParseDigitsInto(fields[1], 255, code)) {
@@ -51,14 +109,15 @@ std::optional<std::vector<ScriptedKey>> ParseScript(std::istream& input, std::st
       key.Type = ScriptedKey::Kind::Extended;
       key.Scan = scan;
     } else {
-      error = Describe(lineNumber, "expected 'MS CODE', 'MS 0 SCAN' or 'MS break' (codes 0-255)");
+      error = Describe(lineNumber,
+                       "expected 'MS CODE', 'MS 0 SCAN', 'MS break' or 'MS end' (codes 0-255)");
       return std::nullopt;
     }
-    keys.push_back(key);
+    script.Keys.push_back(key);
   }
   if (input.bad()) {
     error = Describe(lineNumber, "cannot be read");
     return std::nullopt;
   }
-  return keys;
+  return script;
 }

@@ -6,6 +6,9 @@
 
 #include "services/backend.h"
 
+inline constexpr int WindowScreenWidth = 640;
+inline constexpr int WindowScreenHeight = 480;
+
 // Told every key and Ctrl-Break as it reaches the program, stamped with the game's clock (the
 // time the headless runner's virtual clock shows at that point of the same run), and the
 // game-clock time at which the run ended. Called on the program's thread and, for the end of a

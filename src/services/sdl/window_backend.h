@@ -12,9 +12,6 @@
 #include "services/sdl/key_feed.h"
 #include "services/sdl/window.h"
 
-inline constexpr int WindowScreenWidth = 640;
-inline constexpr int WindowScreenHeight = 480;
-
 class WindowBackend final : public Backend {
  public:
   // `frames` null: there is no window, so graphics cannot start. `wake` tells the window thread
