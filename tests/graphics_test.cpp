@@ -232,4 +232,9 @@ TEST(UpperCase, OnlyAsciiLettersChange) {
   EXPECT_EQ(UpCase(','), ',');
   EXPECT_EQ(UpCase(0xE1), 0xE1);
   EXPECT_EQ(UpCase(0), 0);
+  // The ends of the range and their neighbours.
+  EXPECT_EQ(UpCase('a'), 'A');
+  EXPECT_EQ(UpCase('z'), 'Z');
+  EXPECT_EQ(UpCase('`'), '`');
+  EXPECT_EQ(UpCase('{'), '{');
 }
