@@ -276,6 +276,31 @@ TEST(ScreenPng, ShowsEveryColourAsThePcShowsIt) {
   }
 }
 
+// Every byte of a text reaches a JSON parser as the character of that code; what is not
+// printable ASCII, and the quote and backslash, are escaped.
+TEST(StateJson, EscapesEveryByteAParserReadsBack) {
+  GameState state;
+  std::string expected;
+  for (int c = 0; c < 256; ++c) {
+    state.ResultText += static_cast<char>(c);
+    if (c < 0x80) {
+      expected += static_cast<char>(c);
+    } else {
+      expected += static_cast<char>(0xC0 | c >> 6);
+      expected += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  const std::string json = EncodeStateJson(state, 0);
+  EXPECT_EQ(nlohmann::json::parse(json).at("ResultText"), expected);
+  for (std::size_t i = 0; i + 1 < json.size(); ++i)
+    EXPECT_TRUE(json[i] >= 0x20 && json[i] < 0x7F) << "byte " << i << " of the JSON text";
+
+  state.ResultText = " ~\x7f\x1f\"\\";
+  EXPECT_NE(EncodeStateJson(state, 0).find(R"("ResultText":" ~\u007f\u001f\"\\")"),
+            std::string::npos)
+      << "printable ASCII stays as it is, the rest as \\u00XX";
+}
+
 // A whole 640 x 480 screen of runs of one colour deflates to some kilobytes.
 TEST_F(Runner, ScreenPngIsDeflated) {
   ASSERT_EQ(Run("--seed 2 --png {dir}/menu.png {script}", "").Status, 0);

@@ -73,7 +73,6 @@ void AppendPlayers(std::string& out, const char* name, const PerPlayer<T>& value
 
 std::vector<std::uint8_t> EncodeScreenPng(const FrameBuffer& screen) {
   std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(screen.Height) * (1 + 3 * screen.Width));
   for (int y = 0; y < screen.Height; ++y) {
     raw.push_back(0);  // no filter
     for (int x = 0; x < screen.Width; ++x) {
