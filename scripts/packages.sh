@@ -20,3 +20,9 @@ build_packages=(cmake make g++ pkg-config libsdl2-dev zlib1g-dev console-data gz
 package_packages=(dpkg-dev file)
 # What the package's checks in the test command need.
 package_check_packages=(lintian desktop-file-utils appstream groff-base)
+# The page: the same core compiled to WebAssembly (emscripten brings Node.js along).
+web_packages=(cmake make console-data gzip emscripten)
+# Node's package manager, unless it came with Node.js itself.
+ensure_npm() {
+  command -v npm >/dev/null || ensure_packages npm
+}

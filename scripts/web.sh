@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the game as a web page into build-web/site/ (index.html, orvan.js, orvan.wasm: static
+# files any web server can host) and serves that folder at http://127.0.0.1:8000/.
+#   scripts/web.sh [--port N]   build and serve (Ctrl+C stops the server)
+#   scripts/web.sh --build      only build
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+
+usage() {
+  echo "usage: scripts/web.sh [--build] [--port N]" >&2
+  exit 2
+}
+
+port=8000
+serve=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) serve=0 ;;
+    --port)
+      [ $# -ge 2 ] || usage
+      if ! [[ "$2" =~ ^[0-9]{1,5}$ ]] || [ "$2" -lt 1 ] || [ "$2" -gt 65535 ]; then
+        echo "scripts/web.sh: --port takes a number from 1 to 65535, not '$2'" >&2
+        exit 2
+      fi
+      port=$2
+      shift
+      ;;
+    *) usage ;;
+  esac
+  shift
+done
+
+ensure_packages "${web_packages[@]}"
+# Debian's emcc finds its JavaScript modules (acorn, ...) only here.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DORVAN_WITH_SDL=OFF >/dev/null
+cmake --build build-web -j"$(nproc)"
+echo "The page: build-web/site/"
+[ "$serve" -eq 1 ] || exit 0
+
+ensure_packages python3
+echo "Serving it at http://127.0.0.1:$port/ (Ctrl+C stops)"
+exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site "$port"

@@ -1,0 +1,17 @@
+#include "services/web/run_in_page.h"
+
+#include "services/web/page.h"
+#include "services/web/page_backend.h"
+
+void RunInPage(int (*program)()) {
+  for (;;) {
+    ResetKeyboard();
+    PageBackend backend;
+    SetRunningPageBackend(&backend);
+    PageSetState("running");
+    const int code = RunOnBackend(backend, program);
+    SetRunningPageBackend(nullptr);
+    PageShowEnded(code, backend.NowMicros() / 1000);
+    PageWaitForRestart();
+  }
+}
