@@ -26,6 +26,16 @@ timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/orvan-bench --qu
 # Thousands of games in one run: peak memory as after a hundred.
 tools/soak/soak.sh build/tools/orvan-headless 5000
 
+# The page in headless Chromium, compared with the headless runner; then its benchmark for the
+# log (report-only, like the window's).
+scripts/web.sh --build
+ensure_packages chromium
+ensure_npm
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+ORVAN_SITE=build-web/site ORVAN_HEADLESS=build/tools/orvan-headless timeout 300 node --test tests/web/
+echo "Browser benchmark (quick, headless Chromium):"
+timeout 300 node tools/web_bench.mjs --quick
+
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DORVAN_SANITIZE=ON \
   -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"

@@ -1,0 +1,159 @@
+// What the browser tests and the browser benchmark share: the site served on 127.0.0.1, headless
+// Chromium, the page's state, its canvas pixels and the headless runner's screens to compare.
+import {execFileSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {extname, join, normalize} from 'node:path';
+import {inflateSync} from 'node:zlib';
+
+import puppeteer from 'puppeteer-core';
+
+const contentTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+};
+
+// Serves the files of `siteDir` and nothing outside it, on a free port of 127.0.0.1.
+export async function serveSite(siteDir) {
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, 'http://127.0.0.1').pathname;
+    const file = normalize(join(siteDir, path === '/' ? 'index.html' : path));
+    try {
+      if (!file.startsWith(siteDir)) throw new Error('outside the site');
+      const body = readFileSync(file);
+      response.writeHead(200, {'Content-Type': contentTypes[extname(file)] ?? 'text/plain'});
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
+}
+
+// Headless Chromium from Debian, in a profile of its own that is removed afterwards.
+export async function launchBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), 'orvan-chromium-'));
+  const args = [
+    '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
+  ];
+  // Chromium's sandbox cannot start as root; only then is it turned off.
+  if (process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args,
+    defaultViewport: {width: 1280, height: 1024},
+  });
+  return {
+    browser,
+    close: async () => {
+      await browser.close();
+      rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(url);
+  page.errors = errors;
+  return page;
+}
+
+// Waits until the canvas's data-state is `state` (the program blocks on a key, or has ended).
+export async function waitForState(page, state, timeout = 20000) {
+  await page.waitForFunction(
+      (wanted) => document.getElementById('screen').dataset.state === wanted, {timeout}, state);
+}
+
+export async function canvasData(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    return {
+      state: canvas.dataset.state,
+      exitCode: canvas.dataset.exitCode,
+      clockMs: canvas.dataset.clockMs,
+      message: document.getElementById('message').hidden ? '' :
+                                                           document.getElementById('message').textContent,
+    };
+  });
+}
+
+// The canvas's backing pixels as RGB bytes, row by row.
+export async function canvasRgb(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < rgba.length; i += 4)
+      text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// An 8-bit RGB PNG as the runner writes it: width, height and RGB bytes row by row.
+export function decodePng(bytes) {
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error('not 8-bit RGB');
+    }
+    if (type === 'IDAT') data.push(body);
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * 3;
+  const rgb = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    if (raw[y * (stride + 1)] !== 0) throw new Error('filtered PNG rows are not expected');
+    raw.copy(rgb, y * stride, y * (stride + 1) + 1, (y + 1) * (stride + 1));
+  }
+  return {width, height, rgb};
+}
+
+// The headless runner's last screen and last line for the same seed and key script.
+export function runHeadless(headlessExe, seed, script) {
+  const dir = mkdtempSync(join(tmpdir(), 'orvan-headless-'));
+  try {
+    const png = join(dir, 'screen.png');
+    let output;
+    try {
+      output = execFileSync(headlessExe, ['--seed', String(seed), '--png', png, '-'],
+                            {input: script, encoding: 'utf8'});
+    } catch (failed) {
+      output = failed.stdout;  // the exit status is the program's exit code
+    }
+    return {screen: decodePng(readFileSync(png)), lastLine: output.trim().split('\n').pop()};
+  } finally {
+    rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+// How many pixels differ, and where the first one is.
+export function compareRgb(actual, expected, width) {
+  let differing = 0;
+  let first = null;
+  for (let i = 0; i < expected.length; i += 3) {
+    if (actual[i] === expected[i] && actual[i + 1] === expected[i + 1] &&
+        actual[i + 2] === expected[i + 2])
+      continue;
+    ++differing;
+    if (first === null) first = {x: (i / 3) % width, y: Math.floor(i / 3 / width)};
+  }
+  return {differing, first};
+}

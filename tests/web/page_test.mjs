@@ -1,0 +1,149 @@
+// The page in headless Chromium against the headless runner: the same seed and keys give the
+// same screen, pixel for pixel, in the menu, after a game and after Ctrl-Break.
+import assert from 'node:assert/strict';
+import {resolve} from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {
+  canvasData, canvasRgb, compareRgb, launchBrowser, openPage, runHeadless, serveSite,
+  waitForState,
+} from './page_driver.mjs';
+
+const siteDir = resolve(process.env.ORVAN_SITE ?? 'build-web/site');
+const headlessExe = resolve(process.env.ORVAN_HEADLESS ?? 'build/tools/orvan-headless');
+
+let site;
+let chromium;
+
+before(async () => {
+  site = await serveSite(siteDir);
+  chromium = await launchBrowser();
+});
+
+after(async () => {
+  await chromium?.close();
+  site?.close();
+});
+
+// A script line for the runner typing `code` at `ms`.
+const line = (ms, code) => `${ms} ${code}\n`;
+const Plus = 43;
+const Star = 42;
+const Slash = 47;
+const Minus = 45;
+
+// The page with the given seed, once its menu waits for a key.
+async function openMenu(seed) {
+  const page = await openPage(chromium.browser, `${site.url}?seed=${seed}`);
+  await waitForState(page, 'waiting');
+  return page;
+}
+
+// Closes a page that raised no error of its own.
+async function closeCleanly(page) {
+  assert.deepEqual(page.errors, []);
+  await page.close();
+}
+
+async function press(page, keys) {
+  for (const key of keys) await page.keyboard.press(key);
+}
+
+async function assertScreenEqualsHeadless(page, seed, script, what) {
+  const expected = runHeadless(headlessExe, seed, script);
+  const actual = await canvasRgb(page);
+  const {differing, first} = compareRgb(actual, expected.screen.rgb, expected.screen.width);
+  assert.equal(differing, 0, `${what}: ${differing} pixels differ, first at ${JSON.stringify(first)}`);
+  return expected;
+}
+
+// Notes after the page's own handler whether it kept the browser from acting on a key.
+async function recordDefaultsPrevented(page) {
+  await page.evaluate(() => {
+    window.prevented = {};
+    window.addEventListener('keydown', (event) => {
+      window.prevented[event.code] = event.defaultPrevented;
+    });
+  });
+}
+
+test('the menu equals the headless menu, also after settings keys, and keeps the game keys from the browser', async () => {
+  const page = await openMenu(7);
+  await assertScreenEqualsHeadless(page, 7, '', 'first menu');
+
+  await recordDefaultsPrevented(page);
+  await press(page, ['NumpadAdd', 'NumpadAdd', 'NumpadMultiply', 'NumpadMultiply', 'NumpadDivide',
+                     'NumpadSubtract', 'NumpadAdd', 'NumpadAdd']);
+  await waitForState(page, 'waiting');
+  const keys = [Plus, Plus, Star, Star, Slash, Minus, Plus, Plus];
+  await assertScreenEqualsHeadless(page, 7, keys.map((code, i) => line(i, code)).join(''),
+                                   'menu after settings keys');
+
+  // Keys the menu ignores: the game gets them, the browser keeps only its own.
+  await press(page, ['Space', 'Slash', 'Quote', 'ArrowDown', 'F5']);
+  const prevented = await page.evaluate(() => window.prevented);
+  assert.deepEqual(prevented, {
+    NumpadAdd: true, NumpadMultiply: true, NumpadDivide: true, NumpadSubtract: true, Space: true,
+    Slash: true, Quote: true, ArrowDown: true, F5: false,
+  });
+  await closeCleanly(page);
+});
+
+test('a seeded game played with keys ends as in the headless run, and Q ends the program until a key starts it again', async () => {
+  const seed = 12345;
+  const page = await openMenu(seed);
+  // TickDelay 30 down to 2, in two runs of keys the keyboard can hold.
+  for (let run = 0; run < 2; ++run) {
+    await press(page, Array(14).fill('NumpadMultiply'));
+    await waitForState(page, 'waiting');
+  }
+  await press(page, ['KeyS']);  // the colours screen waits
+  await waitForState(page, 'waiting');
+  await press(page, ['Space']);  // play until the worm crashes; the result waits for Enter
+  await waitForState(page, 'waiting');
+
+  let script = '';
+  for (let i = 0; i < 28; ++i) script += line(i, Star);
+  script += line(28, 83) + line(29, 32);
+  const played = await assertScreenEqualsHeadless(page, seed, script, 'result of the game');
+  assert.match(played.lastLine, /^stopped: waiting for a key/);
+
+  await press(page, ['Enter']);
+  await waitForState(page, 'waiting');
+  script += line(100000000, 13);
+  await assertScreenEqualsHeadless(page, seed, script, 'menu after the game');
+
+  await press(page, ['KeyQ']);
+  await waitForState(page, 'ended');
+  const ended = await canvasData(page);
+  assert.equal(ended.exitCode, '0');
+  assert.match(ended.message, /skoncil.*klavesa/);
+
+  await press(page, ['KeyX']);  // any key starts a fresh program, with the default settings
+  await waitForState(page, 'waiting');
+  assert.equal((await canvasData(page)).message, '');
+  await assertScreenEqualsHeadless(page, seed, '', 'menu of the fresh program');
+  await closeCleanly(page);
+});
+
+test('Ctrl+Pause during play ends with exit code 255 and the headless run\'s "^C" screen', async () => {
+  const seed = 4242;
+  const page = await openMenu(seed);
+  await press(page, ['KeyS']);
+  await waitForState(page, 'waiting');
+  await press(page, ['Space']);
+  await new Promise((done) => setTimeout(done, 300));
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Pause');
+  await page.keyboard.up('Control');
+  await waitForState(page, 'ended');
+
+  const ended = await canvasData(page);
+  assert.equal(ended.exitCode, '255');
+  assert.ok(Number(ended.clockMs) > 0, 'the break came during play');
+  // The runner types the break when its clock reaches the page's clock at the break.
+  const script = line(0, 83) + line(0, 32) + `${ended.clockMs} break\n`;
+  const broken = await assertScreenEqualsHeadless(page, seed, script, '"^C" screen');
+  assert.equal(broken.lastLine, `ended: exit 255 at ${ended.clockMs} ms`);
+  await closeCleanly(page);
+});
