@@ -1,0 +1,148 @@
+// The page's benchmark: plays one-player games in headless Chromium at TickDelay 1, 10, 30 and
+// 255 and reports ticks and frames per second of play, the CPU the page uses, the CPU of the
+// menu waiting for a key, the time to the first screen and the size of the download.
+//   node tools/web_bench.mjs [--quick] [--check] [--site DIR]
+// --quick plays shorter; --check compares with the targets and exits 1 when one is missed.
+import {readFileSync} from 'node:fs';
+import {resolve} from 'node:path';
+import {gzipSync} from 'node:zlib';
+
+import {launchBrowser, openPage, serveSite, waitForState} from '../tests/web/page_driver.mjs';
+
+const args = process.argv.slice(2);
+const quick = args.includes('--quick');
+const check = args.includes('--check');
+const siteIndex = args.indexOf('--site');
+const siteDir = resolve(siteIndex >= 0 ? args[siteIndex + 1] : 'build-web/site');
+for (const arg of args) {
+  if (!['--quick', '--check', '--site'].includes(arg) && arg !== args[siteIndex + 1]) {
+    console.error(`web_bench: unknown argument '${arg}'`);
+    process.exit(2);
+  }
+}
+
+const playSeconds = quick ? 2 : 8;
+const delays = [1, 10, 30, 255];
+const DefaultDelay = 30;
+const KeyboardHolds = 14;  // keys typed in one go, fewer than the keyboard's 15
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const stats = (page) => page.evaluate(() => OrvanPage.stats());
+
+async function cpuSeconds(session) {
+  const {metrics} = await session.send('Performance.getMetrics');
+  return metrics.find((metric) => metric.name === 'TaskDuration').value;
+}
+
+async function pressMany(page, key, count) {
+  for (let done = 0; done < count; done += KeyboardHolds) {
+    for (let i = done; i < Math.min(count, done + KeyboardHolds); ++i) await page.keyboard.press(key);
+    await waitForState(page, 'waiting');
+  }
+}
+
+async function setTickDelay(page, delay) {
+  if (delay < DefaultDelay) await pressMany(page, 'NumpadMultiply', DefaultDelay - delay);
+  if (delay > DefaultDelay) await pressMany(page, 'NumpadDivide', delay - DefaultDelay);
+}
+
+// Plays games back to back (a crash: Enter, S, any key) for the play time given.
+async function play(page, session, delay) {
+  await page.keyboard.press('KeyS');
+  await waitForState(page, 'waiting');
+  await page.keyboard.press('Space');
+  const start = await stats(page);
+  const startCpu = await cpuSeconds(session);
+  const startWall = performance.now();
+  while (performance.now() - startWall < playSeconds * 1000) {
+    await sleep(50);
+    const state = await page.evaluate(() => document.getElementById('screen').dataset.state);
+    if (state === 'waiting') {
+      for (const key of ['Enter', 'KeyS', 'Space']) await page.keyboard.press(key);
+    }
+  }
+  const end = await stats(page);
+  const cpu = (await cpuSeconds(session)) - startCpu;
+  const wall = (performance.now() - startWall) / 1000;
+  const ticks = end.ticks - start.ticks;
+  const seconds = end.tickSeconds - start.tickSeconds;
+  return {
+    delay,
+    ticks,
+    ticksPerSecond: ticks / seconds,
+    framesPerSecond: (end.frames - start.frames) / seconds,
+    cpu: cpu / wall,
+  };
+}
+
+async function measureSpeed(browser, site, delay) {
+  const page = await openPage(browser, `${site.url}?seed=${1000 + delay}`);
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  await waitForState(page, 'waiting');
+  await setTickDelay(page, delay);
+  const result = await play(page, session, delay);
+  await page.close();
+  return result;
+}
+
+async function measureMenu(browser, site) {
+  const page = await openPage(browser, `${site.url}?seed=1`);
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  await waitForState(page, 'waiting');
+  const first = await stats(page);
+  await sleep(500);  // the load's own work settles
+  const cpuBefore = await cpuSeconds(session);
+  const framesBefore = await page.evaluate(() => OrvanPage.framesDrawn());
+  const seconds = quick ? 2 : 5;
+  await sleep(seconds * 1000);
+  const cpu = ((await cpuSeconds(session)) - cpuBefore) / seconds;
+  const framesWhileWaiting = (await page.evaluate(() => OrvanPage.framesDrawn())) - framesBefore;
+  await page.close();
+  return {firstFrameMs: first.firstFrameMs, cpu, framesWhileWaiting};
+}
+
+function downloadSize() {
+  let bytes = 0;
+  for (const file of ['orvan.js', 'orvan.wasm'])
+    bytes += gzipSync(readFileSync(resolve(siteDir, file)), {level: 9}).length;
+  return bytes;
+}
+
+const site = await serveSite(siteDir);
+const chromium = await launchBrowser();
+const misses = [];
+try {
+  const size = downloadSize();
+  const menu = await measureMenu(chromium.browser, site);
+  console.log('| TickDelay | ticks | ticks/s | of 1000/TickDelay | frames/s | CPU s/s |');
+  console.log('|---|---|---|---|---|---|');
+  for (const delay of delays) {
+    const speed = await measureSpeed(chromium.browser, site, delay);
+    const nominal = 1000 / delay;
+    const share = speed.ticksPerSecond / nominal;
+    console.log(`| ${delay} | ${Math.round(speed.ticks)} | ${speed.ticksPerSecond.toFixed(1)} | ` +
+                `${share.toFixed(3)} | ${speed.framesPerSecond.toFixed(1)} | ${speed.cpu.toFixed(3)} |`);
+    if (share < 0.99) misses.push(`ticks/s at TickDelay ${delay}: ${share.toFixed(3)} of nominal`);
+    const framesWanted = delay <= 16 ? 55 : 0.95 * speed.ticksPerSecond;
+    if (speed.framesPerSecond < framesWanted)
+      misses.push(`frames/s at TickDelay ${delay}: ${speed.framesPerSecond.toFixed(1)}`);
+  }
+  console.log(`Menu waiting for a key: ${(menu.cpu * 100).toFixed(2)}% of a core, ` +
+              `${menu.framesWhileWaiting} frames drawn; first screen ${menu.firstFrameMs.toFixed(0)} ms ` +
+              `after the page began loading; orvan.js + orvan.wasm ${(size / 1024).toFixed(1)} KB gzipped`);
+  if (menu.cpu > 0.02) misses.push(`menu CPU ${(menu.cpu * 100).toFixed(2)}%`);
+  if (menu.framesWhileWaiting > 0) misses.push(`${menu.framesWhileWaiting} frames drawn in the menu`);
+  if (menu.firstFrameMs > 500) misses.push(`first screen after ${menu.firstFrameMs.toFixed(0)} ms`);
+  if (size > 60 * 1024) misses.push(`download of ${(size / 1024).toFixed(1)} KB`);
+} finally {
+  await chromium.close();
+  site.close();
+}
+
+if (check) {
+  for (const miss of misses) console.log(`missed: ${miss}`);
+  console.log(misses.length === 0 ? 'All targets met.' : `${misses.length} targets missed.`);
+  process.exit(misses.length === 0 ? 0 : 1);
+}
