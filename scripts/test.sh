@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once normally (window tests under Xvfb included), then
-# the .deb and its checks, then once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# the .deb and its checks, the web page in headless Chromium, then once under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh

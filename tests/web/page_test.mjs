@@ -147,3 +147,30 @@ test('Ctrl+Pause during play ends with exit code 255 and the headless run\'s "^C
   assert.equal(broken.lastLine, `ended: exit 255 at ${ended.clockMs} ms`);
   await closeCleanly(page);
 });
+
+// Tells the page it is hidden or shown, as switching tabs does.
+async function setHidden(page, hidden) {
+  await page.evaluate((value) => {
+    Object.defineProperty(document, 'hidden', {configurable: true, get: () => value});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+test('a hidden page holds the game still and goes on where it stopped, with no burst of ticks', async () => {
+  const page = await openMenu(4242);
+  await press(page, ['KeyS', 'Space']);  // TickDelay 30
+  await new Promise((done) => setTimeout(done, 200));
+  const clockMs = async () => page.evaluate(() => OrvanPage.stats().clockMs);
+
+  await setHidden(page, true);
+  const hidden = await clockMs();
+  await new Promise((done) => setTimeout(done, 500));
+  assert.equal(await clockMs(), hidden, 'no tick while hidden');
+
+  await setHidden(page, false);
+  await new Promise((done) => setTimeout(done, 300));
+  const advanced = (await clockMs()) - hidden;
+  assert.ok(advanced >= 150 && advanced <= 450, `${advanced} ms of play in 300 ms after showing`);
+  assert.equal((await canvasData(page)).state, 'running');
+  await closeCleanly(page);
+});
