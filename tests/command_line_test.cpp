@@ -100,7 +100,7 @@ TEST(CommandLine, HelpShowsEveryOptionAndEveryPlayersKeys) {
   const std::string help = HelpText();
   for (const char* part :
        {"Usage: orvan [OPTION]...", "--fullscreen", "--scale N", "-h, --help", "--version",
-        "keypad 1-9", "Q W E A D", "U I O J L", "T R", "[ P", "Esc", "2 command line refused"}) {
+        "keypad 1-9", "Q W E A D", "U I O J L", "T R", "[ P", "Esc", "2 refused"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }

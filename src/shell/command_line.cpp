@@ -48,8 +48,7 @@ constexpr std::array Options = {
              line.Window.Fullscreen = true;
              return std::nullopt;
            }},
-    Option{"--scale", "", "N", "start with the screen N times its size, 1 to 8 (at most what fits)",
-           ApplyScale},
+    Option{"--scale", "", "N", "scale the screen N times, 1 to 8 (at most what fits)", ApplyScale},
     Option{"--record", "", "FILE", "write the whole run to FILE (new), to replay it exactly",
            [](CommandLine& line, std::string_view value) -> Problem {
              return TakePath(line.RecordPath, "--record", value);
@@ -120,8 +119,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
 std::string HelpText() {
   std::string text =
       "Usage: orvan [OPTION]...\n"
-      "Kolvar Orvan: one to three players on one keyboard steer worms that leave trails;\n"
-      "running into an edge or a trail ends a worm's game, the last one left wins.\n"
+      "Kolvar Orvan: one to three players on one keyboard steer worms that leave\n"
+      "trails; running into an edge or a trail ends a worm's game, the last one left\n"
+      "wins.\n"
       "\n"
       "Options:\n";
   for (const Option& option : Options) {
@@ -140,7 +140,7 @@ std::string HelpText() {
       "  colour       + -             T R           [ P\n"
       "Esc ends a game, Enter leaves its result, Ctrl+Break ends the program.\n"
       "\n"
-      "Exit status: 0 quit, 1 no display found, 2 command line refused, 255 Ctrl+Break.\n";
+      "Exit status: 0 quit, 1 no display found, 2 refused, 255 Ctrl+Break.\n";
   return text;
 }
 
