@@ -21,7 +21,7 @@ const std::string Block(int length) {
 }
 
 void CentredText(int size) {
-  SetTextStyle(0, 0, size);
+  SetTextStyle(DefaultFont, HorizDir, size);
   SetTextJustify(CenterText, CenterText);
 }
 
@@ -79,7 +79,7 @@ TEST(TextJustification, OtherJustificationsPutThePointAtAnEdge) {
   };
   for (const Case& c : cases) {
     HeadlessScreen screen;
-    SetTextStyle(0, 0, 2);
+    SetTextStyle(DefaultFont, HorizDir, 2);
     SetTextJustify(c.Horizontal, c.Vertical);
     SetColor(Yellow);
     OutTextXY(100, 50, Block(3));
@@ -102,7 +102,7 @@ TEST(TextJustification, StartsAtTheTopLeftCorner) {
 // Console text goes by character cells of 8 x 8, whatever the text size.
 TEST(ConsoleText, IsPlacedByCharacterCell) {
   HeadlessScreen screen;
-  SetTextStyle(0, 0, 3);
+  SetTextStyle(DefaultFont, HorizDir, 3);
   DrawConsoleText(2, 1, Block(2), LightGray);
   const PixelCount count = CountColour(LightGray, 16, 8, 31, 15);
   EXPECT_EQ(count.Inside, 16 * 8);

@@ -170,7 +170,7 @@ bool InAny(const std::vector<Box>& boxes, int x, int y) {
 FrameBuffer TextAlone(const MenuText& text, const Layout& layout) {
   HeadlessScreen screen(640, layout.Height);
   SetTextJustify(CenterText, CenterText);
-  SetTextStyle(0, 0, text.Size);
+  SetTextStyle(DefaultFont, HorizDir, text.Size);
   SetColor(text.Colour);
   OutTextXY(text.X, text.*layout.Y, text.Text);
   return CurrentScreen();

@@ -109,7 +109,7 @@ void DrawMenuScreen() {
   const double maxX = GetMaxX();
   const double maxY = GetMaxY();
   for (const MenuRow& row : MenuRows) {
-    SetTextStyle(0, 0, row.Size);
+    SetTextStyle(DefaultFont, HorizDir, row.Size);
     SetColor(row.Colour);
     OutTextXY(row.X(maxX), row.Y(maxY), row.Text);
   }

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-// Start graphics; driver 0 asks for detection. GraphResult tells whether it worked.
+// Start graphics; driver Detect finds the adapter. GraphResult tells whether it worked.
 void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view driverPath);
-// 0 after success; reading it resets it to 0.
+// GrOk after success; reading it resets it to GrOk.
 int GraphResult();
 void CloseGraph();
 
@@ -20,11 +20,17 @@ void SetTextStyle(int font, int direction, int size);
 // Where the point given to OutTextXY lies on the string: horizontal Left/Center/RightText,
 // vertical Bottom/Center/TopText.
 void SetTextJustify(int horizontal, int vertical);
-// Text is centred on (x, y); a string reaching left of column 0 is not drawn at all.
+// Text placed on (x, y) as SetTextJustify says; a string reaching left of column 0 is not drawn
+// at all.
 void OutTextXY(int x, int y, std::string_view text);
 
 int GetPixel(int x, int y);
 void PutPixel(int x, int y, int colour);
+
+inline constexpr std::int16_t Detect = 0;
+// SetTextStyle's font and direction: the 8 x 8 font, horizontal (the only ones there are).
+inline constexpr int DefaultFont = 0;
+inline constexpr int HorizDir = 0;
 
 inline constexpr int LeftText = 0;
 inline constexpr int CenterText = 1;

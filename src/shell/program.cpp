@@ -20,7 +20,7 @@ bool Quitting() {
 }  // namespace
 
 int RunProgram() {
-  State.GraphDriver = 0;  // detect
+  State.GraphDriver = Detect;
   InitGraph(State.GraphDriver, State.GraphMode, " ");
   if (GraphResult() != GrOk) return GraphicsFailedExitCode;
 
@@ -28,7 +28,7 @@ int RunProgram() {
   State.TickDelay = 30;
   State.ResultText.reserve(MaxResultLength);
   Randomize();
-  SetTextStyle(0, 0, 0);
+  SetTextStyle(DefaultFont, HorizDir, 0);
   SetTextJustify(CenterText, CenterText);
 
   do {
