@@ -89,6 +89,36 @@ test('the menu equals the headless menu, also after settings keys, and keeps the
   await closeCleanly(page);
 });
 
+// Where the canvas is shown, in CSS pixels (the page's device pixel ratio is 1 here).
+async function shownAt(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    return {left: box.left, top: box.top, width: box.width, height: box.height};
+  });
+}
+
+test('the screen is shown at the largest whole scale that fits, sharp and centred on black', async () => {
+  const page = await openMenu(1);
+  const cases = [
+    {viewport: {width: 1280, height: 1024}, shown: {left: 0, top: 32, width: 1280, height: 960}},
+    {viewport: {width: 1000, height: 700}, shown: {left: 180, top: 110, width: 640, height: 480}},
+    {viewport: {width: 2000, height: 1500}, shown: {left: 40, top: 30, width: 1920, height: 1440}},
+  ];
+  for (const {viewport, shown} of cases) {
+    await page.setViewport(viewport);
+    await page.waitForFunction(
+        (width) => document.getElementById('screen').getBoundingClientRect().width === width, {},
+        shown.width);
+    assert.deepEqual(await shownAt(page), shown, `in ${viewport.width} x ${viewport.height}`);
+  }
+  const style = await page.evaluate(() => ({
+    rendering: getComputedStyle(document.getElementById('screen')).imageRendering,
+    around: getComputedStyle(document.body).backgroundColor,
+  }));
+  assert.deepEqual(style, {rendering: 'pixelated', around: 'rgb(0, 0, 0)'});
+  await closeCleanly(page);
+});
+
 test('a seeded game played with keys ends as in the headless run, and Q ends the program until a key starts it again', async () => {
   const seed = 12345;
   const page = await openMenu(seed);
@@ -145,6 +175,10 @@ test('Ctrl+Pause during play ends with exit code 255 and the headless run\'s "^C
   const script = line(0, 83) + line(0, 32) + `${ended.clockMs} break\n`;
   const broken = await assertScreenEqualsHeadless(page, seed, script, '"^C" screen');
   assert.equal(broken.lastLine, `ended: exit 255 at ${ended.clockMs} ms`);
+
+  await page.mouse.click(10, 10);  // a click starts a fresh program too
+  await waitForState(page, 'waiting');
+  await assertScreenEqualsHeadless(page, seed, '', 'menu of the program started by a click');
   await closeCleanly(page);
 });
 
