@@ -100,6 +100,24 @@ expect_running() {
   game_running || fail "the game ended: $(cat "$WORK/game.err")"
 }
 
+# Starts a game from the menu: S, then Space past the colours screen.
+start_play() {
+  keys s space
+  expect_running 0.3
+}
+
+# True when the game ends within $1 milliseconds; its exit code is then in GAME_CODE.
+ends_within() {
+  local deadline=$(($(date +%s%N) / 1000000 + $1))
+  while game_running; do
+    (($(date +%s%N) / 1000000 < deadline)) || return 1
+    sleep 0.02
+  done
+  GAME_CODE=0
+  wait "$GAME_PID" || GAME_CODE=$?
+  GAME_PID=""
+}
+
 # Waits for the game to end and checks its exit code.
 expect_exit() {
   local expected=$1 code=0

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "services/backend.h"
+#include "services/sdl/display_loss.h"
 #include "services/sdl/event_loop.h"
 #include "services/sdl/frame_mailbox.h"
 #include "services/sdl/interrupt_watch.h"
@@ -125,6 +126,7 @@ int RunBeside(WindowView& view, int (*program)(), const WindowOptions& options) 
   WindowBackend backend(
       &frames, [&courier] { courier.Send(FrameWaiting); }, options);
   backend.SetRefreshRate(view.RefreshRate());
+  EndWhenDisplayLost([&backend] { backend.Closing(); });
   int code = 0;
   std::thread game([&] {
     // Sleeps end within microseconds of their deadline, so a tick's wait sleeps all of it.
@@ -135,6 +137,7 @@ int RunBeside(WindowView& view, int (*program)(), const WindowOptions& options) 
   });
   RunEvents(view, frames, backend);
   game.join();
+  EndWhenDisplayLost({});  // the backend goes now
   return code;
 }
 
