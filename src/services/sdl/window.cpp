@@ -82,12 +82,20 @@ void OnKeyDown(const SDL_KeyboardEvent& key, WindowView& view, WindowBackend& ba
   }
 }
 
+// A burst of resizes or exposes is drawn once, after the last of them: redrawing for each would
+// leave the window seconds behind the game.
+bool RedrawWanted = false;
+
+bool EventsWaiting() {
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
 void OnWindowEvent(const SDL_WindowEvent& window, WindowView& view, WindowBackend& backend) {
   switch (window.event) {
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
-      view.Redraw();
+      RedrawWanted = true;
       break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
       backend.SetRefreshRate(view.RefreshRate());
@@ -114,6 +122,10 @@ void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend) {
   hooks.Handle = [&](const SDL_Event& event) { OnEvent(event, view, backend); };
   hooks.AfterWake = [&] {
     if (TakeInterrupt()) TypeBreakFromWindow(backend);
+    if (RedrawWanted && !EventsWaiting()) {
+      RedrawWanted = false;
+      view.Redraw();
+    }
     view.ShowNewest(frames);
   };
   hooks.StaysAfterEnd = [&backend] { return backend.Replaying(); };  // on its last screen
