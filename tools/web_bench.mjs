@@ -3,7 +3,7 @@
 // menu waiting for a key, the time to the first screen and the size of the download.
 //   node tools/web_bench.mjs [--quick] [--check] [--site DIR]
 // --quick plays shorter; --check compares with the targets and exits 1 when one is missed.
-import {readFileSync} from 'node:fs';
+import {existsSync, readFileSync} from 'node:fs';
 import {resolve} from 'node:path';
 import {gzipSync} from 'node:zlib';
 
@@ -13,12 +13,22 @@ const args = process.argv.slice(2);
 const quick = args.includes('--quick');
 const check = args.includes('--check');
 const siteIndex = args.indexOf('--site');
+if (siteIndex >= 0 && args[siteIndex + 1] === undefined) {
+  console.error('web_bench: --site needs a folder');
+  process.exit(2);
+}
 const siteDir = resolve(siteIndex >= 0 ? args[siteIndex + 1] : 'build-web/site');
-for (const arg of args) {
-  if (!['--quick', '--check', '--site'].includes(arg) && arg !== args[siteIndex + 1]) {
+for (const [index, arg] of args.entries()) {
+  const siteValue = siteIndex >= 0 && index === siteIndex + 1;
+  if (!['--quick', '--check', '--site'].includes(arg) && !siteValue) {
     console.error(`web_bench: unknown argument '${arg}'`);
     process.exit(2);
   }
+}
+
+if (!existsSync(resolve(siteDir, 'orvan.wasm'))) {
+  console.error(`web_bench: no page in ${siteDir} (scripts/web.sh --build makes it)`);
+  process.exit(2);
 }
 
 const playSeconds = quick ? 2 : 8;
