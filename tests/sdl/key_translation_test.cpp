@@ -8,20 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "support/pc_key_names.h"
+
 namespace {
-
-std::optional<PcKey> Ch(char c) {
-  return PcKey::Character(static_cast<std::uint8_t>(c));
-}
-std::optional<PcKey> Sc(std::uint8_t scan) {
-  return PcKey::WithScan(scan);
-}
-
-std::string Describe(const std::optional<PcKey>& key) {
-  if (!key) return "nothing";
-  if (key->Extended) return "0," + std::to_string(key->Scan);
-  return std::to_string(key->Char);
-}
 
 struct KeyCase {
   SDL_Scancode Key;
