@@ -38,8 +38,12 @@ TARGETS = ["orvan_tests", "orvan-headless", "orvan_sdl_tests"]
 
 
 def run(command, cwd, timeout):
+    # Each tree has a temporary folder of its own, so tests running at once in two trees never
+    # share their scratch files.
+    env = dict(os.environ, TMPDIR=os.path.join(cwd, "tmp"))
+    os.makedirs(env["TMPDIR"], exist_ok=True)
     try:
-        return subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL,
+        return subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=timeout).returncode
     except subprocess.TimeoutExpired:
         return -1
