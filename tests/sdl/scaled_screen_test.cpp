@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -118,31 +119,31 @@ TEST(ScaledScreen, RefusesSurfacesOfEightBits) {
   SDL_Surface* surface = NewSurface(64, 48, SDL_PIXELFORMAT_INDEX8);
   ScaledScreen painter;
   EXPECT_FALSE(painter.DrawAll(Pattern(64, 48), surface));
-  EXPECT_FALSE(painter.DrawRows(Pattern(64, 48), surface, {{0, 48}}));
+  EXPECT_FALSE(painter.DrawRows(Pattern(64, 48), surface, {{0, 48, 0, 64}}));
   SDL_FreeSurface(surface);
 }
 
-TEST(ScaledScreen, ChangedRowsAreFoundAndCloseOnesJoined) {
+TEST(ScaledScreen, ChangedRowsAreFoundWithTheirColumnsAndCloseOnesJoined) {
   struct Case {
     std::vector<std::pair<int, int>> Pixels;
-    std::vector<std::pair<int, int>> Rows;  // {First, End}
+    std::vector<std::array<int, 4>> Spans;  // {First, End, Left, Right}
   };
   const FrameBuffer before = Pattern(64, 48);
   const std::vector<Case> cases = {
       {{}, {}},
-      {{{5, 0}}, {{0, 1}}},
-      {{{63, 47}}, {{47, 48}}},
-      {{{1, 10}, {60, 10}}, {{10, 11}}},
-      {{{1, 10}, {2, 18}}, {{10, 19}}},  // seven unchanged rows between: sent as one
-      {{{1, 10}, {2, 19}}, {{10, 11}, {19, 20}}},
-      {{{0, 3}, {0, 30}, {0, 31}, {9, 47}}, {{3, 4}, {30, 32}, {47, 48}}},
+      {{{5, 0}}, {{0, 1, 5, 6}}},
+      {{{63, 47}}, {{47, 48, 63, 64}}},
+      {{{1, 10}, {60, 10}}, {{10, 11, 1, 61}}},
+      {{{1, 10}, {2, 18}}, {{10, 19, 1, 3}}},  // seven unchanged rows between: sent as one
+      {{{1, 10}, {2, 19}}, {{10, 11, 1, 2}, {19, 20, 2, 3}}},
+      {{{0, 3}, {0, 30}, {5, 31}, {9, 47}}, {{3, 4, 0, 1}, {30, 32, 0, 6}, {47, 48, 9, 10}}},
   };
   for (const Case& c : cases) {
-    std::vector<std::pair<int, int>> found;
+    std::vector<std::array<int, 4>> found;
     for (const RowSpan& span : ChangedRows(before, Changed(before, c.Pixels))) {
-      found.emplace_back(span.First, span.End);
+      found.push_back({span.First, span.End, span.Left, span.Right});
     }
-    EXPECT_EQ(found, c.Rows) << "first expected row " << (c.Rows.empty() ? -1 : c.Rows[0].first);
+    EXPECT_EQ(found, c.Spans) << "first expected row " << (c.Spans.empty() ? -1 : c.Spans[0][0]);
   }
 }
 
@@ -154,8 +155,8 @@ TEST(ScaledScreen, ChangedRowsDrawnOverTheLastFrameShowTheNewOneWhole) {
   const FrameBuffer before = Pattern(64, 48);
   const FrameBuffer after = Changed(before, {{0, 2}, {63, 2}, {7, 30}, {8, 47}});
   const std::vector<RowSpan> rows = ChangedRows(before, after);
-  for (const Case& c : {Case{200, 150, {{4, 9, 192, 3}, {4, 93, 192, 3}, {4, 144, 192, 3}}},
-                        Case{60, 40, {{0, 26, 60, 1}}}}) {  // rows 2 and 47 are cut off
+  for (const Case& c : {Case{200, 150, {{4, 9, 192, 3}, {25, 93, 3, 3}, {28, 144, 3, 3}}},
+                        Case{60, 40, {{5, 26, 1, 1}}}}) {  // rows 2 and 47 are cut off
     SDL_Surface* updated = NewSurface(c.SurfaceWidth, c.SurfaceHeight);
     SDL_Surface* fresh = NewSurface(c.SurfaceWidth, c.SurfaceHeight);
     ScaledScreen painter;

@@ -4,7 +4,9 @@
 //
 // Needs a display (run it under Xvfb, see tools/bench/run_bench.sh). Prints, for TickDelay 1, 10,
 // 30 and 255, the median and 99th percentile of (tick period - TickDelay), frames presented per
-// second and CPU seconds per second of play; then the CPU the waiting menu uses, the time from
+// second, CPU seconds per second of play and the key-to-screen latency (a steering key pushed
+// into the window's events to the first present that shows the turn: median and 99th
+// percentile); then the CPU the waiting menu uses, the time from
 // start to the first presented frame and the peak resident memory. --quick plays fewer ticks;
 // --check also compares the figures with the targets and exits 1 when one is missed.
 #include <SDL.h>
@@ -19,7 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "key_latency.h"
 #include "services/active_backend.h"
+#include "services/sdl/frame_pacing.h"
 #include "services/sdl/window.h"
 #include "services/sdl/window_stats.h"
 #include "shell/program.h"
@@ -30,9 +34,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Target {
-  double MedianMs = 0.3;
-  double P99Ms = 1.5;
+  double MedianMs = 0.05;
+  double P99Ms = 0.5;
   double MinFramesPerSecond = 30;
+  double KeySlackMs = 2;  // key to screen: at most TickDelay + a display frame + this
   double MaxMenuCpuShare = 0.01;
   double MaxFirstFrameMs = 200;
   double MaxPeakMb = 60;
@@ -42,6 +47,7 @@ struct SpeedRun {
   int TickDelay;
   int Ticks;  // how many tick periods to measure
   bool NeedsFrameRate;
+  double MaxCpuPerSecond;  // 0: no target
 };
 
 struct SpeedResult {
@@ -51,9 +57,23 @@ struct SpeedResult {
   double P99Ms = 0;
   double FramesPerSecond = 0;
   double CpuPerSecond = 0;
+  std::size_t Keys = 0;  // steering keys whose turn reached the screen
+  double KeyMedianMs = 0;
+  double KeyP99Ms = 0;
 };
 
 std::atomic<TimingProbe*> Probe{nullptr};
+PresentLog Presents;
+
+void NotePresent(std::uint64_t version) {
+  if (TimingProbe* probe = Probe) Presents.Note({version, probe->ClockMicros()});
+}
+
+double Percentile(const std::vector<double>& sorted, int percent) {
+  if (sorted.empty()) return 0;
+  return sorted[std::min(sorted.size() - 1, sorted.size() * percent / 100)];
+}
+
 std::atomic<bool> WindowClosed{false};
 constexpr int NoGraphicsExitCode = 1;
 
@@ -118,9 +138,12 @@ SpeedResult Measure(const SpeedRun& run, int& currentDelay) {
 
   TimingProbe& probe = *Probe;
   probe.TakeRecords();
+  probe.TakePlayCpuSeconds();
+  Presents.Take();
   std::vector<WaitRecord> records;
+  std::vector<std::int64_t> presses;
+  const int turnGap = std::max(40, run.TickDelay + 30);  // the last turn shown before the next
   std::size_t ticks = 0;
-  const double cpuBefore = CpuSeconds();
   // Every key waits long enough for the program to block on it, so no tick period spans a
   // menu or a result; during play these keys are read by a tick and do nothing.
   while (ticks < static_cast<std::size_t>(run.Ticks)) {
@@ -128,11 +151,21 @@ SpeedResult Measure(const SpeedRun& run, int& currentDelay) {
       Press(key);
       Sleep(std::max(60, run.TickDelay + 20));
     }
+    // Up and right by turns, from the keypad: a staircase that never crosses itself.
+    for (int turn = 0; turn < 6; ++turn) {
+      presses.push_back(probe.ClockMicros());
+      Press(turn % 2 == 0 ? SDL_SCANCODE_KP_8 : SDL_SCANCODE_KP_6, KMOD_NUM);
+      Sleep(turnGap);
+    }
     auto more = probe.TakeRecords();
     records.insert(records.end(), more.begin(), more.end());
     ticks = MeasureTicks(records).OverrunsMs.size();
   }
-  const double cpuSeconds = CpuSeconds() - cpuBefore;
+  // The game under way ends, so its ticks and its CPU are counted alike.
+  BackToMenu(run.TickDelay);
+  auto last = probe.TakeRecords();
+  records.insert(records.end(), last.begin(), last.end());
+  const double cpuSeconds = probe.TakePlayCpuSeconds();
 
   TickMeasurement measured = MeasureTicks(records);
   std::vector<double>& overruns = measured.OverrunsMs;
@@ -142,10 +175,15 @@ SpeedResult Measure(const SpeedRun& run, int& currentDelay) {
   result.Ticks = overruns.size();
   result.MedianMs = overruns[overruns.size() / 2];
   result.P99Ms = overruns[std::min(overruns.size() - 1, overruns.size() * 99 / 100)];
-  // Both per second of play: frames presented while ticks ran, and CPU (menus and results
-  // between games cost next to nothing).
+  // Both per second of play: frames presented while ticks ran, and the CPU used meanwhile
+  // (menus and results between games are left out: at TickDelay 1 a game lasts half a second).
   result.FramesPerSecond = static_cast<double>(measured.PlayFrames) / measured.PlaySeconds;
   result.CpuPerSecond = cpuSeconds / measured.PlaySeconds;
+  std::vector<double> latencies = KeyToScreenMs(presses, records, Presents.Take());
+  std::sort(latencies.begin(), latencies.end());
+  result.Keys = latencies.size();
+  result.KeyMedianMs = Percentile(latencies, 50);
+  result.KeyP99Ms = Percentile(latencies, 99);
   return result;
 }
 
@@ -165,18 +203,26 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::vector<SpeedRun> runs =
-      quick
-          ? std::vector<SpeedRun>{{1, 400, true}, {10, 100, false}, {30, 60, true}, {255, 8, false}}
-          : std::vector<SpeedRun>{
-                {1, 3000, true}, {10, 800, false}, {30, 400, true}, {255, 40, false}};
+  const std::vector<SpeedRun> runs = quick ? std::vector<SpeedRun>{{1, 400, true, 0.03},
+                                                                   {10, 100, false, 0},
+                                                                   {30, 60, true, 0.01},
+                                                                   {255, 8, false, 0}}
+                                           : std::vector<SpeedRun>{{1, 3000, true, 0.03},
+                                                                   {10, 800, false, 0},
+                                                                   {30, 400, true, 0.01},
+                                                                   {255, 40, false, 0}};
   std::vector<SpeedResult> results;
   double menuCpuShare = 0;
 
+  double frameMs = 0;
+  WatchPresents(NotePresent);
   std::thread driver([&] {
     while (Probe == nullptr && !WindowClosed) Sleep(5);
     Sleep(500);                // the first menu is up and waiting
     if (WindowClosed) return;  // no display: nothing to play on
+    SDL_DisplayMode mode{};
+    const int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
+    frameMs = static_cast<double>(FrameIntervalMicros(hz)) / 1000.0;
     const double cpuBefore = CpuSeconds();
     const auto idleStart = Clock::now();
     Sleep(quick ? 1000 : 3000);
@@ -198,15 +244,20 @@ int main(int argc, char** argv) {
 
   const Target target;
   bool missed = driverFailed;
-  std::printf("%-9s %7s %16s %13s %9s %10s\n", "TickDelay", "ticks", "overrun median",
-              "overrun p99", "frames/s", "CPU s/s");
+  std::printf("%-9s %7s %16s %13s %9s %10s %5s %13s %10s\n", "TickDelay", "ticks", "overrun median",
+              "overrun p99", "frames/s", "CPU s/s", "keys", "key median", "key p99");
   for (std::size_t i = 0; i < results.size(); ++i) {
     const SpeedResult& r = results[i];
-    std::printf("%-9d %7zu %13.3f ms %10.3f ms %9.1f %10.3f\n", r.TickDelay, r.Ticks, r.MedianMs,
-                r.P99Ms, r.FramesPerSecond, r.CpuPerSecond);
+    std::printf("%-9d %7zu %13.3f ms %10.3f ms %9.1f %10.3f %5zu %10.1f ms %7.1f ms\n", r.TickDelay,
+                r.Ticks, r.MedianMs, r.P99Ms, r.FramesPerSecond, r.CpuPerSecond, r.Keys,
+                r.KeyMedianMs, r.KeyP99Ms);
     missed |= r.MedianMs > target.MedianMs || r.P99Ms > target.P99Ms ||
-              (runs[i].NeedsFrameRate && r.FramesPerSecond < target.MinFramesPerSecond);
+              (runs[i].NeedsFrameRate && r.FramesPerSecond < target.MinFramesPerSecond) ||
+              (runs[i].MaxCpuPerSecond > 0 && r.CpuPerSecond > runs[i].MaxCpuPerSecond) ||
+              r.Keys == 0 || r.KeyP99Ms > r.TickDelay + frameMs + target.KeySlackMs;
   }
+  std::printf("key to screen allowed: TickDelay + %.1f ms (a display frame and %.0f ms)\n",
+              frameMs + target.KeySlackMs, target.KeySlackMs);
   const double firstFrameMs = static_cast<double>(FirstPresentMicros()) / 1000.0;
   const double peakMb = PeakResidentMb();
   std::printf("menu waiting for a key: %.2f%% of a core\n", 100 * menuCpuShare);

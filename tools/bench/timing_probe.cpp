@@ -1,22 +1,59 @@
 #include "timing_probe.h"
 
+#include <time.h>
+
 #include <utility>
 
+#include "services/sdl/monotonic_clock.h"
 #include "services/sdl/window_stats.h"
+#include "state/game_state.h"
+
+TimingProbe::TimingProbe(Backend& real)
+    : Real(real), MonotonicOffset(MonotonicMicros() - real.NowMicros()) {}
+
+std::int64_t TimingProbe::ClockMicros() const {
+  return MonotonicMicros() - MonotonicOffset;
+}
 
 void TimingProbe::Note(WaitRecord record) {
   std::lock_guard guard(Lock);
   Records.push_back(record);
 }
 
+namespace {
+
+// A stretch between two key waits with this many sleeps in it is play: a game's ticks.
+constexpr int PlaySleeps = 10;
+
+double ProcessCpuSeconds() {
+  timespec used{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
 void TimingProbe::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
-  Note({Real.NowMicros(), deadlineMicros, FramesPresented()});
+  ++StretchSleeps;
+  Note({Real.NowMicros(), deadlineMicros, FramesPresented(), screen.Version, State.Direction[1]});
   Real.SleepUntil(deadlineMicros, screen);
 }
 
 void TimingProbe::WaitForInput(const FrameBuffer& screen) {
-  Note({Real.NowMicros(), -1, FramesPresented()});
+  if (StretchSleeps >= PlaySleeps) {
+    const double used = ProcessCpuSeconds() - StretchStartCpu;
+    std::lock_guard guard(Lock);
+    PlayCpuSeconds += used;
+  }
+  Note({Real.NowMicros(), -1, FramesPresented(), screen.Version, State.Direction[1]});
   Real.WaitForInput(screen);
+  StretchStartCpu = ProcessCpuSeconds();
+  StretchSleeps = 0;
+}
+
+double TimingProbe::TakePlayCpuSeconds() {
+  std::lock_guard guard(Lock);
+  return std::exchange(PlayCpuSeconds, 0.0);
 }
 
 std::vector<WaitRecord> TimingProbe::TakeRecords() {

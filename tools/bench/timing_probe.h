@@ -11,11 +11,13 @@ struct WaitRecord {
   std::int64_t EnteredMicros;
   std::int64_t DeadlineMicros;    // -1 for a key wait
   std::uint64_t FramesPresented;  // by the window, when the wait began
+  std::uint64_t ScreenVersion;    // of the screen handed to the wait
+  char Heading;                   // player 1's, when the wait began
 };
 
 class TimingProbe final : public Backend {
  public:
-  explicit TimingProbe(Backend& real) : Real(real) {}
+  explicit TimingProbe(Backend& real);
 
   bool OpenScreen(int& width, int& height) override { return Real.OpenScreen(width, height); }
   void CloseScreen() override { Real.CloseScreen(); }
@@ -25,15 +27,24 @@ class TimingProbe final : public Backend {
   void ShowFinalScreen(const FrameBuffer& screen) override { Real.ShowFinalScreen(screen); }
   std::uint32_t TimeOfDaySeed() override { return Real.TimeOfDaySeed(); }
 
+  // Any thread: the backend's clock, read without asking the backend.
+  std::int64_t ClockMicros() const;
   // Any thread: the waits noted since the last call.
   std::vector<WaitRecord> TakeRecords();
+  // Any thread: the CPU seconds the whole process used while games ran, since the last call:
+  // from the end of each key wait to the next, when ticks ran in between (not in a menu).
+  double TakePlayCpuSeconds();
 
  private:
   void Note(WaitRecord record);
 
   Backend& Real;
+  const std::int64_t MonotonicOffset;  // the backend's clock runs on the monotonic one
   std::mutex Lock;
   std::vector<WaitRecord> Records;
+  double PlayCpuSeconds = 0;
+  double StretchStartCpu = 0;  // game thread only, as is the count below
+  int StretchSleeps = 0;
 };
 
 struct TickMeasurement {

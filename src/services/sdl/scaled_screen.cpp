@@ -12,9 +12,17 @@ namespace {
 // Rows this close are sent as one rectangle: fewer, slightly larger copies to the display.
 constexpr int JoinedGap = 8;
 
-bool RowsEqual(const FrameBuffer& before, const FrameBuffer& after, int row) {
+// The columns [left, right) where a row differs; left == right when it does not.
+void ChangedColumns(const FrameBuffer& before, const FrameBuffer& after, int row, int& left,
+                    int& right) {
   const std::size_t start = static_cast<std::size_t>(row) * after.Width;
-  return std::memcmp(before.Pixels.data() + start, after.Pixels.data() + start, after.Width) == 0;
+  const std::uint8_t* was = before.Pixels.data() + start;
+  const std::uint8_t* is = after.Pixels.data() + start;
+  left = right = 0;
+  if (std::memcmp(was, is, after.Width) == 0) return;
+  right = after.Width;
+  while (was[left] == is[left]) ++left;
+  while (was[right - 1] == is[right - 1]) --right;
 }
 
 // Any layout of 2, 3 or 4 bytes a pixel (15, 16, 24 or 32 bits): the palette is mapped into it.
@@ -40,11 +48,17 @@ bool SameLayout(const FrameBuffer& before, const FrameBuffer& after) {
 std::vector<RowSpan> ChangedRows(const FrameBuffer& before, const FrameBuffer& after) {
   std::vector<RowSpan> changed;
   for (int row = 0; row < after.Height; ++row) {
-    if (RowsEqual(before, after, row)) continue;
+    int left = 0;
+    int right = 0;
+    ChangedColumns(before, after, row, left, right);
+    if (left == right) continue;
     if (!changed.empty() && row - changed.back().End < JoinedGap) {
-      changed.back().End = row + 1;
+      RowSpan& joined = changed.back();
+      joined.End = row + 1;
+      joined.Left = std::min(joined.Left, left);
+      joined.Right = std::max(joined.Right, right);
     } else {
-      changed.push_back({row, row + 1});
+      changed.push_back({row, row + 1, left, right});
     }
   }
   return changed;
@@ -64,7 +78,7 @@ bool ScaledScreen::DrawAll(const FrameBuffer& screen, SDL_Surface* surface) {
   for (const SDL_Rect& band : border) {
     if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &band, black);
   }
-  Paint(screen, surface, {{0, screen.Height}});
+  Paint(screen, surface, {{0, screen.Height, 0, screen.Width}});
   return true;
 }
 
@@ -73,6 +87,22 @@ bool ScaledScreen::DrawRows(const FrameBuffer& screen, SDL_Surface* surface,
   if (!Drawable(surface)) return false;
   Paint(screen, surface, rows);
   return true;
+}
+
+void ScaledScreen::BuildRow(const FrameBuffer& screen, int row, const RowSpan& span,
+                            std::size_t runBytes) {
+  std::uint8_t* to = Row.data() + span.Left * runBytes;
+  const std::uint8_t* from = screen.Pixels.data() + static_cast<std::size_t>(row) * screen.Width;
+  // Runs of 8 bytes (32-bit pixels at scale 2, the common window) copied as one word each.
+  if (runBytes == sizeof(std::uint64_t)) {
+    for (int x = span.Left; x < span.Right; ++x, to += runBytes) {
+      std::memcpy(to, Runs.data() + (from[x] & 15) * runBytes, sizeof(std::uint64_t));
+    }
+    return;
+  }
+  for (int x = span.Left; x < span.Right; ++x, to += runBytes) {
+    std::memcpy(to, Runs.data() + (from[x] & 15) * runBytes, runBytes);
+  }
 }
 
 void ScaledScreen::Paint(const FrameBuffer& screen, SDL_Surface* surface,
@@ -91,32 +121,30 @@ void ScaledScreen::Paint(const FrameBuffer& screen, SDL_Surface* surface,
       StorePixel(Runs.data() + index * runBytes + i * bytesPerPixel, shade, bytesPerPixel);
     }
   }
-  // The part of the scaled screen inside the surface (all of it unless the window is smaller).
-  const int left = std::max(placed.X, 0);
-  const int right = std::min(placed.X + placed.Width, surface->w);
-  const std::size_t visibleBytes = static_cast<std::size_t>(right - left) * bytesPerPixel;
   Row.resize(static_cast<std::size_t>(placed.Width) * bytesPerPixel);
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   for (const RowSpan& span : rows) {
+    // The part of the span inside the surface (all of it unless the window is smaller).
     const int top = std::max(placed.Y + span.First * scale, 0);
     const int bottom = std::min(placed.Y + span.End * scale, surface->h);
+    const int left = std::max(placed.X + span.Left * scale, 0);
+    const int right = std::min(placed.X + span.Right * scale, surface->w);
+    if (bottom <= top || right <= left) continue;
+    const std::size_t shownBytes = static_cast<std::size_t>(right - left) * bytesPerPixel;
+    const std::size_t rowOffset = static_cast<std::size_t>(left - placed.X) * bytesPerPixel;
     int builtRow = -1;
     for (int y = top; y < bottom; ++y) {
       const int row = (y - placed.Y) / scale;
       if (row != builtRow) {
-        for (int x = 0; x < screen.Width; ++x) {
-          std::memcpy(Row.data() + x * runBytes, Runs.data() + (screen.At(x, row) & 15) * runBytes,
-                      runBytes);
-        }
+        BuildRow(screen, row, span, runBytes);
         builtRow = row;
       }
       std::memcpy(pixels + static_cast<std::size_t>(y) * surface->pitch + left * bytesPerPixel,
-                  Row.data() + static_cast<std::size_t>(left - placed.X) * bytesPerPixel,
-                  visibleBytes);
+                  Row.data() + rowOffset, shownBytes);
     }
-    if (bottom > top) DrawnRects.push_back({left, top, right - left, bottom - top});
+    DrawnRects.push_back({left, top, right - left, bottom - top});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }

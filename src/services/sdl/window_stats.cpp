@@ -9,6 +9,7 @@ namespace {
 const auto ProgramStart = std::chrono::steady_clock::now();
 std::atomic<std::uint64_t> Presents{0};
 std::atomic<std::int64_t> FirstPresent{-1};
+std::atomic<void (*)(std::uint64_t)> Watch{nullptr};
 
 }  // namespace
 
@@ -20,7 +21,12 @@ std::int64_t FirstPresentMicros() {
   return FirstPresent;
 }
 
-void CountPresent() {
+void WatchPresents(void (*watch)(std::uint64_t version)) {
+  Watch = watch;
+}
+
+void CountPresent(std::uint64_t version) {
+  if (auto* watch = Watch.load()) watch(version);
   if (Presents++ > 0) return;
   const auto elapsed = std::chrono::steady_clock::now() - ProgramStart;
   FirstPresent = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();

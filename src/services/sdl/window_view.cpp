@@ -81,7 +81,7 @@ void WindowView::ShowNewest(FrameMailbox& frames) {
   if (changed.empty() || !Painter.DrawRows(Shown, surface, changed)) return;
   const std::vector<SDL_Rect>& drawn = Painter.Drawn();
   SDL_UpdateWindowSurfaceRects(Window, drawn.data(), static_cast<int>(drawn.size()));
-  CountPresent();
+  CountPresent(Shown.Version);
 }
 
 SDL_Surface* WindowView::ShowingSurface() const {
@@ -121,5 +121,5 @@ void WindowView::Redraw() {
   Painted = surface;
   PaintedWidth = surface->w;
   PaintedHeight = surface->h;
-  CountPresent();
+  CountPresent(Shown.Version);
 }
