@@ -10,6 +10,7 @@
 // start to the first presented frame and the peak resident memory. --quick plays fewer ticks;
 // --check also compares the figures with the targets and exits 1 when one is missed.
 #include <SDL.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
     while (Probe == nullptr && !WindowClosed) Sleep(5);
     Sleep(500);                // the first menu is up and waiting
     if (WindowClosed) return;  // no display: nothing to play on
+    Probe.load()->LeaveOutCpuOf(pthread_self());
     SDL_DisplayMode mode{};
     const int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
     frameMs = static_cast<double>(FrameIntervalMicros(hz)) / 1000.0;

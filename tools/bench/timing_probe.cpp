@@ -1,5 +1,6 @@
 #include "timing_probe.h"
 
+#include <pthread.h>
 #include <time.h>
 
 #include <utility>
@@ -25,9 +26,9 @@ namespace {
 // A stretch between two key waits with this many sleeps in it is play: a game's ticks.
 constexpr int PlaySleeps = 10;
 
-double ProcessCpuSeconds() {
+double CpuSeconds(clockid_t clock) {
   timespec used{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  clock_gettime(clock, &used);
   return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
@@ -41,14 +42,25 @@ void TimingProbe::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scr
 
 void TimingProbe::WaitForInput(const FrameBuffer& screen) {
   if (StretchSleeps >= PlaySleeps) {
-    const double used = ProcessCpuSeconds() - StretchStartCpu;
+    const double used = ProgramCpuSeconds() - StretchStartCpu;
     std::lock_guard guard(Lock);
     PlayCpuSeconds += used;
   }
   Note({Real.NowMicros(), -1, FramesPresented(), screen.Version, State.Direction[1]});
   Real.WaitForInput(screen);
-  StretchStartCpu = ProcessCpuSeconds();
+  StretchStartCpu = ProgramCpuSeconds();
   StretchSleeps = 0;
+}
+
+void TimingProbe::LeaveOutCpuOf(pthread_t thread) {
+  clockid_t clock{};
+  if (pthread_getcpuclockid(thread, &clock) == 0) PlayerClock = clock;
+}
+
+double TimingProbe::ProgramCpuSeconds() const {
+  const std::optional<clockid_t> player = PlayerClock.load();
+  const double playerSeconds = player ? CpuSeconds(*player) : 0.0;
+  return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - playerSeconds;
 }
 
 double TimingProbe::TakePlayCpuSeconds() {

@@ -1,8 +1,13 @@
 #pragma once
 // A backend in front of the real one that notes when every wait begins, so the benchmark can
 // tell how long each tick of a game really took.
+#include <pthread.h>
+#include <time.h>
+
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "services/backend.h"
@@ -34,9 +39,13 @@ class TimingProbe final : public Backend {
   // Any thread: the CPU seconds the whole process used while games ran, since the last call:
   // from the end of each key wait to the next, when ticks ran in between (not in a menu).
   double TakePlayCpuSeconds();
+  // Before the first game: the CPU of `thread` (the benchmark's own player) is not the
+  // program's, so it is left out of the figure above.
+  void LeaveOutCpuOf(pthread_t thread);
 
  private:
   void Note(WaitRecord record);
+  double ProgramCpuSeconds() const;
 
   Backend& Real;
   const std::int64_t MonotonicOffset;  // the backend's clock runs on the monotonic one
@@ -45,6 +54,7 @@ class TimingProbe final : public Backend {
   double PlayCpuSeconds = 0;
   double StretchStartCpu = 0;  // game thread only, as is the count below
   int StretchSleeps = 0;
+  std::atomic<std::optional<clockid_t>> PlayerClock;
 };
 
 struct TickMeasurement {
