@@ -35,6 +35,17 @@ TEST(FramePacing, HandsAChangedScreenOncePerIntervalOrAtOnceBeforeBlocking) {
   for (const Case& c : cases) EXPECT_EQ(pacer.Due(c.Version, c.Now, c.Blocking), c.Due) << c.What;
 }
 
+TEST(FramePacing, AKeysEffectIsHandedAQuarterFrameAfterTheLastFrame) {
+  FramePacer pacer = HandedOnceAt(1'000);
+  pacer.Hurry();
+  EXPECT_FALSE(pacer.Due(2, 1'000 + Interval / 4 - 1, false));
+  EXPECT_TRUE(pacer.Due(2, 1'000 + Interval / 4, false));
+  EXPECT_EQ(pacer.NextWake(2, 1'000'000), 1'000 + Interval / 4);
+  pacer.Handed(2, 1'000 + Interval / 4);  // the hurry is spent on that frame
+  EXPECT_FALSE(pacer.Due(3, 1'000 + Interval, false));
+  EXPECT_TRUE(pacer.Due(3, 1'000 + Interval / 4 + Interval, false));
+}
+
 TEST(FramePacing, TheScreenBeforeGraphicsStartIsNeverHanded) {
   const FramePacer pacer;
   EXPECT_FALSE(pacer.Due(0, 1'000'000, true));

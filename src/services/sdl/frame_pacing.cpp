@@ -4,17 +4,19 @@
 
 bool FramePacer::Due(std::uint64_t version, std::int64_t nowMicros, bool blocking) const {
   if (version == HandedVersion) return false;
-  return blocking || nowMicros >= NextDueMicros;
+  return blocking || nowMicros >= DueMicros();
 }
 
 void FramePacer::Handed(std::uint64_t version, std::int64_t nowMicros) {
   HandedVersion = version;
   NextDueMicros = nowMicros + IntervalMicros;
+  HurriedDueMicros = nowMicros + IntervalMicros / 4;
+  Hurried = false;
 }
 
 std::int64_t FramePacer::NextWake(std::uint64_t version, std::int64_t deadlineMicros) const {
   if (version == HandedVersion) return deadlineMicros;
-  return std::min(deadlineMicros, NextDueMicros);
+  return std::min(deadlineMicros, DueMicros());
 }
 
 std::int64_t FrameIntervalMicros(int refreshHz) {

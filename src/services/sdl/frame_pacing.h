@@ -1,6 +1,7 @@
 #pragma once
 // When the game hands its screen to the window: at most once a display frame while it keeps
-// changing, at once before it blocks on a key, and never when nothing changed.
+// changing, at once before it blocks on a key, a quarter of a frame after the last when it
+// shows a key's effect, and never when nothing changed.
 #include <cstdint>
 
 class FramePacer {
@@ -9,13 +10,20 @@ class FramePacer {
   void SetInterval(std::int64_t micros) { IntervalMicros = micros; }
   // True when the screen at `version` is to be handed now.
   bool Due(std::uint64_t version, std::int64_t nowMicros, bool blocking) const;
+  // When a changed screen falls due.
+  std::int64_t DueMicros() const { return Hurried ? HurriedDueMicros : NextDueMicros; }
   void Handed(std::uint64_t version, std::int64_t nowMicros);
+  // The next tick reads a key: the screen it draws shows the key's effect, so it is not held
+  // for the rest of the display frame. A flood of keys still gets at most four frames a frame.
+  void Hurry() { Hurried = true; }
   // When a wait ending at `deadlineMicros` wakes next: at a due frame, or at its end.
   std::int64_t NextWake(std::uint64_t version, std::int64_t deadlineMicros) const;
 
  private:
   std::int64_t IntervalMicros = 1'000'000 / 60;
   std::int64_t NextDueMicros = 0;
+  std::int64_t HurriedDueMicros = 0;
+  bool Hurried = false;
   std::uint64_t HandedVersion = 0;  // the screen before graphics start is never shown
 };
 

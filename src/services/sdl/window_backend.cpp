@@ -32,6 +32,7 @@ void WindowBackend::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& s
   Feed.SleepStarts(deadlineMicros);
   SleepRealUntil(deadlineMicros, screen);
   if (!Feed.SleepEnded()) Hold(screen);
+  if (InputWaiting()) Pacer.Hurry();  // the next tick shows a key's effect
 }
 
 // Sleeps to the deadline on the clock NowMicros reads, waking on the way only to hand a frame
