@@ -68,9 +68,12 @@ def build_and_test(tree):
     build = os.path.join(tree, "build")
     if run(["cmake", "--build", build, "-j2", "--target", *TARGETS], tree, 600) != 0:
         return "not-built"
-    code = run(["ctest", "--test-dir", build, "-LE", "e2e", "-j2", "--timeout", "60",
-                "--stop-on-failure"], tree, 900)
-    return "survived" if code == 0 else "killed"
+    ctest = ["ctest", "--test-dir", build, "-LE", "e2e", "--timeout", "60"]
+    if run(ctest + ["-j2"], tree, 900) == 0:
+        return "survived"
+    # Only a failure that comes again counts: a test that keeps real time can miss on a machine
+    # this busy.
+    return "killed" if run(ctest + ["--rerun-failed"], tree, 900) != 0 else "survived"
 
 
 def key(m):
