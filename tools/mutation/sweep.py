@@ -3,11 +3,12 @@
 suites that need no display (ctest -LE e2e). A mutant that builds and passes them survives:
 a test is missing, or the mutant is equivalent.
 
-  tools/mutation/sweep.py [--workers N] [--only REPORT] [--report FILE] [PATH...]
+  tools/mutation/sweep.py [--workers N] [--only REPORT] [--skip REPORT] [--report FILE] [PATH...]
 
 Each worker builds in a copy of the tree under $TMPDIR/orvan-mutation/. The report (by default
 $TMPDIR/orvan-mutation-report.txt) lists every mutant with its verdict (killed, not-built,
-survived); --only REPORT reruns just the mutants that survived in an earlier report.
+survived); --only REPORT reruns just the mutants that survived in an earlier report, --skip
+REPORT leaves out those it judged.
 """
 import argparse
 import concurrent.futures
@@ -68,12 +69,16 @@ def build_and_test(tree):
     build = os.path.join(tree, "build")
     if run(["cmake", "--build", build, "-j2", "--target", *TARGETS], tree, 600) != 0:
         return "not-built"
-    ctest = ["ctest", "--test-dir", build, "-LE", "e2e", "--timeout", "60"]
-    if run(ctest + ["-j2"], tree, 900) == 0:
-        return "survived"
-    # Only a failure that comes again counts: a test that keeps real time can miss on a machine
-    # this busy.
-    return "killed" if run(ctest + ["--rerun-failed"], tree, 900) != 0 else "survived"
+    # A test takes well under a second; a mutant that makes one loop for ever is cut at 10 s.
+    ctest = ["ctest", "--test-dir", build, "-LE", "e2e", "--timeout", "10"]
+    for _ in range(2):
+        if run(ctest + ["-j2", "--stop-on-failure"], tree, 900) == 0:
+            return "survived"
+        # Only a failure that comes again counts: a test that keeps real time can miss on a
+        # machine this busy, and then the whole suite is run once more.
+        if run(ctest + ["--rerun-failed"], tree, 900) != 0:
+            return "killed"
+    return "killed"
 
 
 def key(m):
@@ -84,6 +89,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--workers", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     parser.add_argument("--only")
+    parser.add_argument("--skip", help="a report whose mutants are judged already")
     parser.add_argument("--report",
                         default=os.path.join(tempfile.gettempdir(), "orvan-mutation-report.txt"))
     parser.add_argument("paths", nargs="*")
@@ -97,6 +103,10 @@ def main():
         with open(args.only) as f:
             wanted = {line.split(" ", 1)[1].strip() for line in f if line.startswith("survived ")}
         mutants = [m for m in mutants if key(m) in wanted]
+    if args.skip:
+        with open(args.skip) as f:
+            judged = {line.split(" ", 1)[1].strip() for line in f}
+        mutants = [m for m in mutants if key(m) not in judged]
     print(f"{len(mutants)} mutants, {args.workers} workers", flush=True)
 
     scratch = os.path.join(tempfile.gettempdir(), "orvan-mutation")
