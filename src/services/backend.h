@@ -13,6 +13,9 @@ struct FrameBuffer {
   std::vector<std::uint8_t> Pixels;
   std::uint8_t Background = 0;  // the palette entry index 0 is shown in
   std::uint64_t Version = 0;    // bumped on every change a person could see
+  // The Version of each row's last change, so a backend finds the rows a frame changed without
+  // comparing pixels; empty for a screen made by hand, whose rows are all to be compared.
+  std::vector<std::uint64_t> RowVersions;
 
   std::uint8_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 };

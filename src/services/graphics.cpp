@@ -63,6 +63,7 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
   Screen.Pixels.assign(static_cast<std::size_t>(width) * height, 0);
   Screen.Background = 0;
   ++Screen.Version;
+  Screen.RowVersions.assign(static_cast<std::size_t>(height), Screen.Version);
   DrawColour = White;
   TextSize = 1;
   JustifyX = LeftText;
@@ -88,6 +89,7 @@ int GetMaxY() {
 void ClearDevice() {
   std::fill(Screen.Pixels.begin(), Screen.Pixels.end(), Black);
   ++Screen.Version;
+  std::fill(Screen.RowVersions.begin(), Screen.RowVersions.end(), Screen.Version);
 }
 
 void SetBkColor(int colour) {
@@ -129,7 +131,7 @@ void PutPixel(int x, int y, int colour) {
   if (!Inside(x, y)) return;
   Screen.Pixels[static_cast<std::size_t>(y) * Screen.Width + x] =
       static_cast<std::uint8_t>(colour & 15);
-  ++Screen.Version;
+  Screen.RowVersions[static_cast<std::size_t>(y)] = ++Screen.Version;
 }
 
 void DrawConsoleText(int column, int row, std::string_view text, int colour) {

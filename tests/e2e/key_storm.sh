@@ -16,8 +16,15 @@ expect_screen_as_headless menu-after-storm "$(typed '+-/')"
 
 start_play
 storm
-# Esc ends the game, or, if the worm met an edge meanwhile, Enter leaves its result.
-keys Escape Return
-expect_screen_as_headless menu-after-game-storm "$(typed '+-/')" "0 115" "0 32" "0 27"
+# The keyboard stays full until the game's ticks have read it empty, a key a tick: Esc (ending
+# the game) and Enter (leaving its result, should the worm have met an edge) are typed until the
+# menu is back.
+printf '%s\n' "$(typed '+-/')" "0 115" "0 32" "0 27" |
+  "$ORVAN_HEADLESS" --png "$WORK/menu.png" - >/dev/null || fail "orvan-headless failed"
+back_in_menu() {
+  keys Escape Return
+  screenshot "$WORK/shown.png" && [[ $(differing_pixels "$WORK/menu.png" "$WORK/shown.png") == 0 ]]
+}
+wait_for 20 back_in_menu || fail "the menu never came back after the storm in a game"
 keys q
 expect_exit 0

@@ -10,7 +10,8 @@ class FrameMailbox {
  public:
   // Game thread. True when the window has taken every earlier copy, so it must be woken.
   bool Put(const FrameBuffer& screen);
-  // Window thread. Swaps the newest copy into `frame`; false when none came since the last take.
+  // Window thread. Brings `frame` to the newest copy, row by changed row; false when none came
+  // since the last take.
   bool Take(FrameBuffer& frame);
   // Game thread, once the program has ended and its last frame is in.
   void MarkEnded() { EndMarked = true; }

@@ -19,6 +19,11 @@ void ChangedColumns(const FrameBuffer& before, const FrameBuffer& after, int row
   const std::uint8_t* was = before.Pixels.data() + start;
   const std::uint8_t* is = after.Pixels.data() + start;
   left = right = 0;
+  const auto versioned = static_cast<std::size_t>(after.Height);
+  if (before.RowVersions.size() == versioned && after.RowVersions.size() == versioned &&
+      before.RowVersions[row] == after.RowVersions[row]) {
+    return;  // unchanged since both were drawn
+  }
   if (std::memcmp(was, is, after.Width) == 0) return;
   right = after.Width;
   while (was[left] == is[left]) ++left;
