@@ -24,12 +24,24 @@ int OnIoError(Display*) {
   _exit(LostDisplayExitCode);
 }
 
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+bool OnX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
+
 }  // namespace
 
 void EndWhenDisplayLost(std::function<void()> finish) {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  if (!OnX11()) return;
   std::lock_guard guard(FinishLock);
   Finish = std::move(finish);
   XSetIOErrorHandler(OnIoError);
+}
+
+void IgnoreDisplayErrorsFromNowOn() {
+  if (OnX11()) XSetErrorHandler(IgnoreError);
 }

@@ -9,3 +9,8 @@
 // and the process ends with exit code 1, no destructor run. Called again, it replaces `finish`
 // (empty: nothing). Does nothing on drivers other than SDL's X11 one.
 void EndWhenDisplayLost(std::function<void()> finish);
+
+// From now on an error the X server reports is ignored, not fatal: while the window goes away a
+// wake-up that SDL sent from another thread may reach the server after the window it names,
+// and Xlib's default answer to that is exit(1). Call it only on the way out.
+void IgnoreDisplayErrorsFromNowOn();

@@ -44,6 +44,7 @@ constexpr int CtrlBreakExitCode = 255;
 // finishing.
 [[noreturn]] void EndAtOnce(WindowBackend& backend, int code) {
   backend.Closing();
+  IgnoreDisplayErrorsFromNowOn();
   QuitSdl();
   std::_Exit(code);
 }
@@ -164,6 +165,7 @@ int RunInWindow(int (*program)(), const WindowOptions& options) {
     WindowView view;
     if (OpenQuietly(view, options)) {
       code = RunBeside(view, program, options);
+      IgnoreDisplayErrorsFromNowOn();  // the window goes next
     } else {
       // Graphics cannot start: the program finds that out in InitGraph and ends quietly, unless
       // the display is there and only its depth is wrong.
