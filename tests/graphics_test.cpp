@@ -145,6 +145,9 @@ TEST(Graphics, DetectionAnswersVgaInItsHighMode) {
   EXPECT_EQ(GraphResult(), GrOk);
   EXPECT_EQ(driver, 9);
   EXPECT_EQ(mode, 2);
+  // A fresh screen: every pixel background, shown black.
+  EXPECT_EQ(CurrentScreen().Background, Black);
+  EXPECT_EQ(CountColour(Black, 0, 0, GetMaxX(), GetMaxY()).Inside, 640 * 480);
 }
 
 TEST(TextGlyphs, OnlyGlyphPixelsAreDrawnAndCodeZeroDrawsNothing) {
