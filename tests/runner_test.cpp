@@ -157,6 +157,9 @@ TEST_F(Runner, LastLineSaysHowTheRunEnded) {
       {"{script}", "5 43\n", 0, "stopped: waiting for a key at 5 ms\n"},
       {"--until 100 {script}", "0 115\n10 32\n", 0, "stopped: time limit at 100 ms\n"},
       {"--until 100 {script}", "500 113\n", 0, "stopped: time limit at 100 ms\n"},
+      // Ticks end at 1 + 30k ms: Esc at 1982 waits for the tick ending at 2011, read in it,
+      // and the game ends after it, at 2041.
+      {"--seed 1 {script}", "0 115\n1 32\n1982 27\n", 0, "stopped: waiting for a key at 2041 ms\n"},
       {"--until 1000000000000 {script}", "0 43\n", 0, "stopped: waiting for a key at 0 ms\n"},
       {"--until 1000000000000 {script}", "1000000000000 113\n", 0,
        "ended: exit 0 at 1000000000000 ms\n"},
