@@ -94,3 +94,23 @@ TEST(FramePacing, FrameIntervalFollowsTheRefreshRate) {
   };
   for (const auto& [hz, micros] : cases) EXPECT_EQ(FrameIntervalMicros(hz), micros) << hz << " Hz";
 }
+
+TEST(FramePacing, ALongSleepToTheDeadlineWakesShortlyBeforeItAndSleepsTheRest) {
+  struct Case {
+    const char* What;
+    std::int64_t Wake;
+    std::int64_t Now;
+    std::int64_t Expected;
+  };
+  constexpr std::int64_t Deadline = 30'000;
+  const Case cases[] = {
+      {"from the start of a tick", Deadline, 0, Deadline - WakeAheadMicros},
+      {"from as far as a deep sleep", Deadline, Deadline - DeepSleepMicros,
+       Deadline - WakeAheadMicros},
+      {"from nearer than a deep sleep", Deadline, Deadline - DeepSleepMicros + 1, Deadline},
+      {"a tick of a millisecond", Deadline, Deadline - 1'000, Deadline},
+      {"for a frame due before the deadline", 10'000, 0, 10'000},
+      {"for a frame due inside the last stretch", Deadline - 50, 0, Deadline - 50},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WakeAhead(c.Wake, Deadline, c.Now), c.Expected) << c.What;
+}

@@ -19,6 +19,12 @@ std::int64_t FramePacer::NextWake(std::uint64_t version, std::int64_t deadlineMi
   return std::min(deadlineMicros, DueMicros());
 }
 
+std::int64_t WakeAhead(std::int64_t wakeMicros, std::int64_t deadlineMicros,
+                       std::int64_t nowMicros) {
+  const bool deep = wakeMicros == deadlineMicros && deadlineMicros - nowMicros >= DeepSleepMicros;
+  return deep ? deadlineMicros - WakeAheadMicros : wakeMicros;
+}
+
 std::int64_t FrameIntervalMicros(int refreshHz) {
   constexpr int UnknownHz = 60;
   constexpr int SlowestHz = 30;

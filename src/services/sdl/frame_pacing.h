@@ -27,6 +27,19 @@ class FramePacer {
   std::uint64_t HandedVersion = 0;  // the screen before graphics start is never shown
 };
 
+// A sleep straight to a deadline some milliseconds away ends 50-100 us late, the processor
+// having gone deep asleep meanwhile; one woken this long before the deadline and put back to
+// sleep for the rest ends within about 20 us, for one more wake a tick. Sleeps shorter than
+// DeepSleepMicros end that soon anyway, and at a millisecond a tick the extra wake would cost
+// a third more CPU.
+inline constexpr std::int64_t WakeAheadMicros = 100;
+inline constexpr std::int64_t DeepSleepMicros = 2'000;
+// When a sleep planned to end at `wakeMicros`, in a wait ending at `deadlineMicros`, wakes
+// first: WakeAheadMicros before the deadline when it would sleep through to it from at least
+// DeepSleepMicros away, otherwise as planned.
+std::int64_t WakeAhead(std::int64_t wakeMicros, std::int64_t deadlineMicros,
+                       std::int64_t nowMicros);
+
 // The frame interval for a display's refresh rate; unknown rates count as 60 Hz, and no
 // display is shown slower than 30 frames a second.
 std::int64_t FrameIntervalMicros(int refreshHz);

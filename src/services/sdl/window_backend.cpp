@@ -43,7 +43,7 @@ void WindowBackend::SleepRealUntil(std::int64_t deadlineMicros, const FrameBuffe
     OfferFrame(screen, now, false);
     if (now >= deadlineMicros) return;
     const std::int64_t wake = Pacer.NextWake(screen.Version, deadlineMicros);
-    SleepUntilMonotonic(EpochMicros + wake);
+    SleepUntilMonotonic(EpochMicros + WakeAhead(wake, deadlineMicros, now));
   }
 }
 
