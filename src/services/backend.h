@@ -72,6 +72,11 @@ void TypeKey(PcKey key);
 void TypeBreak();
 // TypeKey or TypeBreak, as the scripted key says (its time is the caller's business).
 void TypeScriptedKey(const ScriptedKey& key);
+// Types keys[next], keys[next + 1], ... while their time has come by `micros`, in script order;
+// returns the index of the first key still to come. The one rule by which a script's keys reach
+// the program, on the headless runner and in a replay alike.
+std::size_t TypeScriptedKeysDue(const std::vector<ScriptedKey>& keys, std::size_t next,
+                                std::int64_t micros);
 // True while a key or Ctrl-Break waits to be read: the condition WaitForInput waits for.
 bool InputWaiting();
 // Forgets every waiting key and a pending Ctrl-Break (a fresh program run).

@@ -61,6 +61,13 @@ void TypeScriptedKey(const ScriptedKey& key) {
   }
 }
 
+std::size_t TypeScriptedKeysDue(const std::vector<ScriptedKey>& keys, std::size_t next,
+                                std::int64_t micros) {
+  for (; next < keys.size() && keys[next].AtMs * 1000 <= micros; ++next)
+    TypeScriptedKey(keys[next]);
+  return next;
+}
+
 void ResetKeyboard() {
   std::lock_guard guard(Queue.Lock);
   Queue.First = 0;

@@ -26,9 +26,7 @@ void HeadlessBackend::AdvanceTo(std::int64_t micros) {
   const auto limit = LimitMicros();
   const bool passesLimit = limit && micros > *limit;
   const std::int64_t target = passesLimit ? *limit : micros;
-  while (NextKey < Options.Keys.size() && Options.Keys[NextKey].AtMs * 1000 <= target) {
-    TypeScriptedKey(Options.Keys[NextKey++]);
-  }
+  NextKey = TypeScriptedKeysDue(Options.Keys, NextKey, target);
   ClockMicros = std::max(ClockMicros, target);
   if (passesLimit) throw HeadlessStop{HeadlessStop::Reason::TimeLimit};
 }

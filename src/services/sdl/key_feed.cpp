@@ -65,10 +65,7 @@ void KeyFeed::Reach(ScriptedKey key) {
 }
 
 void KeyFeed::ReachDueReplayKeys() {
-  const auto& keys = Replay->Keys;
-  while (NextReplayKey < keys.size() && keys[NextReplayKey].AtMs * 1000 <= Clock.NowMicros()) {
-    TypeScriptedKey(keys[NextReplayKey++]);
-  }
+  NextReplayKey = TypeScriptedKeysDue(Replay->Keys, NextReplayKey, Clock.NowMicros());
 }
 
 // As the runner stops once its clock passes the recording's end.
