@@ -1,6 +1,6 @@
 // The window program's command line: what each list of arguments asks for, and the one line
 // that refuses each bad option or value.
-#include "shell/command_line.h"
+#include "programs/command_line.h"
 
 #include <gtest/gtest.h>
 

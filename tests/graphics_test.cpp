@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
+#include "backends/shared/palette.h"
 #include "services/active_backend.h"
 #include "services/colours.h"
 #include "services/font.h"
-#include "services/palette.h"
 #include "services/rounding_and_case.h"
 #include "support/screen_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <vector>
 
-#include "services/time_of_day.h"
+#include "backends/shared/time_of_day.h"
 
 // Every game's headings, starting points and colours follow from this sequence: the state goes
 // 1234 -> 1234 * 134775813 + 1 (mod 2^32) -> ..., and Random(n) is (state * n) >> 32. A draw of

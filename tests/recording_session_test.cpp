@@ -1,6 +1,6 @@
 // orvan --record and --replay before the window opens: a recording that cannot be replayed is
 // refused in one line naming the file and the line, and a recording never overwrites a file.
-#include "shell/recording_session.h"
+#include "programs/recording_session.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -12,11 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include "backends/headless/headless_run.h"
+#include "backends/shared/palette.h"
+#include "recording/key_script.h"
 #include "runner/outputs.h"
-#include "runner/script.h"
 #include "services/colours.h"
-#include "services/headless/headless_run.h"
-#include "services/palette.h"
 #include "support/headless_run_helper.h"
 #include "support/output_decoders.h"
 

@@ -31,20 +31,6 @@ struct PcKey {
   static constexpr PcKey WithScan(std::uint8_t scan) { return {0, scan, true}; }
 };
 
-// A key or Ctrl-Break at a moment of the game's clock, as a key script or a recording names it.
-struct ScriptedKey {
-  enum class Kind { Character, Extended, Break };
-  std::int64_t AtMs = 0;
-  Kind Type = Kind::Character;
-  std::uint8_t Char = 0;  // Character
-  std::uint8_t Scan = 0;  // Extended: comes as character 0, then this
-
-  static constexpr ScriptedKey Of(PcKey key) {
-    return key.Extended ? ScriptedKey{0, Kind::Extended, 0, key.Scan}
-                        : ScriptedKey{0, Kind::Character, key.Char, 0};
-  }
-};
-
 // Called on the program's thread. The two waits are the only places the program suspends, so
 // a backend that cannot block (a browser page) suspends inside them.
 class Backend {
@@ -70,13 +56,6 @@ class Backend {
 inline constexpr int KeyQueueCapacity = 15;
 void TypeKey(PcKey key);
 void TypeBreak();
-// TypeKey or TypeBreak, as the scripted key says (its time is the caller's business).
-void TypeScriptedKey(const ScriptedKey& key);
-// Types keys[next], keys[next + 1], ... while their time has come by `micros`, in script order;
-// returns the index of the first key still to come. The one rule by which a script's keys reach
-// the program, on the headless runner and in a replay alike.
-std::size_t TypeScriptedKeysDue(const std::vector<ScriptedKey>& keys, std::size_t next,
-                                std::int64_t micros);
 // True while a key or Ctrl-Break waits to be read: the condition WaitForInput waits for.
 bool InputWaiting();
 // Forgets every waiting key and a pending Ctrl-Break (a fresh program run).

@@ -6,6 +6,7 @@
 #include "services/active_backend.h"
 #include "services/backend.h"
 #include "services/colours.h"
+#include "services/exit_codes.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ KeyQueue Queue;
 bool ScanWaiting = false;
 std::uint8_t WaitingScan = 0;
 
-constexpr int CtrlBreakExitCode = 255;
 constexpr int ConsoleTextColour = LightGray;
 
 [[noreturn]] void ActOnBreak() {
@@ -45,27 +45,6 @@ void TypeKey(PcKey key) {
 void TypeBreak() {
   std::lock_guard guard(Queue.Lock);
   Queue.BreakPending = true;
-}
-
-void TypeScriptedKey(const ScriptedKey& key) {
-  switch (key.Type) {
-    case ScriptedKey::Kind::Character:
-      TypeKey(PcKey::Character(key.Char));
-      break;
-    case ScriptedKey::Kind::Extended:
-      TypeKey(PcKey::WithScan(key.Scan));
-      break;
-    case ScriptedKey::Kind::Break:
-      TypeBreak();
-      break;
-  }
-}
-
-std::size_t TypeScriptedKeysDue(const std::vector<ScriptedKey>& keys, std::size_t next,
-                                std::int64_t micros) {
-  for (; next < keys.size() && keys[next].AtMs * 1000 <= micros; ++next)
-    TypeScriptedKey(keys[next]);
-  return next;
 }
 
 void ResetKeyboard() {

@@ -3,8 +3,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "recording/key_script.h"
 #include "runner/fresh_run.h"
-#include "runner/script.h"
 
 ScriptRun RunScript(const std::string& script, const ScriptRunOptions& options) {
   std::istringstream input(script);

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "backends/headless/headless_run.h"
 #include "services/backend.h"
-#include "services/headless/headless_run.h"
 #include "state/game_state.h"
 
 struct ScriptRun {

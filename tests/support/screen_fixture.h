@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "backends/headless/headless_backend.h"
 #include "services/graphics.h"
-#include "services/headless/headless_backend.h"
 
 class HeadlessScreen {
  public:

@@ -22,12 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "backends/window/frame_pacing.h"
+#include "backends/window/window.h"
+#include "backends/window/window_stats.h"
 #include "key_latency.h"
+#include "program/program.h"
 #include "services/active_backend.h"
-#include "services/sdl/frame_pacing.h"
-#include "services/sdl/window.h"
-#include "services/sdl/window_stats.h"
-#include "shell/program.h"
+#include "services/exit_codes.h"
 #include "timing_probe.h"
 
 namespace {
@@ -76,7 +77,6 @@ double Percentile(const std::vector<double>& sorted, int percent) {
 }
 
 std::atomic<bool> WindowClosed{false};
-constexpr int NoGraphicsExitCode = 1;
 
 // The probe stands in front of the window's backend for the length of the run.
 int ProbedProgram() {

@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "services/sdl/monotonic_clock.h"
-#include "services/sdl/window_stats.h"
+#include "backends/window/monotonic_clock.h"
+#include "backends/window/window_stats.h"
 #include "state/game_state.h"
 
 TimingProbe::TimingProbe(Backend& real)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/runner.h"
+#include "services/exit_codes.h"
 #include "state/game_state.h"
 
 namespace {
@@ -48,7 +49,7 @@ std::vector<std::string> CommandLine(std::string_view line) {
 
 std::string CheckRefusal(const RunnerResult& result, const std::string& out,
                          const std::string& err) {
-  if (result.Status != UsageExitCode)
+  if (result.Status != RefusedExitCode)
     return "a refusal ended with " + std::to_string(result.Status);
   if (!out.empty()) return "a refusal wrote to standard output";
   const std::string prefix = "orvan-headless: ";
@@ -98,10 +99,11 @@ std::string CheckRun(const RunnerResult& result, const std::string& out, const s
   const RunOutcome& outcome = *result.Outcome;
   if (out != DescribeOutcome(outcome) + "\n") return "standard output is not the last line: " + out;
   const bool ended = outcome.How == RunOutcome::End::ProgramEnded;
-  if (ended && outcome.ExitCode != 0 && outcome.ExitCode != 1 && outcome.ExitCode != 255)
+  if (ended && outcome.ExitCode != QuitExitCode && outcome.ExitCode != NoGraphicsExitCode &&
+      outcome.ExitCode != CtrlBreakExitCode)
     return "exit code " + std::to_string(outcome.ExitCode);
   const bool failedWrite = err.find("cannot write") != std::string::npos;
-  if (result.Status != (failedWrite ? UsageExitCode : ended ? outcome.ExitCode : 0))
+  if (result.Status != (failedWrite ? RefusedExitCode : ended ? outcome.ExitCode : 0))
     return "status " + std::to_string(result.Status) + " after " + out + err;
   if (outcome.TimeMs < 0 || outcome.TimeMs > LatestEndMs(options))
     return "the run stopped at " + std::to_string(outcome.TimeMs) + " ms";

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string_view>
 
+#include "backends/headless/headless_run.h"
 #include "game/direction.h"
 #include "runner/outputs.h"
 #include "services/colours.h"
 #include "services/graphics.h"
-#include "services/headless/headless_run.h"
 
 namespace {
 

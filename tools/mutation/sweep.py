@@ -25,7 +25,7 @@ from mutants import mutants_of  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 # The rules: game, menu, the services the game calls (not the backends, nor the key table that
-# only backends read), the shell's loop, the runner's output encoders and the virtual clock.
+# only backends read), the program's loop, the runner's output encoders and the virtual clock.
 DEFAULT_PATHS = (sorted(glob.glob("src/game/*.cpp", root_dir=ROOT) +
                         glob.glob("src/game/*.h", root_dir=ROOT) +
                         glob.glob("src/menu/*.cpp", root_dir=ROOT) +
@@ -33,9 +33,9 @@ DEFAULT_PATHS = (sorted(glob.glob("src/game/*.cpp", root_dir=ROOT) +
                         [p for p in glob.glob("src/services/*.cpp", root_dir=ROOT) +
                          glob.glob("src/services/*.h", root_dir=ROOT)
                          if "physical_keys" not in p]) +
-                 ["src/shell/program.cpp", "tools/runner/outputs.cpp",
-                  "src/services/headless/headless_backend.cpp"])
-TARGETS = ["orvan_tests", "orvan-headless", "orvan_sdl_tests"]
+                 ["src/program/program.cpp", "tools/runner/outputs.cpp",
+                  "src/backends/headless/headless_backend.cpp"])
+TARGETS = ["orvan_tests", "orvan-headless", "orvan_window_tests"]
 
 
 def run(command, cwd, timeout):

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "runner/number.h"
-#include "runner/script.h"
-#include "shell/shown_argument.h"
+#include "recording/key_script.h"
+#include "recording/number.h"
+#include "recording/seed.h"
+#include "recording/shown_argument.h"
 
 std::optional<RunnerArguments> ParseArguments(const std::vector<std::string>& args,
                                               std::string& error) {
@@ -36,9 +37,9 @@ std::optional<RunnerArguments> ParseArguments(const std::vector<std::string>& ar
       result.Options.Seed = seed;
     } else if (arg == "--until") {
       std::int64_t until = 0;
-      if (!ParseDigitsInto(args[++i], MaxVirtualMs, until)) {
+      if (!ParseDigitsInto(args[++i], MaxScriptMs, until)) {
         error = "option --until: " + Shown(args[i]) + " is not a time from 0 to " +
-                std::to_string(MaxVirtualMs) + " milliseconds";
+                std::to_string(MaxScriptMs) + " milliseconds";
         return std::nullopt;
       }
       result.Options.UntilMs = until;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/script.h"
-#include "services/headless/headless_backend.h"
+#include "backends/headless/headless_backend.h"
+#include "recording/key_script.h"
 
 struct RunnerArguments {
   HeadlessOptions Options;  // Keys not yet filled: they come from the script

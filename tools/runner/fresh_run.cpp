@@ -1,6 +1,6 @@
 #include "runner/fresh_run.h"
 
-#include "shell/program.h"
+#include "program/program.h"
 #include "state/game_state.h"
 
 RunOutcome RunFreshProgram(const HeadlessOptions& options) {

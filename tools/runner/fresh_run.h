@@ -1,5 +1,5 @@
 #pragma once
 // The whole program run headless from the state it has when it starts: every field 0.
-#include "services/headless/headless_run.h"
+#include "backends/headless/headless_run.h"
 
 RunOutcome RunFreshProgram(const HeadlessOptions& options);

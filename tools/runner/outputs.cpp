@@ -6,7 +6,7 @@
 #include <fstream>
 #include <new>
 
-#include "services/palette.h"
+#include "backends/shared/palette.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <istream>
 #include <ostream>
 
+#include "recording/key_script.h"
+#include "recording/shown_argument.h"
 #include "runner/outputs.h"
-#include "runner/script.h"
-#include "shell/shown_argument.h"
 #include "state/game_state.h"
 
 namespace {
@@ -44,7 +44,7 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
   RunnerResult result;
   auto refuse = [&](const std::string& message) {
     io.Err << "orvan-headless: " << message << "\n" << RunnerUsage << "\n";
-    result.Status = UsageExitCode;
+    result.Status = RefusedExitCode;
     return result;
   };
   std::string error;
@@ -64,7 +64,7 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
     errno = 0;
     if (!io.Write(path, encode())) {
       io.Err << "orvan-headless: cannot write " << Shown(path) << Reason() << "\n";
-      result.Status = UsageExitCode;
+      result.Status = RefusedExitCode;
     }
   };
   if (haveScreen) {
@@ -80,7 +80,7 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
   io.Out << DescribeOutcome(outcome) << std::endl;
   if (!io.Out) {
     io.Err << "orvan-headless: cannot write standard output\n";
-    result.Status = UsageExitCode;
+    result.Status = RefusedExitCode;
   }
   result.Arguments = std::move(arguments);
   result.Outcome = outcome;

@@ -8,10 +8,10 @@
 
 #include "runner/arguments.h"
 #include "runner/fresh_run.h"
+#include "services/exit_codes.h"
 
 // The exit status of a refused command line or script, and of an output that could not be
 // written.
-inline constexpr int UsageExitCode = 2;
 
 struct RunnerStreams {
   std::istream& In;  // the script when SCRIPT is "-"

@@ -1,0 +1,53 @@
+#include "backends/headless/headless_backend.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "backends/shared/time_of_day.h"
+
+HeadlessBackend::HeadlessBackend(HeadlessOptions options) : Options(std::move(options)) {}
+
+bool HeadlessBackend::OpenScreen(int& width, int& height) {
+  if (Options.FailGraphics) return false;
+  width = Options.Width;
+  height = Options.Height;
+  AdvanceTo(ClockMicros);  // keys scripted for time 0 wait from the start
+  return true;
+}
+
+std::optional<std::int64_t> HeadlessBackend::LimitMicros() const {
+  if (!Options.UntilMs) return std::nullopt;
+  return *Options.UntilMs * 1000;
+}
+
+// Keys become waiting in script order as the clock reaches them; the keyboard drops the
+// ones typed while it is full, exactly as if they had been typed at that moment.
+void HeadlessBackend::AdvanceTo(std::int64_t micros) {
+  const auto limit = LimitMicros();
+  const bool passesLimit = limit && micros > *limit;
+  const std::int64_t target = passesLimit ? *limit : micros;
+  NextKey = TypeScriptedKeysDue(Options.Keys, NextKey, target);
+  ClockMicros = std::max(ClockMicros, target);
+  if (passesLimit) throw HeadlessStop{HeadlessStop::Reason::TimeLimit};
+}
+
+void HeadlessBackend::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
+  Shown = &screen;
+  AdvanceTo(deadlineMicros);
+}
+
+void HeadlessBackend::WaitForInput(const FrameBuffer& screen) {
+  Shown = &screen;
+  if (InputWaiting()) return;
+  if (NextKey == Options.Keys.size()) throw HeadlessStop{HeadlessStop::Reason::WaitingForKey};
+  AdvanceTo(Options.Keys[NextKey].AtMs * 1000);
+}
+
+std::uint32_t HeadlessBackend::TimeOfDaySeed() {
+  return Options.Seed ? *Options.Seed : PackedTimeOfDay();
+}
+
+const FrameBuffer& HeadlessBackend::LastScreen() const {
+  static const FrameBuffer None;
+  return Shown != nullptr ? *Shown : None;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// A backend without a display: a virtual clock that jumps instead of sleeping, keys typed
+// from a script at given virtual times, and a seed in place of the time of day.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "recording/scripted_key.h"
+#include "services/screen_size.h"
+
+struct HeadlessOptions {
+  int Width = ScreenWidth;
+  int Height = ScreenHeight;
+  std::optional<std::uint32_t> Seed;    // none: from the time of day
+  std::optional<std::int64_t> UntilMs;  // stop once the virtual clock passes this; <= MaxScriptMs
+  bool FailGraphics = false;
+  std::vector<ScriptedKey> Keys;  // in order of time
+};
+
+// Thrown out of the program when a headless run stops before the program ends.
+struct HeadlessStop {
+  enum class Reason { WaitingForKey, TimeLimit };
+  Reason Why;
+};
+
+class HeadlessBackend final : public Backend {
+ public:
+  explicit HeadlessBackend(HeadlessOptions options);
+
+  bool OpenScreen(int& width, int& height) override;
+  void CloseScreen() override {}
+  std::int64_t NowMicros() override { return ClockMicros; }
+  void SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) override;
+  void WaitForInput(const FrameBuffer& screen) override;
+  void ShowFinalScreen(const FrameBuffer& screen) override { Shown = &screen; }
+  std::uint32_t TimeOfDaySeed() override;
+
+  std::int64_t NowMs() const { return ClockMicros / 1000; }
+  // The screen as it was last handed over; empty before the first wait.
+  const FrameBuffer& LastScreen() const;
+
+ private:
+  void AdvanceTo(std::int64_t micros);
+  std::optional<std::int64_t> LimitMicros() const;
+
+  HeadlessOptions Options;
+  std::size_t NextKey = 0;
+  std::int64_t ClockMicros = 0;
+  const FrameBuffer* Shown = nullptr;
+};

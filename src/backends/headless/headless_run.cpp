@@ -1,0 +1,31 @@
+#include "backends/headless/headless_run.h"
+
+#include "services/backend.h"
+
+RunOutcome RunHeadless(const HeadlessOptions& options, int (*program)()) {
+  ResetKeyboard();
+  HeadlessBackend backend(options);
+  RunOutcome outcome;
+  try {
+    outcome.ExitCode = RunOnBackend(backend, program);
+  } catch (const HeadlessStop& stop) {
+    outcome.How = stop.Why == HeadlessStop::Reason::WaitingForKey ? RunOutcome::End::WaitingForKey
+                                                                  : RunOutcome::End::TimeLimit;
+  }
+  outcome.TimeMs = backend.NowMs();
+  outcome.Screen = backend.LastScreen();
+  return outcome;
+}
+
+std::string DescribeOutcome(const RunOutcome& outcome) {
+  const std::string at = " at " + std::to_string(outcome.TimeMs) + " ms";
+  switch (outcome.How) {
+    case RunOutcome::End::ProgramEnded:
+      return "ended: exit " + std::to_string(outcome.ExitCode) + at;
+    case RunOutcome::End::WaitingForKey:
+      return "stopped: waiting for a key" + at;
+    case RunOutcome::End::TimeLimit:
+      return "stopped: time limit" + at;
+  }
+  return {};
+}

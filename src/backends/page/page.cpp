@@ -1,0 +1,81 @@
+#include "backends/page/page.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "recording/seed.h"
+#include "recording/shown_argument.h"
+
+// clang-format off
+EM_JS(double, PageMillisJs, (), { return performance.now(); });
+EM_JS(void, PageShowRowsJs, (const std::uint8_t* rgba, int width, int first, int count), {
+  OrvanPage.showRows(HEAPU8.subarray(rgba + first * width * 4, rgba + (first + count) * width * 4),
+                     first, count);
+});
+EM_JS(void, PageSetStateJs, (const char* state), { OrvanPage.setState(UTF8ToString(state)); });
+EM_JS(void, PageShowEndedJs, (int exitCode, double clockMs), {
+  OrvanPage.showEnded(exitCode, clockMs);
+});
+EM_JS(int, PageSeedTextJs, (char* buffer, int size), {
+  const text = new URLSearchParams(window.location.search).get('seed');
+  if (text === null) return -1;
+  stringToUTF8(text, buffer, size);
+  return lengthBytesUTF8(text);
+});
+EM_JS(void, PageSayJs, (const char* text), { OrvanPage.say(UTF8ToString(text)); });
+EM_ASYNC_JS(void, PageWaitForFrameJs, (), { await OrvanPage.nextFrame(); });
+EM_ASYNC_JS(void, PageWaitForInputJs, (), { await OrvanPage.nextInput(); });
+EM_ASYNC_JS(void, PageWaitForRestartJs, (), { await OrvanPage.nextRestart(); });
+// clang-format on
+
+std::int64_t PageMicros() {
+  return static_cast<std::int64_t>(PageMillisJs() * 1000.0);
+}
+
+void PageShowRows(const std::uint8_t* rgba, int width, int first, int count) {
+  PageShowRowsJs(rgba, width, first, count);
+}
+
+void PageSetState(const char* state) {
+  PageSetStateJs(state);
+}
+
+void PageShowEnded(int exitCode, std::int64_t clockMs) {
+  PageShowEndedJs(exitCode, static_cast<double>(clockMs));
+}
+
+namespace {
+
+// Read once: the address does not change while the page runs.
+std::optional<std::uint32_t> ReadSeed() {
+  // A seed has at most 10 digits, so a longer text is refused on what fits.
+  char text[64] = {};
+  const int length = PageSeedTextJs(text, sizeof text);
+  if (length < 0) return std::nullopt;
+  std::uint32_t seed = 0;
+  if (length < static_cast<int>(sizeof text) && ParseSeed(text, seed)) return seed;
+  const std::string message = "Neplatny seed " + Shown(text) + " (cislo 0 az " +
+                              std::to_string(MaxSeed) + "): start je nahodny.";
+  PageSayJs(message.c_str());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> PageSeed() {
+  static const std::optional<std::uint32_t> seed = ReadSeed();
+  return seed;
+}
+
+void PageWaitForFrame() {
+  PageWaitForFrameJs();
+}
+
+void PageWaitForInput() {
+  PageWaitForInputJs();
+}
+
+void PageWaitForRestart() {
+  PageWaitForRestartJs();
+}

@@ -1,0 +1,163 @@
+// The page around the program: the canvas scaled by whole factors, keys by position, full
+// screen, the three waits the program suspends in, and the line shown when it has ended.
+// Included at the top of orvan.js, so it shares the program's scope.
+var OrvanPage = (function () {
+  'use strict';
+  const canvas = document.getElementById('screen');
+  const message = document.getElementById('message');
+  const context = canvas.getContext('2d', {alpha: false});
+  const image = context.createImageData(canvas.width, canvas.height);
+  const rowBytes = canvas.width * 4;
+  const modifierNames = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
+
+  let ready = false;
+  let state = '';
+  let wakeInput = null;
+  let wakeRestart = null;
+  let firstFrameMs = null;
+  let framesDrawn = 0;
+
+  function say(text) {
+    message.textContent = text;
+    message.hidden = text === '';
+  }
+
+  // The largest whole factor of device pixels that fits, centred on whole device pixels.
+  function place() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = window.innerWidth * ratio;
+    const height = window.innerHeight * ratio;
+    const factor = Math.max(1, Math.floor(Math.min(width / canvas.width, height / canvas.height)));
+    const shownWidth = canvas.width * factor;
+    const shownHeight = canvas.height * factor;
+    canvas.style.width = shownWidth / ratio + 'px';
+    canvas.style.height = shownHeight / ratio + 'px';
+    canvas.style.left = Math.max(0, Math.floor((width - shownWidth) / 2)) / ratio + 'px';
+    canvas.style.top = Math.max(0, Math.floor((height - shownHeight) / 2)) / ratio + 'px';
+  }
+
+  function setState(next) {
+    state = next;
+    canvas.dataset.state = next;
+    if (next === 'running') delete canvas.dataset.exitCode;
+  }
+
+  function wake(resolve) {
+    if (resolve) resolve();
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else {
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
+  }
+
+  // In full screen Esc belongs to the game where the browser lets a page lock the keyboard.
+  function onFullscreenChange() {
+    const keyboard = navigator.keyboard;
+    if (!keyboard || !keyboard.lock) return;
+    if (document.fullscreenElement) {
+      keyboard.lock().catch(() => {});
+    } else {
+      keyboard.unlock();
+    }
+  }
+
+  function modifierBits(event) {
+    // With Num Lock unknown (some systems never report it), a keypad digit tells it is on.
+    const digit = /^Numpad[0-9]$|^NumpadDecimal$/.test(event.code) && /^[0-9.,]$/.test(event.key);
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+        (event.getModifierState('CapsLock') ? 8 : 0) |
+        (event.getModifierState('NumLock') || digit ? 16 : 0);
+  }
+
+  function restart() {
+    say('');
+    const resolve = wakeRestart;
+    wakeRestart = null;
+    wake(resolve);
+  }
+
+  function onKeyDown(event) {
+    if (event.code === 'Enter' && event.altKey) {
+      event.preventDefault();
+      if (!event.repeat) toggleFullscreen();
+      return;
+    }
+    if (state === 'ended') {
+      if (!modifierNames.includes(event.key)) restart();
+      return;
+    }
+    if (!ready) return;
+    if (!message.hidden) say('');
+    stringToUTF8(event.code, _OrvanCodeBuffer(), 32);
+    if (_OrvanKeyDown(modifierBits(event))) event.preventDefault();
+    const resolve = wakeInput;
+    wakeInput = null;
+    wake(resolve);
+  }
+
+  function onVisibilityChange() {
+    if (ready) _OrvanVisibility(document.hidden ? 1 : 0);
+    const resolve = wakeInput;
+    wakeInput = null;
+    wake(resolve);
+  }
+
+  window.addEventListener('keydown', onKeyDown);
+  window.addEventListener('resize', place);
+  document.addEventListener('visibilitychange', onVisibilityChange);
+  document.addEventListener('fullscreenchange', onFullscreenChange);
+  canvas.addEventListener('dblclick', toggleFullscreen);
+  document.addEventListener('mousedown', () => {
+    if (state === 'ended') restart();
+  });
+  Module.onRuntimeInitialized = () => {
+    ready = true;
+  };
+  place();
+
+  return {
+    say: say,
+    setState: setState,
+    showRows(rgba, first, count) {
+      image.data.set(rgba, first * rowBytes);
+      context.putImageData(image, 0, 0, 0, first, canvas.width, count);
+      if (firstFrameMs === null) firstFrameMs = performance.now();
+      ++framesDrawn;
+    },
+    showEnded(exitCode, clockMs) {
+      setState('ended');
+      canvas.dataset.exitCode = String(exitCode);
+      canvas.dataset.clockMs = String(clockMs);
+      say('Program skoncil (kod ' + exitCode + '). Znovu: libovolna klavesa nebo kliknuti.');
+    },
+    nextFrame() {
+      return new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    },
+    nextInput() {
+      return new Promise((resolve) => {
+        wakeInput = resolve;
+      });
+    },
+    nextRestart() {
+      return new Promise((resolve) => {
+        wakeRestart = resolve;
+      });
+    },
+    // For the benchmark: the program's clock, the ticks of play and the real seconds between
+    // them, the frames drawn while ticks ran, and when the first screen was drawn.
+    stats() {
+      return {
+        clockMs: _OrvanStat(0),
+        ticks: _OrvanStat(1),
+        tickSeconds: _OrvanStat(2),
+        frames: _OrvanStat(3),
+        firstFrameMs: firstFrameMs,
+      };
+    },
+    framesDrawn: () => framesDrawn,
+  };
+})();

@@ -1,0 +1,155 @@
+#include "backends/window/scaled_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "backends/shared/palette.h"
+#include "backends/window/screen_placement.h"
+
+namespace {
+
+// Rows this close are sent as one rectangle: fewer, slightly larger copies to the display.
+constexpr int JoinedGap = 8;
+
+// The columns [left, right) where a row differs; left == right when it does not.
+void ChangedColumns(const FrameBuffer& before, const FrameBuffer& after, int row, int& left,
+                    int& right) {
+  const std::size_t start = static_cast<std::size_t>(row) * after.Width;
+  const std::uint8_t* was = before.Pixels.data() + start;
+  const std::uint8_t* is = after.Pixels.data() + start;
+  left = right = 0;
+  const auto versioned = static_cast<std::size_t>(after.Height);
+  if (before.RowVersions.size() == versioned && after.RowVersions.size() == versioned &&
+      before.RowVersions[row] == after.RowVersions[row]) {
+    return;  // unchanged since both were drawn
+  }
+  if (std::memcmp(was, is, after.Width) == 0) return;
+  right = after.Width;
+  while (was[left] == is[left]) ++left;
+  while (was[right - 1] == is[right - 1]) --right;
+}
+
+// Any layout of 2, 3 or 4 bytes a pixel (15, 16, 24 or 32 bits): the palette is mapped into it.
+// A display of 8 bits a pixel has a colour map of its own that SDL does not fill.
+bool Drawable(const SDL_Surface* surface) {
+  return surface->format->BytesPerPixel >= 2 && surface->format->BytesPerPixel <= 4;
+}
+
+// A pixel value from SDL_MapRGB in the surface's own byte order, as SDL itself stores it.
+void StorePixel(std::uint8_t* to, Uint32 value, int bytesPerPixel) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+  if (SDL_BYTEORDER == SDL_BIG_ENDIAN) bytes += sizeof(value) - bytesPerPixel;
+  std::memcpy(to, bytes, static_cast<std::size_t>(bytesPerPixel));
+}
+
+}  // namespace
+
+bool SameLayout(const FrameBuffer& before, const FrameBuffer& after) {
+  return before.Width == after.Width && before.Height == after.Height &&
+         before.Background == after.Background && before.Pixels.size() == after.Pixels.size();
+}
+
+std::vector<RowSpan> ChangedRows(const FrameBuffer& before, const FrameBuffer& after) {
+  std::vector<RowSpan> changed;
+  for (int row = 0; row < after.Height; ++row) {
+    int left = 0;
+    int right = 0;
+    ChangedColumns(before, after, row, left, right);
+    if (left == right) continue;
+    if (!changed.empty() && row - changed.back().End < JoinedGap) {
+      RowSpan& joined = changed.back();
+      joined.End = row + 1;
+      joined.Left = std::min(joined.Left, left);
+      joined.Right = std::max(joined.Right, right);
+    } else {
+      changed.push_back({row, row + 1, left, right});
+    }
+  }
+  return changed;
+}
+
+bool ScaledScreen::DrawAll(const FrameBuffer& screen, SDL_Surface* surface) {
+  if (!Drawable(surface)) return false;
+  const Placement placed = PlaceScreen(surface->w, surface->h, screen.Width, screen.Height);
+  const int below = placed.Y + placed.Height;
+  const int after = placed.X + placed.Width;
+  // The border only: the screen covers the rest. Bands of no size are skipped by SDL.
+  const std::array<SDL_Rect, 4> border = {
+      SDL_Rect{0, 0, surface->w, placed.Y}, SDL_Rect{0, below, surface->w, surface->h - below},
+      SDL_Rect{0, placed.Y, placed.X, placed.Height},
+      SDL_Rect{after, placed.Y, surface->w - after, placed.Height}};
+  const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+  for (const SDL_Rect& band : border) {
+    if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &band, black);
+  }
+  Paint(screen, surface, {{0, screen.Height, 0, screen.Width}});
+  return true;
+}
+
+bool ScaledScreen::DrawRows(const FrameBuffer& screen, SDL_Surface* surface,
+                            const std::vector<RowSpan>& rows) {
+  if (!Drawable(surface)) return false;
+  Paint(screen, surface, rows);
+  return true;
+}
+
+void ScaledScreen::BuildRow(const FrameBuffer& screen, int row, const RowSpan& span,
+                            std::size_t runBytes) {
+  std::uint8_t* to = Row.data() + span.Left * runBytes;
+  const std::uint8_t* from = screen.Pixels.data() + static_cast<std::size_t>(row) * screen.Width;
+  // Runs of 8 bytes (32-bit pixels at scale 2, the common window) copied as one word each.
+  if (runBytes == sizeof(std::uint64_t)) {
+    for (int x = span.Left; x < span.Right; ++x, to += runBytes) {
+      std::memcpy(to, Runs.data() + (from[x] & 15) * runBytes, sizeof(std::uint64_t));
+    }
+    return;
+  }
+  for (int x = span.Left; x < span.Right; ++x, to += runBytes) {
+    std::memcpy(to, Runs.data() + (from[x] & 15) * runBytes, runBytes);
+  }
+}
+
+void ScaledScreen::Paint(const FrameBuffer& screen, SDL_Surface* surface,
+                         const std::vector<RowSpan>& rows) {
+  DrawnRects.clear();
+  const Placement placed = PlaceScreen(surface->w, surface->h, screen.Width, screen.Height);
+  const int scale = placed.Width / screen.Width;
+  const int bytesPerPixel = surface->format->BytesPerPixel;
+  const std::size_t runBytes = static_cast<std::size_t>(scale) * bytesPerPixel;
+  // Each colour's run of `scale` pixels, so a row is built a screen pixel at a time.
+  Runs.resize(16 * runBytes);
+  for (int index = 0; index < 16; ++index) {
+    const Rgb rgb = ShownColour(static_cast<std::uint8_t>(index), screen.Background);
+    const Uint32 shade = SDL_MapRGB(surface->format, rgb.Red, rgb.Green, rgb.Blue);
+    for (int i = 0; i < scale; ++i) {
+      StorePixel(Runs.data() + index * runBytes + i * bytesPerPixel, shade, bytesPerPixel);
+    }
+  }
+  Row.resize(static_cast<std::size_t>(placed.Width) * bytesPerPixel);
+
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+  for (const RowSpan& span : rows) {
+    // The part of the span inside the surface (all of it unless the window is smaller).
+    const int top = std::max(placed.Y + span.First * scale, 0);
+    const int bottom = std::min(placed.Y + span.End * scale, surface->h);
+    const int left = std::max(placed.X + span.Left * scale, 0);
+    const int right = std::min(placed.X + span.Right * scale, surface->w);
+    if (bottom <= top || right <= left) continue;
+    const std::size_t shownBytes = static_cast<std::size_t>(right - left) * bytesPerPixel;
+    const std::size_t rowOffset = static_cast<std::size_t>(left - placed.X) * bytesPerPixel;
+    int builtRow = -1;
+    for (int y = top; y < bottom; ++y) {
+      const int row = (y - placed.Y) / scale;
+      if (row != builtRow) {
+        BuildRow(screen, row, span, runBytes);
+        builtRow = row;
+      }
+      std::memcpy(pixels + static_cast<std::size_t>(y) * surface->pitch + left * bytesPerPixel,
+                  Row.data() + rowOffset, shownBytes);
+    }
+    DrawnRects.push_back({left, top, right - left, bottom - top});
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}

@@ -1,0 +1,178 @@
+// The program in a real window. The window thread (this one) owns SDL: the window, its events
+// and presenting. The program runs on a game thread of its own, so no present and no event can
+// lengthen a tick; it hands its screen over at its wait points.
+#include "backends/window/window.h"
+
+#include <SDL.h>
+#include <sys/prctl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "backends/window/display_loss.h"
+#include "backends/window/event_loop.h"
+#include "backends/window/frame_mailbox.h"
+#include "backends/window/interrupt_watch.h"
+#include "backends/window/key_translation.h"
+#include "backends/window/message_courier.h"
+#include "backends/window/quiet_standard_error.h"
+#include "backends/window/window_backend.h"
+#include "backends/window/window_messages.h"
+#include "backends/window/window_view.h"
+#include "services/backend.h"
+#include "services/exit_codes.h"
+#include "services/screen_size.h"
+
+namespace {
+
+constexpr const char* WindowTitle = "Kolvar Orvan";
+
+// Only drivers that show the window to a person: the offscreen one, which SDL would pick when
+// there is no display, would leave the game running unseen.
+constexpr const char* DisplayDrivers = "x11,wayland,KMSDRM";
+
+bool OpenQuietly(WindowView& view, const WindowOptions& options) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers);
+  const QuietStandardError quiet;
+  return view.Open(WindowTitle, ScreenWidth, ScreenHeight, options) && RegisterMessages();
+}
+
+// The game thread may be mid-tick or held on a replay's last screen; nothing of it needs
+// finishing.
+[[noreturn]] void EndAtOnce(WindowBackend& backend, int code) {
+  backend.Closing();
+  IgnoreDisplayErrorsFromNowOn();
+  QuitSdl();
+  std::_Exit(code);
+}
+
+void TypeBreakFromWindow(WindowBackend& backend) {
+  if (backend.Replaying()) EndAtOnce(backend, CtrlBreakExitCode);
+  backend.Typed({.Type = ScriptedKey::Kind::Break});
+}
+
+// In a replay typed keys never reach the game: Esc stops it, and once it has shown its last
+// screen any key does.
+void OnReplayKey(SDL_Scancode scancode, WindowBackend& backend) {
+  if (scancode == SDL_SCANCODE_ESCAPE || backend.ReplayOver()) {
+    EndAtOnce(backend, QuitExitCode);
+  }
+}
+
+void OnKeyDown(const SDL_KeyboardEvent& key, WindowView& view, WindowBackend& backend) {
+  const SDL_Scancode scancode = key.keysym.scancode;
+  const Uint16 modifiers = key.keysym.mod;
+  // Alt+Enter belongs to the window, never to the game.
+  if (scancode == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
+    if (!key.repeat) view.ToggleFullscreen();
+    return;
+  }
+  if (IsCtrlBreak(scancode, modifiers)) {
+    TypeBreakFromWindow(backend);
+    return;
+  }
+  if (backend.Replaying()) {
+    if (!key.repeat) OnReplayKey(scancode, backend);
+    return;
+  }
+  if (const auto typed = TranslateKey(scancode, modifiers)) {
+    backend.Typed(ScriptedKey::Of(*typed));
+  }
+}
+
+// A burst of resizes or exposes is drawn once, after the last of them: redrawing for each would
+// leave the window seconds behind the game.
+bool RedrawWanted = false;
+
+bool EventsWaiting() {
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+void OnWindowEvent(const SDL_WindowEvent& window, WindowView& view, WindowBackend& backend) {
+  switch (window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+      RedrawWanted = true;
+      break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      backend.SetRefreshRate(view.RefreshRate());
+      break;
+    default:
+      break;
+  }
+}
+
+void OnEvent(const SDL_Event& event, WindowView& view, WindowBackend& backend) {
+  if (event.type == SDL_QUIT) {
+    EndAtOnce(backend, QuitExitCode);
+  } else if (event.type == SDL_KEYDOWN) {
+    OnKeyDown(event.key, view, backend);
+  } else if (event.type == SDL_WINDOWEVENT) {
+    OnWindowEvent(event.window, view, backend);
+  }
+}
+
+// Blocks in SDL_WaitEvent between events: while the program waits for a key and nothing
+// changes, the window thread sleeps too. Our own messages only wake it.
+void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend) {
+  EventLoopHooks hooks;
+  hooks.Handle = [&](const SDL_Event& event) { OnEvent(event, view, backend); };
+  hooks.AfterWake = [&] {
+    if (TakeInterrupt()) TypeBreakFromWindow(backend);
+    if (RedrawWanted && !EventsWaiting()) {
+      RedrawWanted = false;
+      view.Redraw();
+    }
+    view.ShowNewest(frames);
+  };
+  hooks.StaysAfterEnd = [&backend] { return backend.Replaying(); };  // on its last screen
+  RunEventLoop(frames, hooks);
+}
+
+int RunBeside(WindowView& view, int (*program)(), const WindowOptions& options) {
+  FrameMailbox frames;
+  MessageCourier courier;
+  WindowBackend backend(
+      &frames, [&courier] { courier.Send(FrameWaiting); }, options);
+  backend.SetRefreshRate(view.RefreshRate());
+  EndWhenDisplayLost([&backend] { backend.Closing(); });
+  int code = 0;
+  std::thread game([&] {
+    // Sleeps end within microseconds of their deadline, so a tick's wait sleeps all of it.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+    code = RunOnBackend(backend, program);
+    frames.MarkEnded();
+    courier.Send(ProgramEnded);
+  });
+  RunEvents(view, frames, backend);
+  game.join();
+  EndWhenDisplayLost({});  // the backend goes now
+  return code;
+}
+
+}  // namespace
+
+int RunInWindow(int (*program)(), const WindowOptions& options) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT is Ctrl-Break, not a quit
+  // From the start: one caught while the window opens is acted on at its first event.
+  WatchInterrupts([] { Post(InterruptCaught); });
+  int code = 0;
+  {
+    WindowView view;
+    if (OpenQuietly(view, options)) {
+      code = RunBeside(view, program, options);
+      IgnoreDisplayErrorsFromNowOn();  // the window goes next
+    } else {
+      // Graphics cannot start: the program finds that out in InitGraph and ends quietly, unless
+      // the display is there and only its depth is wrong.
+      if (!view.Refusal().empty()) std::fprintf(stderr, "orvan: %s\n", view.Refusal().c_str());
+      WindowBackend none(
+          nullptr, [] {}, options);
+      code = RunOnBackend(none, program);
+    }
+  }
+  QuitSdl();
+  return code;
+}

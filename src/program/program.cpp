@@ -1,0 +1,48 @@
+#include "program/program.h"
+
+#include "game/game_loop.h"
+#include "game/setup.h"
+#include "menu/main_menu.h"
+#include "services/colours.h"
+#include "services/exit_codes.h"
+#include "services/graphics.h"
+#include "services/random.h"
+#include "services/rounding_and_case.h"
+#include "state/game_state.h"
+
+namespace {
+
+bool Quitting() {
+  return UpCase(State.MenuKey) == 'Q';
+}
+
+}  // namespace
+
+int RunProgram() {
+  State.GraphDriver = Detect;
+  InitGraph(State.GraphDriver, State.GraphMode, " ");
+  if (GraphResult() != GrOk) return NoGraphicsExitCode;
+
+  State.PlayerCount = 1;
+  State.TickDelay = 30;
+  State.ResultText.reserve(MaxResultLength);
+  Randomize();
+  SetTextStyle(DefaultFont, HorizDir, 0);
+  SetTextJustify(CenterText, CenterText);
+
+  do {
+    MainMenu();
+    if (!Quitting()) {
+      State.LastKey = 0;
+      SetBkColor(Black);
+      ClearDevice();
+      SetupGame();
+      ShowPlayerColours();
+    }
+    ClearDevice();
+    if (UpCase(State.MenuKey) == 'S') RunGame();
+  } while (!Quitting());
+
+  CloseGraph();
+  return QuitExitCode;
+}

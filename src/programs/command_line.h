@@ -1,0 +1,24 @@
+#pragma once
+// The window program's command line, read without opening anything, so tests can call it.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "backends/window/window.h"
+
+struct CommandLine {
+  enum class Action { Play, ShowHelp, ShowVersion, Refuse };
+  Action What = Action::Play;
+  WindowOptions Window;
+  std::string RecordPath;  // --record: the run is written there
+  std::string ReplayPath;  // --replay: a recording shown instead of playing
+  std::string Error;       // Refuse: one line naming the bad option or value, and the usage hint
+};
+
+// Reads the arguments that follow the program's name.
+CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
+
+// What --help prints: the usage, the options and the keys in short.
+std::string HelpText();
+// What --version prints: "orvan X.Y.Z".
+std::string VersionText();

@@ -1,0 +1,70 @@
+#include "recording/recording_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "recording/shown_argument.h"
+
+std::unique_ptr<RecordingFile> RecordingFile::Create(const std::string& path, std::uint32_t seed,
+                                                     int width, int height, std::string& error) {
+  // O_EXCL: a great game recorded earlier is never overwritten, and no link is followed.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    error = errno == EEXIST ? Shown(path) + " exists already; give a new name"
+                            : "cannot create " + Shown(path) + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<RecordingFile> file(new RecordingFile(fd));
+  const std::string header =
+      "# Kolvar Orvan recording: orvan --replay FILE or orvan-headless FILE\n"
+      "seed " +
+      std::to_string(seed) + "\nsize " + std::to_string(width) + "x" + std::to_string(height) +
+      "\n";
+  if (!file->WriteLine(header)) {
+    error = "cannot write " + Shown(path) + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  return file;
+}
+
+RecordingFile::~RecordingFile() {
+  close(Fd);
+}
+
+bool RecordingFile::WriteKey(const ScriptedKey& key) {
+  return WriteLine(ScriptLine(key) + "\n");
+}
+
+bool RecordingFile::WriteEnd(std::int64_t ms) {
+  return WriteLine(std::to_string(ms) + " end\n");
+}
+
+bool RecordingFile::WriteLine(const std::string& line) {
+  const ssize_t written = write(Fd, line.data(), line.size());
+  if (written >= 0 && static_cast<std::size_t>(written) == line.size()) {
+    Length += written;
+    return true;
+  }
+  if (written >= 0) {
+    // Short of room: the part written goes again, so only whole lines stay.
+    (void)!ftruncate(Fd, Length);
+    errno = ENOSPC;
+  }
+  return false;
+}
+
+std::string ScriptLine(const ScriptedKey& key) {
+  const std::string at = std::to_string(key.AtMs) + " ";
+  switch (key.Type) {
+    case ScriptedKey::Kind::Character:
+      return at + std::to_string(key.Char);
+    case ScriptedKey::Kind::Extended:
+      return at + "0 " + std::to_string(key.Scan);
+    case ScriptedKey::Kind::Break:
+      return at + "break";
+  }
+  return {};
+}
