@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <string>
@@ -22,11 +23,26 @@
 namespace {
 
 struct Recorded : KeyRecorder {
-  void Reached(const ScriptedKey& key) override { Keys.push_back(key); }
+  void Reached(const ScriptedKey& key) override {
+    Keys.push_back(key);
+    ++ReachedCount;
+  }
   void Ended(std::int64_t ms) override { Ends.push_back(ms); }
-  std::vector<ScriptedKey> Keys;
+  std::vector<ScriptedKey> Keys;  // read once the program has ended
   std::vector<std::int64_t> Ends;
+  std::atomic<std::size_t> ReachedCount = 0;  // read while it runs
 };
+
+// Polls `done` until it holds; false after a bound far beyond any loaded machine's delay.
+template <typename Condition>
+bool Eventually(Condition done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
 
 ScriptedKey Key(char c) {
   return ScriptedKey::Of(PcKey::Character(static_cast<std::uint8_t>(c)));
@@ -120,7 +136,10 @@ TEST_F(KeyFeedTest, AReplayDeliversItsKeysWhereTheRunnerDoesAndStopsAtItsEnd) {
 }
 
 // The whole program on the window's backend, keys typed from another thread at random real
-// moments, recorded; the recording replayed headless ends on the same screen and state.
+// moments, recorded; the recording replayed headless ends on the same screen and state. The
+// menu's keys go one at a time, each once the program has read the one before, so that on a
+// loaded machine none is lost to a full keyboard and the game is sure to start; the game's keys
+// come at random moments whatever the program is doing.
 TEST_F(KeyFeedTest, AGamePlayedAtRandomMomentsReplaysHeadlessToTheSameScreenAndState) {
   State = GameState{};
   FrameMailbox frames;
@@ -142,9 +161,19 @@ TEST_F(KeyFeedTest, AGamePlayedAtRandomMomentsReplaysHeadlessToTheSameScreenAndS
   auto pause = [&](int maxMs) {
     std::this_thread::sleep_for(std::chrono::microseconds(random() % (maxMs * 1000)));
   };
+  std::size_t typed = 0;
+  bool menuRead = true;
   for (char c : std::string("+") + std::string(29, '*') + "s ") {
     type(c);
+    ++typed;
+    menuRead = Eventually([&] { return Recorder.ReachedCount >= typed && !InputWaiting(); });
+    if (!menuRead) break;
     pause(3);
+  }
+  if (!menuRead) {
+    backend.Typed({.Type = ScriptedKey::Kind::Break});
+    game.join();
+    FAIL() << "the program never read menu key " << typed;
   }
   const std::string gameKeys = "789461238+-qweadzxctr";
   for (int i = 0; i < 150; ++i) {
