@@ -6,7 +6,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "backends/shared/time_of_day.h"
@@ -47,26 +49,40 @@ TEST(RandomNumbers, StayBelowTheLimitAndRepeatForASeed) {
   for (std::uint32_t r : first) EXPECT_EQ(Random(9), r);
 }
 
-// Hours, minutes, seconds and hundredths from the high byte down, so the seed grows through the
-// day: read between two clock readings it lies between them.
+// Hours, minutes, seconds and hundredths from the high byte down, in the local time zone (UTC
+// here), as written by hand from the moments' clock readings.
 TEST(RandomNumbers, SeedPacksTheTimeOfDay) {
-  const auto packedAt = [](std::chrono::system_clock::time_point now) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm parts{};
-    localtime_r(&seconds, &parts);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    const auto hundredths = static_cast<std::uint32_t>(ms % 1000 / 10);
-    return std::array<std::uint32_t, 4>{static_cast<std::uint32_t>(parts.tm_hour),
-                                        static_cast<std::uint32_t>(parts.tm_min),
-                                        static_cast<std::uint32_t>(parts.tm_sec), hundredths};
+  const char* zone = std::getenv("TZ");
+  const std::string savedZone = zone != nullptr ? zone : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  struct Moment {
+    std::int64_t MsSinceEpoch;
+    std::uint32_t Packed;
   };
-  const auto before = packedAt(std::chrono::system_clock::now());
+  const Moment moments[] = {
+      {0, 0x00000000u},                      // 1970-01-01 00:00:00.000
+      {49'530'256, 0x0D2D1E19u},             // 13:45:30.256
+      {86'399'999, 0x173B3B63u},             // 23:59:59.999: the largest of a day
+      {1'798'761'600'009, 0x00000000u},      // 2027-01-01 00:00:00.009: below a hundredth
+      {1'798'848'000'000 - 10, 0x173B3B63u}  // the last hundredth of that day
+  };
+  for (const Moment& moment : moments) {
+    const std::chrono::system_clock::time_point at{std::chrono::milliseconds(moment.MsSinceEpoch)};
+    EXPECT_EQ(PackTimeOfDay(at), moment.Packed) << moment.MsSinceEpoch << " ms";
+  }
+  // Now: between two readings around it, unless midnight passed between them.
+  const std::uint32_t before = PackTimeOfDay(std::chrono::system_clock::now());
   const std::uint32_t packed = PackedTimeOfDay();
-  const auto after = packedAt(std::chrono::system_clock::now());
-  const std::array<std::uint32_t, 4> read = {packed >> 24, packed >> 16 & 0xFF, packed >> 8 & 0xFF,
-                                             packed & 0xFF};
-  if (after < before) GTEST_SKIP() << "midnight passed between the readings";
-  EXPECT_LE(before, read);
-  EXPECT_LE(read, after);
+  const std::uint32_t after = PackTimeOfDay(std::chrono::system_clock::now());
+  if (after >= before) {
+    EXPECT_LE(before, packed);
+    EXPECT_LE(packed, after);
+  }
+  if (zone != nullptr) {
+    setenv("TZ", savedZone.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }

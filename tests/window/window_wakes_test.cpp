@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "backends/window/event_loop.h"
 #include "backends/window/message_courier.h"
@@ -21,6 +22,7 @@ class RefusingPost {
   bool operator()(Message message) {
     std::lock_guard guard(Lock);
     ++Tries[message];
+    Arrived.notify_all();
     if (Tries[message] <= Refusals) return false;
     ++Delivered[message];
     Arrived.notify_all();
@@ -31,6 +33,16 @@ class RefusingPost {
     std::unique_lock guard(Lock);
     Arrived.wait_for(guard, std::chrono::seconds(10), [&] { return Delivered[message] > 0; });
     return Delivered[message];
+  }
+  // How many times `message` was offered, once it has been (or after ten seconds).
+  int TriedOnce(Message message) {
+    std::unique_lock guard(Lock);
+    Arrived.wait_for(guard, std::chrono::seconds(10), [&] { return Tries[message] > 0; });
+    return Tries[message];
+  }
+  int TriesOf(Message message) {
+    std::lock_guard guard(Lock);
+    return Tries[message];
   }
 
  private:
@@ -56,9 +68,16 @@ TEST(MessageCourier, CarriesEveryMessageThroughRefusedPosts) {
 
 TEST(MessageCourier, StopsWhilePostsAreStillRefused) {
   RefusingPost post(1'000'000);
-  MessageCourier courier([&post](Message message) { return post(message); });
-  courier.Send(FrameWaiting);
-}  // the destructor returns: nothing is left waiting
+  {
+    MessageCourier courier([&post](Message message) { return post(message); });
+    courier.Send(FrameWaiting);
+    ASSERT_GT(post.TriedOnce(FrameWaiting), 0) << "the courier never offered the message";
+  }  // the destructor returns (a hang fails at the test's timeout)
+  const int tries = post.TriesOf(FrameWaiting);
+  // Absence cannot be waited for; a short look only catches a courier left running.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(post.TriesOf(FrameWaiting), tries) << "the courier went on posting after it stopped";
+}
 
 FrameBuffer ScreenOfVersion(std::uint64_t version) {
   FrameBuffer screen;
