@@ -164,7 +164,7 @@ std::vector<Change> Loop(char heading, int t1, int t2, int t3) {
   const char right = Clockwise(heading), back = Clockwise(right);
   return {{t1, right}, {t2, back}, {t3, Clockwise(back)}};
 }
-int LoopCrashTick(int t1, int t2, int t3) {
+constexpr int LoopCrashTick(int t1, int t2, int t3) {
   return t3 + (t2 - t1) - 1;
 }
 
@@ -230,8 +230,8 @@ std::uint32_t SeedWithWormsApart(int players, int ticks) {
 TEST(Game, TwoWormsCrashingInOneTickLeaveNobody) {
   const std::uint32_t seed = SeedWithWormsApart(2, 12);
   const GameState start = StartOf(2, seed);
-  ASSERT_EQ(LoopCrashTick(10, 11, 12), 12);
-  ASSERT_EQ(LoopCrashTick(4, 8, 9), 12);
+  static_assert(LoopCrashTick(10, 11, 12) == 12);
+  static_assert(LoopCrashTick(4, 8, 9) == 12);
   Worm one = WormOf(start, 1, 12), two = WormOf(start, 2, 12);
   one.Changes = Loop(one.Heading, 10, 11, 12);
   two.Changes = Loop(two.Heading, 4, 8, 9);
@@ -259,8 +259,8 @@ TEST(Game, TwoWormsCrashingInOneTickLeaveNobody) {
 TEST(Game, ThreePlayersGoOnWithTwoAliveUntilPlayerTwoIsLeft) {
   const std::uint32_t seed = SeedWithWormsApart(3, 12);
   const GameState start = StartOf(3, seed);
-  ASSERT_EQ(LoopCrashTick(4, 5, 6), 6);
-  ASSERT_EQ(LoopCrashTick(8, 10, 11), 12);
+  static_assert(LoopCrashTick(4, 5, 6) == 6);
+  static_assert(LoopCrashTick(8, 10, 11) == 12);
   Worm one = WormOf(start, 1, 6), two = WormOf(start, 2, 11), three = WormOf(start, 3, 11);
   one.Changes = Loop(one.Heading, 4, 5, 6);
   three.Changes = Loop(three.Heading, 8, 10, 11);
@@ -307,7 +307,7 @@ TEST(Game, EscEndsTheGameAfterItsTickWithNoMessage) {
 TEST(Game, TheSinglePlayerLosesOnCrashingAndTheResultWaitsForEnter) {
   const std::uint32_t seed = 3;
   const GameState start = StartOf(1, seed);
-  ASSERT_EQ(LoopCrashTick(5, 7, 8), 9);
+  static_assert(LoopCrashTick(5, 7, 8) == 9);
   Worm worm = WormOf(start, 1, 9);
   worm.Changes = Loop(worm.Heading, 5, 7, 8);
   const std::int64_t afterCrash = TickStartMs(9) + 200;
@@ -358,7 +358,7 @@ TEST(Game, AColourKeyActsOnceForEveryLivingPlayer) {
   const int loweredThree = std::max(three.Colour - 3, 1);  // "p" with three alive
   const int raisedTwo = std::min(two.Colour + 2, 15);      // "t" with two alive
   const int loweredOne = std::max(raisedOne - 2, 1);       // "-": the dead player's colour too
-  ASSERT_EQ(LoopCrashTick(6, 7, 8), 8);
+  static_assert(LoopCrashTick(6, 7, 8) == 8);
   const std::vector<Change> loop = Loop(one.Heading, 6, 7, 8);
   one.Changes = loop;
   one.Changes.push_back({2, 0, raisedOne});
