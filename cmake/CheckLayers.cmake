@@ -3,6 +3,9 @@
 # anything outside src/, a platform's headers outside its backend.
 cmake_policy(SET CMP0057 NEW)  # IN_LIST
 include("${TABLE}")
+if(DEFINED ROOT)  # a test's own tree
+  set(SOURCE_ROOT "${ROOT}")
+endif()
 file(READ "${LIST}" FILES)
 
 # The longest folder of the table that `path` lies in, into `out` (empty: none).
