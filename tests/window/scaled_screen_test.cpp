@@ -140,7 +140,7 @@ TEST(ScaledScreen, ChangedRowsAreFoundWithTheirColumnsAndCloseOnesJoined) {
   };
   for (const Case& c : cases) {
     std::vector<std::array<int, 4>> found;
-    for (const RowSpan& span : ChangedRows(before, Changed(before, c.Pixels))) {
+    for (const ChangedArea& span : ChangedAreas(before, Changed(before, c.Pixels))) {
       found.push_back({span.First, span.End, span.Left, span.Right});
     }
     EXPECT_EQ(found, c.Spans) << "first expected row " << (c.Spans.empty() ? -1 : c.Spans[0][0]);
@@ -154,7 +154,7 @@ TEST(ScaledScreen, ChangedRowsDrawnOverTheLastFrameShowTheNewOneWhole) {
   };
   const FrameBuffer before = Pattern(64, 48);
   const FrameBuffer after = Changed(before, {{0, 2}, {63, 2}, {7, 30}, {8, 47}});
-  const std::vector<RowSpan> rows = ChangedRows(before, after);
+  const std::vector<ChangedArea> rows = ChangedAreas(before, after);
   for (const Case& c : {Case{200, 150, {{4, 9, 192, 3}, {25, 93, 3, 3}, {28, 144, 3, 3}}},
                         Case{60, 40, {{5, 26, 1, 1}}}}) {  // rows 2 and 47 are cut off
     SDL_Surface* updated = NewSurface(c.SurfaceWidth, c.SurfaceHeight);

@@ -4,31 +4,11 @@
 #include <array>
 #include <cstring>
 
+#include "backends/shared/changed_areas.h"
 #include "backends/shared/palette.h"
 #include "backends/window/screen_placement.h"
 
 namespace {
-
-// Rows this close are sent as one rectangle: fewer, slightly larger copies to the display.
-constexpr int JoinedGap = 8;
-
-// The columns [left, right) where a row differs; left == right when it does not.
-void ChangedColumns(const FrameBuffer& before, const FrameBuffer& after, int row, int& left,
-                    int& right) {
-  const std::size_t start = static_cast<std::size_t>(row) * after.Width;
-  const std::uint8_t* was = before.Pixels.data() + start;
-  const std::uint8_t* is = after.Pixels.data() + start;
-  left = right = 0;
-  const auto versioned = static_cast<std::size_t>(after.Height);
-  if (before.RowVersions.size() == versioned && after.RowVersions.size() == versioned &&
-      before.RowVersions[row] == after.RowVersions[row]) {
-    return;  // unchanged since both were drawn
-  }
-  if (std::memcmp(was, is, after.Width) == 0) return;
-  right = after.Width;
-  while (was[left] == is[left]) ++left;
-  while (was[right - 1] == is[right - 1]) --right;
-}
 
 // Any layout of 2, 3 or 4 bytes a pixel (15, 16, 24 or 32 bits): the palette is mapped into it.
 // A display of 8 bits a pixel has a colour map of its own that SDL does not fill.
@@ -44,30 +24,6 @@ void StorePixel(std::uint8_t* to, Uint32 value, int bytesPerPixel) {
 }
 
 }  // namespace
-
-bool SameLayout(const FrameBuffer& before, const FrameBuffer& after) {
-  return before.Width == after.Width && before.Height == after.Height &&
-         before.Background == after.Background && before.Pixels.size() == after.Pixels.size();
-}
-
-std::vector<RowSpan> ChangedRows(const FrameBuffer& before, const FrameBuffer& after) {
-  std::vector<RowSpan> changed;
-  for (int row = 0; row < after.Height; ++row) {
-    int left = 0;
-    int right = 0;
-    ChangedColumns(before, after, row, left, right);
-    if (left == right) continue;
-    if (!changed.empty() && row - changed.back().End < JoinedGap) {
-      RowSpan& joined = changed.back();
-      joined.End = row + 1;
-      joined.Left = std::min(joined.Left, left);
-      joined.Right = std::max(joined.Right, right);
-    } else {
-      changed.push_back({row, row + 1, left, right});
-    }
-  }
-  return changed;
-}
 
 bool ScaledScreen::DrawAll(const FrameBuffer& screen, SDL_Surface* surface) {
   if (!Drawable(surface)) return false;
@@ -88,13 +44,13 @@ bool ScaledScreen::DrawAll(const FrameBuffer& screen, SDL_Surface* surface) {
 }
 
 bool ScaledScreen::DrawRows(const FrameBuffer& screen, SDL_Surface* surface,
-                            const std::vector<RowSpan>& rows) {
+                            const std::vector<ChangedArea>& rows) {
   if (!Drawable(surface)) return false;
   Paint(screen, surface, rows);
   return true;
 }
 
-void ScaledScreen::BuildRow(const FrameBuffer& screen, int row, const RowSpan& span,
+void ScaledScreen::BuildRow(const FrameBuffer& screen, int row, const ChangedArea& span,
                             std::size_t runBytes) {
   std::uint8_t* to = Row.data() + span.Left * runBytes;
   const std::uint8_t* from = screen.Pixels.data() + static_cast<std::size_t>(row) * screen.Width;
@@ -111,7 +67,7 @@ void ScaledScreen::BuildRow(const FrameBuffer& screen, int row, const RowSpan& s
 }
 
 void ScaledScreen::Paint(const FrameBuffer& screen, SDL_Surface* surface,
-                         const std::vector<RowSpan>& rows) {
+                         const std::vector<ChangedArea>& rows) {
   DrawnRects.clear();
   const Placement placed = PlaceScreen(surface->w, surface->h, screen.Width, screen.Height);
   const int scale = placed.Width / screen.Width;
@@ -130,7 +86,7 @@ void ScaledScreen::Paint(const FrameBuffer& screen, SDL_Surface* surface,
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
-  for (const RowSpan& span : rows) {
+  for (const ChangedArea& span : rows) {
     // The part of the span inside the surface (all of it unless the window is smaller).
     const int top = std::max(placed.Y + span.First * scale, 0);
     const int bottom = std::min(placed.Y + span.End * scale, surface->h);

@@ -8,21 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "backends/shared/changed_areas.h"
 #include "services/backend.h"
-
-struct RowSpan {
-  int First = 0;  // screen rows First .. End-1
-  int End = 0;
-  int Left = 0;  // screen columns Left .. Right-1
-  int Right = 0;
-};
-
-// The parts of the screen that differ between two frames of the same size and background: runs
-// of changed rows a few rows apart joined into one, each with the columns its changes span.
-std::vector<RowSpan> ChangedRows(const FrameBuffer& before, const FrameBuffer& after);
-
-// True when `after` can be drawn over `before` row by row: same size, same background colour.
-bool SameLayout(const FrameBuffer& before, const FrameBuffer& after);
 
 class ScaledScreen {
  public:
@@ -30,14 +17,15 @@ class ScaledScreen {
   bool DrawAll(const FrameBuffer& screen, SDL_Surface* surface);
   // Only the parts in `rows`, over a surface that shows the rest of this screen already. False
   // as above.
-  bool DrawRows(const FrameBuffer& screen, SDL_Surface* surface, const std::vector<RowSpan>& rows);
+  bool DrawRows(const FrameBuffer& screen, SDL_Surface* surface,
+                const std::vector<ChangedArea>& rows);
   // The parts of the surface the last DrawRows wrote.
   const std::vector<SDL_Rect>& Drawn() const { return DrawnRects; }
 
  private:
-  void Paint(const FrameBuffer& screen, SDL_Surface* surface, const std::vector<RowSpan>& rows);
+  void Paint(const FrameBuffer& screen, SDL_Surface* surface, const std::vector<ChangedArea>& rows);
   // Screen row `row`, the columns of `span`, into Row at the surface's scale and format.
-  void BuildRow(const FrameBuffer& screen, int row, const RowSpan& span, std::size_t runBytes);
+  void BuildRow(const FrameBuffer& screen, int row, const ChangedArea& span, std::size_t runBytes);
 
   std::vector<std::uint8_t> Runs;  // each colour's run of pixels, in the surface's format
   std::vector<std::uint8_t> Row;   // one screen row at the surface's scale

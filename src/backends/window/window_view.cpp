@@ -76,7 +76,7 @@ void WindowView::ShowNewest(FrameMailbox& frames) {
     Redraw();
     return;
   }
-  const std::vector<RowSpan> changed = ChangedRows(Shown, Incoming);
+  const std::vector<ChangedArea> changed = ChangedAreas(Shown, Incoming);
   std::swap(Shown, Incoming);
   if (changed.empty() || !Painter.DrawRows(Shown, surface, changed)) return;
   const std::vector<SDL_Rect>& drawn = Painter.Drawn();
