@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Records every golden replay (tests/golden/) anew from the current code. Run it on purpose,
-# after a change meant to alter how a game looks or ends, and read the diff before committing.
+# Records every golden replay (tests/golden/) anew from the current code: its digests, its final
+# state and its final screen as NAME.png. Run it on purpose, after a change meant to alter how a
+# game looks or ends, and read the diff (the pictures too) before committing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
