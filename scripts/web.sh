@@ -3,12 +3,14 @@
 # files any web server can host) and serves that folder at http://127.0.0.1:8000/.
 #   scripts/web.sh [--port N]   build and serve (Ctrl+C stops the server)
 #   scripts/web.sh --build      only build
+#   scripts/web.sh --icons      draw the page's icons again (src/backends/page/icons/) with the
+#                               desktop entry's orvan-icon, built natively in build/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 usage() {
-  echo "usage: scripts/web.sh [--build] [--port N]" >&2
+  echo "usage: scripts/web.sh [--build] [--port N] | --icons" >&2
   exit 2
 }
 
@@ -17,6 +19,16 @@ serve=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) serve=0 ;;
+    --icons)
+      [ $# -eq 1 ] || usage
+      cmake -S . -B build >/dev/null
+      cmake --build build --target orvan-icon -j"$(nproc)" >/dev/null
+      for size in 32 192 512; do
+        build/tools/orvan-icon "$size" "src/backends/page/icons/icon-$size.png"
+      done
+      echo "The page's icons: src/backends/page/icons/"
+      exit 0
+      ;;
     --port)
       [ $# -ge 2 ] || usage
       if ! [[ "$2" =~ ^[0-9]{1,5}$ ]] || [ "$2" -lt 1 ] || [ "$2" -gt 65535 ]; then

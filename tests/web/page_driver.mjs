@@ -13,6 +13,8 @@ const contentTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves the files of `siteDir` and nothing outside it, on a free port of 127.0.0.1.
@@ -156,4 +158,34 @@ export function compareRgb(actual, expected, width) {
     if (first === null) first = {x: (i / 3) % width, y: Math.floor(i / 3 / width)};
   }
   return {differing, first};
+}
+
+// The screen's box in CSS pixels, the device pixel ratio, and the help's and message's places.
+export async function layoutOf(page) {
+  return page.evaluate(() => {
+    const box = (element) => {
+      const rect = element.getBoundingClientRect();
+      return {left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom,
+              width: rect.width, height: rect.height};
+    };
+    const help = document.getElementById('help');
+    const message = document.getElementById('message');
+    return {
+      ratio: window.devicePixelRatio,
+      innerWidth: window.innerWidth,
+      innerHeight: window.innerHeight,
+      screen: box(document.getElementById('screen')),
+      help: {place: help.dataset.place, language: help.dataset.language, box: box(help),
+             text: help.hidden ? '' : help.innerText},
+      message: {hidden: message.hidden, box: box(message), text: message.textContent,
+                overflows: message.scrollWidth > message.clientWidth},
+    };
+  });
+}
+
+// Resolves after the page has drawn two more frames: every task a key press queued has run.
+export async function settle(page) {
+  await page.evaluate(() => new Promise((done) => {
+    requestAnimationFrame(() => requestAnimationFrame(done));
+  }));
 }

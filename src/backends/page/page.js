@@ -1,6 +1,6 @@
-// The page around the program: the canvas scaled by whole factors, keys by position, full
-// screen, the three waits the program suspends in, and the line shown when it has ended.
-// Included at the top of orvan.js, so it shares the program's scope.
+// The page around the program: keys by position, full screen, the three waits the program
+// suspends in, and the line shown when it has ended. Included at the top of orvan.js, after
+// page_help.js and page_layout.js, so it shares the program's scope.
 var OrvanPage = (function () {
   'use strict';
   const canvas = document.getElementById('screen');
@@ -20,20 +20,17 @@ var OrvanPage = (function () {
   function say(text) {
     message.textContent = text;
     message.hidden = text === '';
+    OrvanLayout.place();
   }
 
-  // The largest whole factor of device pixels that fits, centred on whole device pixels.
-  function place() {
-    const ratio = window.devicePixelRatio || 1;
-    const width = window.innerWidth * ratio;
-    const height = window.innerHeight * ratio;
-    const factor = Math.max(1, Math.floor(Math.min(width / canvas.width, height / canvas.height)));
-    const shownWidth = canvas.width * factor;
-    const shownHeight = canvas.height * factor;
-    canvas.style.width = shownWidth / ratio + 'px';
-    canvas.style.height = shownHeight / ratio + 'px';
-    canvas.style.left = Math.max(0, Math.floor((width - shownWidth) / 2)) / ratio + 'px';
-    canvas.style.top = Math.max(0, Math.floor((height - shownHeight) / 2)) / ratio + 'px';
+  // Keys the browser keeps in the ended state too: its menus, tabs and function keys.
+  function browserKeeps(event) {
+    return event.ctrlKey || event.altKey || event.metaKey || /^F[0-9]+$/.test(event.code);
+  }
+
+  // The page's own keys, which never reach the game's keyboard.
+  function isHelpKey(event) {
+    return event.key === '?' && !event.ctrlKey && !event.altKey && !event.metaKey;
   }
 
   function setState(next) {
@@ -86,7 +83,13 @@ var OrvanPage = (function () {
       if (!event.repeat) toggleFullscreen();
       return;
     }
+    if (isHelpKey(event)) {
+      event.preventDefault();
+      if (!event.repeat) OrvanLayout.toggleHelp();
+      return;
+    }
     if (state === 'ended') {
+      if (!browserKeeps(event)) event.preventDefault();
       if (!modifierNames.includes(event.key)) restart();
       return;
     }
@@ -107,18 +110,19 @@ var OrvanPage = (function () {
   }
 
   window.addEventListener('keydown', onKeyDown);
-  window.addEventListener('resize', place);
   document.addEventListener('visibilitychange', onVisibilityChange);
   document.addEventListener('fullscreenchange', onFullscreenChange);
   canvas.addEventListener('dblclick', toggleFullscreen);
-  document.addEventListener('mousedown', () => {
-    if (state === 'ended') restart();
+  document.addEventListener('mousedown', (event) => {
+    if (state === 'ended' && !event.target.closest('#help, #help-toggle')) restart();
+  });
+  document.getElementById('help-toggle').addEventListener('click', (event) => {
+    event.currentTarget.blur();  // Space and Enter go to the game, not to the button
+    OrvanLayout.toggleHelp();
   });
   Module.onRuntimeInitialized = () => {
     ready = true;
   };
-  place();
-
   return {
     say: say,
     setState: setState,

@@ -1,0 +1,152 @@
+// The help around the screen, in Czech or English by the browser's language and switchable: what
+// the game is, each player's keys, the menu's symbols and what each waiting screen wants. The
+// game's own screens stay as they are. Included at the top of orvan.js, before page_layout.js.
+var OrvanHelp = (function () {
+  'use strict';
+  const texts = {
+    cs: {
+      label: 'Kolvar Orvan: herni obrazovka 640 x 480',
+      fallback: 'Kolvar Orvan potrebuje prohlizec s platnem (canvas) a WebAssembly.',
+      switchTo: 'English',
+      about: 'Kazdy hrac ridi cerva, ktery za sebou nechava stopu. Kdo narazi do okraje ' +
+          'nebo do jakekoli stopy, konci; vyhrava ten, kdo vydrzi nejdele.',
+      keysTitle: 'Klavesy (podle polohy, jako na americke klavesnici)',
+      players: ['Hrac 1', 'Hrac 2', 'Hrac 3'],
+      turn: 'smer', colour: 'barva',
+      turnNote: 'Jeden stisk zatoci; o 180 stupnu se otocit nelze.',
+      menuTitle: 'Menu',
+      menu: [
+        ['S', 'zacit hru'], ['Q', 'konec programu'], ['+ -', 'pocet hracu'],
+        ['* /', 'rychlost: znak rychlosti je ve stupnici vpravo tim rychlejsi'],
+      ],
+      screensTitle: 'Behem hry',
+      screens: [
+        ['libovolna klavesa', 'obrazovka s barvami hracu spusti hru'],
+        ['Esc', 'prerusi hru'], ['Enter', 'po vysledku zpet do menu'],
+      ],
+      pageTitle: 'Stranka',
+      page: [
+        ['Alt+Enter', 'cela obrazovka (nebo dvojklik)'], ['Print Screen', 'snimek obrazovky (PNG)'],
+        ['?', 'tato napoveda'],
+      ],
+      recording: 'Stahnout zaznam posledni hry',
+    },
+    en: {
+      label: 'Kolvar Orvan: the 640 x 480 game screen',
+      fallback: 'Kolvar Orvan needs a browser with canvas and WebAssembly.',
+      switchTo: 'Cesky',
+      about: 'Each player steers a worm that leaves a trail behind it. Whoever runs into the ' +
+          'edge or any trail is out; the one who lasts longest wins.',
+      keysTitle: 'Keys (by position, as on a US keyboard)',
+      players: ['Player 1', 'Player 2', 'Player 3'],
+      turn: 'turn', colour: 'colour',
+      turnNote: 'One press turns; a worm cannot turn straight back.',
+      menuTitle: 'Menu (Czech)',
+      menu: [
+        ['S', 'start a game'], ['Q', 'quit'], ['+ -', 'number of players'],
+        ['* /', 'speed: the further right its character in the chart, the faster'],
+      ],
+      screensTitle: 'In a game',
+      screens: [
+        ['any key', 'the players\' colours screen starts the game'], ['Esc', 'stops the game'],
+        ['Enter', 'after the result, back to the menu'],
+      ],
+      pageTitle: 'The page',
+      page: [
+        ['Alt+Enter', 'full screen (or double-click)'], ['Print Screen', 'screenshot (PNG)'],
+        ['?', 'this help'],
+      ],
+      recording: 'Download the last game\'s recording',
+    },
+  };
+  // Each player's keys as the menu draws them: the eight headings around the middle, colour.
+  const playerKeys = [
+    {turn: ['7 8 9', '4 \u00a0 6', '1 2 3'], colour: '+ -'},
+    {turn: ['Q W E', 'A \u00a0 D', 'Z X C'], colour: 'T R'},
+    {turn: ['U I O', 'J \u00a0 L', 'N M ,'], colour: '[ P'},
+  ];
+  const StoredLanguage = 'orvan-language';
+
+  const canvas = document.getElementById('screen');
+  const help = document.getElementById('help');
+  let language = 'en';
+
+  function element(tag, text, className) {
+    const made = document.createElement(tag);
+    if (text !== undefined) made.textContent = text;
+    if (className) made.className = className;
+    return made;
+  }
+
+  function keyList(rows) {
+    const list = element('dl');
+    for (const row of rows) list.append(element('dt', row[0]), element('dd', row[1]));
+    return list;
+  }
+
+  function playersTable(text) {
+    const table = element('table', undefined, 'players');
+    const head = table.insertRow();
+    head.append(element('th'));
+    for (const name of text.players) head.append(element('th', name));
+    const turns = table.insertRow();
+    turns.append(element('th', text.turn));
+    for (const keys of playerKeys) {
+      const cell = element('td', undefined, 'keys');
+      for (const row of keys.turn) cell.append(element('div', row));
+      turns.append(cell);
+    }
+    const colours = table.insertRow();
+    colours.append(element('th', text.colour));
+    for (const keys of playerKeys) colours.append(element('td', keys.colour, 'keys'));
+    return table;
+  }
+
+  function show(chosen) {
+    language = chosen;
+    const text = texts[language];
+    document.documentElement.lang = language;
+    canvas.setAttribute('aria-label', text.label);
+    canvas.textContent = text.fallback;
+    const switcher = element('button', text.switchTo, 'language');
+    switcher.type = 'button';
+    switcher.lang = language === 'cs' ? 'en' : 'cs';
+    switcher.addEventListener('click', () => {
+      const other = language === 'cs' ? 'en' : 'cs';
+      try {
+        localStorage.setItem(StoredLanguage, other);
+      } catch (refused) {
+        // Storage refused (a private window): the choice lasts until the page is left.
+      }
+      show(other);
+    });
+    const recording = element('a', text.recording, 'recording');
+    recording.id = 'download-recording';
+    recording.hidden = true;
+    help.replaceChildren(
+        switcher, element('h1', 'Kolvar Orvan'), element('p', text.about),
+        element('h2', text.keysTitle), playersTable(text), element('p', text.turnNote),
+        element('h2', text.menuTitle), keyList(text.menu), element('h2', text.screensTitle),
+        keyList(text.screens), element('h2', text.pageTitle), keyList(text.page), recording);
+    help.dataset.language = language;
+    if (typeof OrvanLayout !== 'undefined') OrvanLayout.place();
+    document.dispatchEvent(new Event('orvanhelp'));
+  }
+
+  function initialLanguage() {
+    let stored = null;
+    try {
+      stored = localStorage.getItem(StoredLanguage);
+    } catch (refused) {
+      // No storage: the browser's language decides.
+    }
+    if (stored === 'cs' || stored === 'en') return stored;
+    const wanted = navigator.languages && navigator.languages.length ? navigator.languages :
+                                                                       [navigator.language || ''];
+    const first = wanted.find((name) => /^(cs|sk|en)\b/i.test(name)) || 'en';
+    return /^(cs|sk)/i.test(first) ? 'cs' : 'en';
+  }
+
+  show(initialLanguage());
+  return {language: () => language, show: show};
+})();
