@@ -2,32 +2,13 @@
 
 #include <cstdint>
 
-#include "menu/char_text.h"
 #include "menu/menu_screen.h"
 #include "menu/speed_chart.h"
-#include "services/colours.h"
-#include "services/graphics.h"
 #include "services/keyboard.h"
 #include "services/rounding_and_case.h"
 #include "state/game_state.h"
 
 namespace {
-
-constexpr std::uint8_t FullBlock = 219;
-
-// The player count and the SpeedSymbol beside their labels, over blocks in the background
-// colour that wipe out the old values.
-void ShowSettings() {
-  const int x = R(GetMaxX() / 4.0);
-  const int playersY = R(GetMaxY() / 2.1) + 70;
-  const int speedY = R(GetMaxY() / 2.0) + 70;
-  SetColor(DarkGray);
-  OutCharXY(x, playersY, FullBlock);
-  OutCharXY(x, speedY, FullBlock);
-  SetColor(Green);
-  OutCharXY(x, playersY, static_cast<std::uint8_t>('0' + State.PlayerCount));
-  OutCharXY(x, speedY, SpeedSymbol());
-}
 
 bool Leaving() {
   const std::uint8_t key = UpCase(State.MenuKey);

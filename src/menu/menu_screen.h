@@ -1,10 +1,8 @@
 #pragma once
-// The menu's fixed part: title, credit line, help text, key legend and the settings' labels.
-#include <string_view>
-
-// Row 3, under the title: author, tool, five spaces, date and the time the writing took.
-inline constexpr std::string_view CreditLine =
-    "Napsal Ctibor Mrkvicka v jazyce Kvetak 2.1     17.3.1996 (11 hod. 40 min.)";
+// The menu's rows: title, credit line, help text, key legend, the settings' labels and values.
 
 // Clears the screen to dark grey and draws the fixed rows; leaves text size 1 behind.
 void DrawMenuScreen();
+
+// The player count and the SpeedSymbol beside their labels, in place of the old values.
+void ShowSettings();
