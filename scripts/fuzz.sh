@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer target with clang 14 under AddressSanitizer and UndefinedBehaviorSanitizer
-# in build-fuzz/ and runs it for SECONDS (default 60) from the corpus in tools/fuzz/corpus.
-# New inputs go to build-fuzz/corpus; an input that breaks a rule is saved in build-fuzz/findings
-# and the script fails (copy it into tools/fuzz/corpus: the tests then replay it).
+# in build-fuzz/ and runs it for SECONDS (default 60) from the corpus the build merges into
+# build-fuzz/tools/fuzz/corpus: the inputs committed in tools/fuzz/corpus and the golden replays
+# of tests/golden. New inputs go to build-fuzz/corpus; an input that breaks a rule is saved in
+# build-fuzz/findings and the script fails (copy it into tools/fuzz/corpus: the tests then
+# replay it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -16,7 +18,7 @@ cmake --build build-fuzz -j"$(nproc)" --target orvan-fuzz
 mkdir -p build-fuzz/corpus build-fuzz/findings
 build-fuzz/tools/fuzz/orvan-fuzz -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
   -dict=tools/fuzz/orvan.dict -artifact_prefix=build-fuzz/findings/ \
-  build-fuzz/corpus tools/fuzz/corpus 2>build-fuzz/fuzz.log ||
+  build-fuzz/corpus build-fuzz/tools/fuzz/corpus 2>build-fuzz/fuzz.log ||
   { tail -n 40 build-fuzz/fuzz.log >&2; exit 1; }
 # The figures for the log: executions, their rate, coverage.
 grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" \

@@ -119,7 +119,7 @@ std::string CheckRun(const RunnerResult& result, const std::string& out, const s
 
 }  // namespace
 
-std::string CheckOneInput(const std::uint8_t* data, std::size_t size) {
+InputCheck CheckOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t firstLineEnd = std::min(input.find('\n'), input.size());
   std::istringstream script(std::string(input.substr(std::min(firstLineEnd + 1, size))));
@@ -127,6 +127,6 @@ std::string CheckOneInput(const std::uint8_t* data, std::size_t size) {
   std::ostringstream err;
   const RunnerStreams io{script, out, err, DiscardOutput};
   const RunnerResult result = RunRunner(CommandLine(input.substr(0, firstLineEnd)), io);
-  if (!result.Outcome) return CheckRefusal(result, out.str(), err.str());
-  return CheckRun(result, out.str(), err.str());
+  if (!result.Outcome) return {true, CheckRefusal(result, out.str(), err.str())};
+  return {false, CheckRun(result, out.str(), err.str())};
 }

@@ -6,5 +6,9 @@
 #include <cstdint>
 #include <string>
 
-// Empty when every rule held; otherwise the first rule broken.
-std::string CheckOneInput(const std::uint8_t* data, std::size_t size);
+struct InputCheck {
+  bool Refused = false;  // the runner refused the command line or the script
+  std::string Broken;    // empty when every rule held; otherwise the first rule broken
+};
+
+InputCheck CheckOneInput(const std::uint8_t* data, std::size_t size);
