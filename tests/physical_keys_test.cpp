@@ -48,7 +48,9 @@ const CodeCase CodeCases[] = {
     {"ArrowUp", 0x52, Plain, Sc(72)},
     {"F5", 0x3E, Plain, Sc(63)},
     {"Numpad7", 0x5F, NumLock, Ch('7')},
-    {"Numpad7", 0x5F, Plain, Sc(71)},
+    {"Numpad7", 0x5F, Plain, Ch('7')},  // Num Lock off types as on
+    {"Numpad7", 0x5F, Shift, Sc(71)},
+    {"Numpad2", 0x5A, Plain, Ch('2')},
     {"NumpadAdd", 0x57, Plain, Ch('+')},
     {"NumpadMultiply", 0x55, Plain, Ch('*')},
     {"NumpadDivide", 0x54, Plain, Ch('/')},

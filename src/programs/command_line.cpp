@@ -136,11 +136,12 @@ std::string HelpText() {
       "Menu keys: + - players, * / speed, S start, Q quit.\n"
       "Game keys:     player 1        player 2      player 3\n"
       "  steer        keypad 1-9      Q W E A D     U I O J L\n"
-      "                               Z X C         N M ,\n"
+      "               or digits 1-9   Z X C         N M ,\n"
       "  colour       + -             T R           [ P\n"
+      "Keys count by place: letters whatever Caps Lock, the keypad whatever Num Lock.\n"
       "Esc ends a game, Enter leaves its result, Ctrl+Break ends the program.\n"
       "\n"
-      "Exit status: 0 quit, 1 no display found, 2 refused, 255 Ctrl+Break.\n";
+      "Exit status: 0 quit, 1 no graphics (it says why), 2 refused, 255 Ctrl+Break.\n";
   return text;
 }
 

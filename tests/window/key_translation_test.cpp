@@ -51,17 +51,29 @@ const KeyCase KeyCases[] = {
   {SDL_SCANCODE_KP_5,         Num,                 Ch('5')},
   {SDL_SCANCODE_KP_0,         Num,                 Ch('0')},
   {SDL_SCANCODE_KP_PERIOD,    Num,                 Ch('.')},
-  // ... and with Num Lock off, or Shift over Num Lock, the cursor functions
-  {SDL_SCANCODE_KP_8,         KMOD_NONE,           Sc(72)},
+  // ... and the same with Num Lock off, as the letters ignore Caps Lock's state in a game: so
+  // player 1 steers on a machine whose Num Lock is off. Shift gives the cursor functions.
+  {SDL_SCANCODE_KP_7,         KMOD_NONE,           Ch('7')},
+  {SDL_SCANCODE_KP_8,         KMOD_NONE,           Ch('8')},
+  {SDL_SCANCODE_KP_9,         KMOD_NONE,           Ch('9')},
+  {SDL_SCANCODE_KP_4,         KMOD_NONE,           Ch('4')},
+  {SDL_SCANCODE_KP_6,         KMOD_NONE,           Ch('6')},
+  {SDL_SCANCODE_KP_1,         KMOD_NONE,           Ch('1')},
+  {SDL_SCANCODE_KP_2,         KMOD_NONE,           Ch('2')},
+  {SDL_SCANCODE_KP_3,         KMOD_NONE,           Ch('3')},
+  {SDL_SCANCODE_KP_5,         KMOD_NONE,           Ch('5')},
+  {SDL_SCANCODE_KP_0,         KMOD_NONE,           Ch('0')},
+  {SDL_SCANCODE_KP_PERIOD,    KMOD_NONE,           Ch('.')},
   {SDL_SCANCODE_KP_8,         Num | Shift,         Sc(72)},
-  {SDL_SCANCODE_KP_8,         Shift,               Ch('8')},
-  {SDL_SCANCODE_KP_7,         KMOD_NONE,           Sc(71)},
-  {SDL_SCANCODE_KP_9,         KMOD_NONE,           Sc(73)},  // "I": player 3 up
-  {SDL_SCANCODE_KP_1,         KMOD_NONE,           Sc(79)},  // "O": player 3 up-right
-  {SDL_SCANCODE_KP_3,         KMOD_NONE,           Sc(81)},
-  {SDL_SCANCODE_KP_5,         KMOD_NONE,           Sc(76)},
-  {SDL_SCANCODE_KP_0,         KMOD_NONE,           Sc(82)},
-  {SDL_SCANCODE_KP_PERIOD,    KMOD_NONE,           Sc(83)},
+  {SDL_SCANCODE_KP_8,         Shift,               Sc(72)},
+  {SDL_SCANCODE_KP_9,         Shift,               Sc(73)},  // "I": player 3 up
+  {SDL_SCANCODE_KP_1,         Shift,               Sc(79)},  // "O": player 3 up-right
+  {SDL_SCANCODE_KP_3,         Shift,               Sc(81)},
+  {SDL_SCANCODE_KP_5,         Shift,               Sc(76)},
+  {SDL_SCANCODE_KP_0,         Shift,               Sc(82)},
+  {SDL_SCANCODE_KP_PERIOD,    Shift,               Sc(83)},
+  {SDL_SCANCODE_KP_4,         Ctrl,                Sc(115)},
+  {SDL_SCANCODE_KP_8,         Alt,                 std::nullopt},
   {SDL_SCANCODE_KP_4,         Num | Ctrl,          Sc(115)},
   {SDL_SCANCODE_KP_8,         Num | Alt,           std::nullopt},
   // Player 2
@@ -197,6 +209,27 @@ TEST(KeyTranslation, EveryLetterAndDigitKeyByItsRow) {
       if (plain >= 'a' && plain <= 'z') {
         EXPECT_EQ(Describe(TranslateKey(key, Ctrl)), Describe(Ch(plain - 'a' + 1)));
       }
+    }
+  }
+}
+
+// Num Lock's state never reaches the game: every keypad key under every combination of
+// modifiers types with it off exactly what it types with it on.
+TEST(KeyTranslation, KeypadTypesTheSameWhateverNumLockSays) {
+  const SDL_Scancode keypad[] = {
+      SDL_SCANCODE_KP_0,     SDL_SCANCODE_KP_1,      SDL_SCANCODE_KP_2,
+      SDL_SCANCODE_KP_3,     SDL_SCANCODE_KP_4,      SDL_SCANCODE_KP_5,
+      SDL_SCANCODE_KP_6,     SDL_SCANCODE_KP_7,      SDL_SCANCODE_KP_8,
+      SDL_SCANCODE_KP_9,     SDL_SCANCODE_KP_PERIOD, SDL_SCANCODE_KP_PLUS,
+      SDL_SCANCODE_KP_MINUS, SDL_SCANCODE_KP_DIVIDE, SDL_SCANCODE_KP_MULTIPLY,
+      SDL_SCANCODE_KP_ENTER};
+  const Uint16 held[] = {KMOD_NONE, Shift, Ctrl, Alt, KMOD_CAPS, Shift | Ctrl, Ctrl | Alt};
+  for (const SDL_Scancode key : keypad) {
+    for (const Uint16 modifiers : held) {
+      SCOPED_TRACE(std::string(SDL_GetScancodeName(key)) + " with modifiers " +
+                   std::to_string(modifiers));
+      EXPECT_EQ(Describe(TranslateKey(key, modifiers)),
+                Describe(TranslateKey(key, modifiers | Num)));
     }
   }
 }

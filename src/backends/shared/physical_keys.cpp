@@ -118,7 +118,7 @@ constexpr std::array MainKeys = {
   KeyRow{0x50, "ArrowLeft",      75, Sc(75),   Sc(75),   Sc(115),   Sc(155)},
   KeyRow{0x51, "ArrowDown",      80, Sc(80),   Sc(80),   Sc(145),   Sc(160)},
   KeyRow{0x4F, "ArrowRight",     77, Sc(77),   Sc(77),   Sc(116),   Sc(157)},
-  // Keypad keys that type the same with Num Lock on or off
+  // The keypad's keys that are no digits
   KeyRow{0x54, "NumpadDivide",   53, Ch('/'),  Ch('/'),  Sc(149),   Sc(164)},
   KeyRow{0x55, "NumpadMultiply", 55, Ch('*'),  Ch('*'),  Sc(150),   Sc(55)},
   KeyRow{0x56, "NumpadSubtract", 74, Ch('-'),  Ch('-'),  Sc(142),   Sc(74)},
@@ -127,9 +127,11 @@ constexpr std::array MainKeys = {
 };
 // clang-format on
 
-// A keypad key that types a digit (or the point) with Num Lock on and is a cursor key with it
-// off; Shift swaps the two. As a cursor key it gives its own scan code. Alt with these keys
-// composes a character code on a PC, which nothing in the game needs, so they give nothing.
+// A keypad key types its digit (or the point) as on a PC with Num Lock on, whatever the desktop's
+// Num Lock says: read by position like the letters, so player 1 steers on a machine whose Num
+// Lock is off. Shift makes it the cursor key at its place, giving its own scan code. Alt with
+// these keys composes a character code on a PC, which nothing in the game needs, so they give
+// nothing.
 struct KeypadRow {
   std::uint16_t Usage;
   std::string_view Code;
@@ -193,9 +195,7 @@ PcKey FromKeypadRow(const KeypadRow& row, KeyModifiers modifiers) {
   const Shifts held = HeldShifts(modifiers);
   if (held == Shifts::Alt) return None;
   if (held == Shifts::Ctrl) return row.Ctrl;
-  const bool numLock = modifiers.NumLock;
-  const bool digits = numLock != (held == Shifts::Shift);
-  return digits ? Ch(row.Digit) : Sc(row.PcScan);
+  return held == Shifts::Shift ? Sc(row.PcScan) : Ch(row.Digit);
 }
 
 std::optional<PcKey> Given(const PcKey& key) {

@@ -13,7 +13,7 @@ struct KeyModifiers {
   bool Ctrl = false;
   bool Alt = false;
   bool CapsLock = false;
-  bool NumLock = false;
+  bool NumLock = false;  // read by no key: the keypad types as with Num Lock on
 };
 
 // The USB usage (keyboard page) of the position the browser names so; nullopt for names of keys
