@@ -11,7 +11,11 @@ set(CPACK_PACKAGE_DESCRIPTION
 keyboard, on a 16-colour PC screen. Every player steers a worm that moves
 one pixel per tick in one of eight directions and leaves a permanent trail.
 Running into the edge of the screen or into any trail ends the worm's game;
-the last one left wins. All texts on screen are in Czech.")
+the last one left wins. All texts on screen are in Czech.
+.
+orvan-headless, also in the package, replays a recording or runs a script
+of keys without a display, and writes the last screen as an image.")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${ORVAN_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds dist/orvan_<version>_<arch>.deb: the game built as Debian builds its packages (release,
-# hardened, no tests), installed under /usr, packed by CPack.
+# Builds dist/orvan_<version>_<arch>.deb: the game and its headless runner built as Debian builds
+# its packages (release, hardened, no tests), installed under /usr, packed by CPack.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -15,7 +15,7 @@ CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS)
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 export CFLAGS CXXFLAGS="$CXXFLAGS $CPPFLAGS" LDFLAGS
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target orvan orvan_desktop_files -j"$(nproc)"
+cmake --build "$build" --target orvan orvan-headless orvan_desktop_files -j"$(nproc)"
 rm -rf "$build/package"
 (cd "$build" && cpack -G DEB >/dev/null)
 mkdir -p dist

@@ -19,7 +19,7 @@ build_packages=(cmake make g++ pkg-config libsdl2-dev zlib1g-dev console-data gz
 # What scripts/package.sh needs besides the build: the build flags and dpkg-shlibdeps.
 package_packages=(dpkg-dev file)
 # What the package's checks in the test command need.
-package_check_packages=(lintian desktop-file-utils appstream groff-base)
+package_check_packages=(lintian desktop-file-utils appstream groff-base man-db libxml2-utils)
 # The page: the same core compiled to WebAssembly (emscripten brings Node.js along).
 web_packages=(cmake make console-data gzip emscripten)
 # Node's package manager, unless it came with Node.js itself.

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The .deb as a distribution checks it, then its contents unpacked: the desktop entry, the
-# metadata, the manual page and the icons validated, and the program there answering its
-# command line and starting to the menu under Xvfb, exactly as orvan-headless draws it.
+# metadata (strict) and its screenshots, both manual pages and the icons validated; the runner
+# there replaying every golden game to its committed outcome; and the program there answering
+# its command line and starting to the menu under Xvfb, exactly as orvan-headless draws it.
 # Usage: check_package.sh DEB ORVAN_HEADLESS
 set -euo pipefail
 readonly deb=$(realpath "$1") app_id=cz.kolvarorvan.Orvan
 ORVAN_HEADLESS=$(realpath "$2")
-e2e="$(dirname "$(realpath "$0")")/../e2e"
+tests="$(dirname "$(realpath "$0")")/.."
+e2e="$tests/e2e"
 source "$e2e/window_lib.sh"
 
 echo "lintian $(basename "$deb"):"
@@ -16,17 +18,47 @@ lintian --fail-on error,warning --display-info "$deb" || fail "lintian found err
 field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Section) == games && $(field Installed-Size) =~ ^[0-9]+$ ]] ||
   fail "section '$(field Section)', installed size '$(field Installed-Size)'"
-[[ $(field Depends) == *libsdl2-2.0-0* && $(field Depends) == *libstdc++6* ]] ||
-  fail "dependencies '$(field Depends)'"
+# The game needs SDL; the runner writes its PNG through zlib.
+for library in libsdl2-2.0-0 libstdc++6 zlib1g; do
+  [[ $(field Depends) == *"$library"* ]] || fail "$library missing from '$(field Depends)'"
+done
+[[ $(field Homepage) == https://* ]] || fail "homepage '$(field Homepage)'"
 
 root="$WORK/root"
 dpkg-deb -x "$deb" "$root"
+games="$root/usr/games"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" ||
   fail "desktop-file-validate"
-appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
-  fail "appstreamcli validate"
-warnings=$(zcat "$root/usr/share/man/man6/orvan.6.gz" | groff -man -ww -z 2>&1)
-[[ -z $warnings ]] || fail "groff: $warnings"
+
+# --strict fails on anything but pedantic hints; --no-net, as the screenshots' addresses are
+# where the project publishes them, not on this machine.
+metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
+appstreamcli validate --strict --no-net "$metainfo" || fail "appstreamcli validate --strict"
+# Every screenshot the metadata names is in the package under the same name, at its stated size.
+shots="$root/usr/share/orvan/screenshots"
+count=$(xmllint --xpath 'count(//screenshot/image)' "$metainfo")
+((count > 0)) || fail "no screenshots in the metadata"
+for ((i = 1; i <= count; i++)); do
+  image="(//screenshot/image)[$i]"
+  url=$(xmllint --xpath "string($image)" "$metainfo")
+  size=$(xmllint --xpath "concat($image/@width, 'x', $image/@height)" "$metainfo")
+  [[ $url == https://* ]] || fail "screenshot address $url is not https"
+  shot="$shots/${url##*/}"
+  [[ $(identify -format '%m %wx%h' "$shot" 2>/dev/null) == "PNG $size" ]] ||
+    fail "screenshot $url: $shot is not a $size PNG"
+done
+[[ $(find "$shots" -type f | wc -l) == "$count" ]] || fail "screenshots the metadata does not name"
+
+# Every program has its manual page, free of warnings as man-db and groff see it.
+for program in "$games"/*; do
+  page="$root/usr/share/man/man6/$(basename "$program").6.gz"
+  [[ -s $page ]] || fail "no manual page for $(basename "$program")"
+  warnings=$( {
+    LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" >/dev/null
+    zcat "$page" | groff -man -ww -z
+  } 2>&1)
+  [[ -z $warnings ]] || fail "manual page $(basename "$page"): $warnings"
+done
 [[ -s $root/usr/share/doc/orvan/copyright ]] || fail "no copyright file"
 for size in 16 32 48 64 128 256; do
   icon="$root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
@@ -34,7 +66,14 @@ for size in 16 32 48 64 128 256; do
     fail "icon $icon"
 done
 
-export ORVAN="$root/usr/games/orvan" ORVAN_HEADLESS ORVAN_VERSION
+# The packaged runner replays every golden game to the outcome committed with it.
+for keys in "$tests"/golden/*.keys; do
+  name=$(basename "$keys" .keys)
+  bash "$tests/golden/replay.sh" "$games/orvan-headless" "$name" >"$WORK/golden.log" 2>&1 ||
+    fail "the packaged orvan-headless replays $name otherwise: $(cat "$WORK/golden.log")"
+done
+
+export ORVAN="$games/orvan" ORVAN_HEADLESS ORVAN_VERSION
 ORVAN_VERSION=$(field Version)
 bash "$e2e/command_line.sh" || fail "the unpacked program's command line"
 
