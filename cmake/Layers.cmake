@@ -8,11 +8,12 @@ set(ORVAN_LAYERS
   "game:state,services"
   "menu:state,services"
   "program:menu,game,state,services"
+  "input:game,menu,state,services"
   "backends/shared:services"
   "backends/headless:backends/shared,recording,services"
-  "backends/window:backends/shared,recording,services"
-  "backends/page:backends/shared,recording,services"
-  "programs:backends/window,backends/page,backends/headless,backends/shared,program,menu,game,state,recording,services")
+  "backends/window:backends/shared,input,state,recording,services"
+  "backends/page:backends/shared,input,state,recording,services"
+  "programs:backends/window,backends/page,backends/headless,backends/shared,input,program,menu,game,state,recording,services")
 # System headers only one backend may include: SDL and X for the window, Emscripten for the page.
 set(ORVAN_PLATFORM_HEADERS
   "backends/window:^(SDL2?/|SDL[_.]|X11/)"

@@ -10,14 +10,14 @@
 
 namespace {
 
-struct ColourKey {
+struct ColourKeyRow {
   char Key;
   int Player;
   int Change;
 };
 
 // The raising key of each player first, then the lowering one.
-constexpr auto ColourKeys = std::to_array<ColourKey>({
+constexpr auto ColourKeys = std::to_array<ColourKeyRow>({
     {'+', 1, +1},
     {'-', 1, -1},
     {'T', 2, +1},
@@ -46,7 +46,7 @@ constexpr int DarkestColour = Blue;  // black would draw an invisible, harmless 
 constexpr int BrightestColour = White;
 
 bool ChangeColour(char key) {
-  for (const ColourKey& row : ColourKeys) {
+  for (const ColourKeyRow& row : ColourKeys) {
     if (row.Key != key) continue;
     std::uint8_t& colour = State.Colour[row.Player];
     colour =
@@ -67,6 +67,20 @@ void Steer(int player, char key) {
 }
 
 }  // namespace
+
+char SteeringKey(int player, char heading) {
+  for (const HeadingKeys& row : DirectionKeys) {
+    if (row.Heading == heading) return row.ByPlayer[player - 1];
+  }
+  return 0;
+}
+
+char ColourKey(int player, int change) {
+  for (const ColourKeyRow& row : ColourKeys) {
+    if (row.Player == player && row.Change == change) return row.Key;
+  }
+  return 0;
+}
 
 void HandleKey(int player) {
   const char key = static_cast<char>(UpCase(State.LastKey));

@@ -3,3 +3,9 @@
 
 // Acts on LastKey for player 1..3. The colour keys act in every call, whatever the player.
 void HandleKey(int player);
+
+// The key that turns player 1..3 to a heading ('1'..'9' as on a numeric keypad, not '5'), as
+// the game reads it (letters upper case); 0 for no such heading.
+char SteeringKey(int player, char heading);
+// The key that raises (change +1) or lowers (-1) player 1..3's colour.
+char ColourKey(int player, int change);

@@ -28,8 +28,6 @@ constexpr auto Results = std::to_array<Result>({
     {false, {0, 0, 0, 0}, LightRed, "Prohral jsi"},
 });
 
-constexpr std::uint8_t Enter = 13;
-
 bool Matches(const Result& result) {
   for (int i = 1; i <= MaxPlayers; ++i) {
     if (State.Alive[i] != result.Alive[i]) return false;
@@ -60,7 +58,7 @@ void ShowResult() {
   CutResultText();
   OutTextXY(R(GetMaxX() / 2.0), R(GetMaxY() / 2.0), State.ResultText);
   // Keys still waiting from the game are swallowed here, Esc included.
-  while (ReadKey() != Enter) {
+  while (ReadKey() != EnterKey) {
   }
   State.LastKey = EscapeKey;
 }

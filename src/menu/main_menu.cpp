@@ -12,23 +12,23 @@ namespace {
 
 bool Leaving() {
   const std::uint8_t key = UpCase(State.MenuKey);
-  return key == 'Q' || key == 'S';
+  return key == QuitKey || key == StartKey;
 }
 
 // Character 0 is not singled out: it only redraws, and the second half of a key without a
 // character acts like the key of that code (Page Down quits, Delete starts a game).
 void ActOnMenuKey() {
   switch (State.MenuKey) {
-    case '+':
+    case MorePlayersKey:
       if (State.PlayerCount < 3) ++State.PlayerCount;
       break;
-    case '-':
+    case FewerPlayersKey:
       if (State.PlayerCount > 1) --State.PlayerCount;
       break;
-    case '/':
+    case SlowerKey:
       if (State.TickDelay < 255) ++State.TickDelay;
       break;
-    case '*':
+    case FasterKey:
       if (State.TickDelay > 1) --State.TickDelay;
       break;
     default:

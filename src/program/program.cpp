@@ -13,7 +13,7 @@
 namespace {
 
 bool Quitting() {
-  return UpCase(State.MenuKey) == 'Q';
+  return UpCase(State.MenuKey) == QuitKey;
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ int RunProgram() {
       ShowPlayerColours();
     }
     ClearDevice();
-    if (UpCase(State.MenuKey) == 'S') RunGame();
+    if (UpCase(State.MenuKey) == StartKey) RunGame();
   } while (!Quitting());
 
   CloseGraph();
