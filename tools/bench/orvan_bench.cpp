@@ -1,25 +1,29 @@
 // orvan-bench: plays scripted games in the real window and reports how well it keeps time.
 //
-//   orvan-bench [--quick] [--check]
+//   orvan-bench [--quick] [--check] [--repeats N]
 //
-// Needs a display (run it under Xvfb, see tools/bench/run_bench.sh). Prints, for TickDelay 1, 10,
-// 30 and 255, the median and 99th percentile of (tick period - TickDelay), frames presented per
-// second, CPU seconds per second of play and the key-to-screen latency (a steering key pushed
-// into the window's events to the first present that shows the turn: median and 99th
-// percentile); then the CPU the waiting menu uses, the time from
-// start to the first presented frame and the peak resident memory. --quick plays fewer ticks;
-// --check also compares the figures with the targets and exits 1 when one is missed.
+// Needs a display (run it under Xvfb). Prints, for TickDelay 1, 10, 30 and 255, the median and
+// 99th percentile of (tick period - TickDelay), frames presented per second, CPU seconds per
+// second of play and the key-to-screen latency (a steering key pushed into the window's events
+// to the first present that shows the turn: median and 99th percentile); then the CPU the
+// waiting menu uses, the time from start to the first presented frame and the peak resident
+// memory. --quick plays fewer ticks; --repeats plays every speed N times (by turns) and takes
+// each figure's median over them; --check (3 repeats unless told) also compares those medians
+// with the targets, names each one missed and exits 1 when one is.
 #include <SDL.h>
 #include <pthread.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "backends/window/frame_pacing.h"
@@ -29,40 +33,13 @@
 #include "program/program.h"
 #include "services/active_backend.h"
 #include "services/exit_codes.h"
+#include "speed_figures.h"
+#include "targets.h"
 #include "timing_probe.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Target {
-  double MedianMs = 0.05;
-  double P99Ms = 0.5;
-  double MinFramesPerSecond = 30;
-  double KeySlackMs = 2;  // key to screen: at most TickDelay + a display frame + this
-  double MaxMenuCpuShare = 0.01;
-  double MaxFirstFrameMs = 200;
-  double MaxPeakMb = 60;
-};
-
-struct SpeedRun {
-  int TickDelay;
-  int Ticks;  // how many tick periods to measure
-  bool NeedsFrameRate;
-  double MaxCpuPerSecond;  // 0: no target
-};
-
-struct SpeedResult {
-  int TickDelay = 0;
-  std::size_t Ticks = 0;
-  double MedianMs = 0;
-  double P99Ms = 0;
-  double FramesPerSecond = 0;
-  double CpuPerSecond = 0;
-  std::size_t Keys = 0;  // steering keys whose turn reached the screen
-  double KeyMedianMs = 0;
-  double KeyP99Ms = 0;
-};
 
 std::atomic<TimingProbe*> Probe{nullptr};
 PresentLog Presents;
@@ -188,21 +165,53 @@ SpeedResult Measure(const SpeedRun& run, int& currentDelay) {
   return result;
 }
 
+void PrintSpeeds(const std::vector<SpeedResult>& results) {
+  std::printf("%-9s %7s %16s %13s %9s %10s %5s %13s %10s\n", "TickDelay", "ticks", "overrun median",
+              "overrun p99", "frames/s", "CPU s/s", "keys", "key median", "key p99");
+  for (const SpeedResult& r : results)
+    std::printf("%-9d %7zu %13.3f ms %10.3f ms %9.1f %10.3f %5zu %10.1f ms %7.1f ms\n", r.TickDelay,
+                r.Ticks, r.MedianMs, r.P99Ms, r.FramesPerSecond, r.CpuPerSecond, r.Keys,
+                r.KeyMedianMs, r.KeyP99Ms);
+}
+
+bool ParseRepeats(std::string_view text, int& repeats) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), repeats);
+  return error == std::errc() && end == text.data() + text.size() && repeats >= 1 && repeats <= 100;
+}
+
+// Each speed's repeats as one result; none when no repeat finished.
+std::vector<SpeedResult> Medians(const std::vector<std::vector<SpeedResult>>& repeats,
+                                 std::size_t speeds) {
+  std::vector<SpeedResult> medians;
+  for (std::size_t i = 0; i < speeds && !repeats.empty(); ++i) {
+    std::vector<SpeedResult> ofSpeed;
+    for (const auto& repeat : repeats) ofSpeed.push_back(repeat[i]);
+    medians.push_back(MedianOf(ofSpeed));
+  }
+  return medians;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool quick = false;
   bool check = false;
+  int repeats = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
     } else if (std::strcmp(argv[i], "--check") == 0) {
       check = true;
+    } else if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc &&
+               ParseRepeats(argv[i + 1], repeats)) {
+      ++i;
     } else {
-      std::fprintf(stderr, "usage: orvan-bench [--quick] [--check]\n");
+      std::fprintf(stderr, "usage: orvan-bench [--quick] [--check] [--repeats 1-100]\n");
       return 2;
     }
   }
+  // A verdict rests on the median of three runs, so one the machine disturbed flips none.
+  if (repeats == 0) repeats = check ? 3 : 1;
 
   const std::vector<SpeedRun> runs = quick ? std::vector<SpeedRun>{{1, 400, true, 0.03},
                                                                    {10, 100, false, 0},
@@ -212,10 +221,9 @@ int main(int argc, char** argv) {
                                                                    {10, 800, false, 0},
                                                                    {30, 400, true, 0.01},
                                                                    {255, 40, false, 0}};
-  std::vector<SpeedResult> results;
-  double menuCpuShare = 0;
+  std::vector<std::vector<SpeedResult>> results;
+  ProgramFigures program;
 
-  double frameMs = 0;
   WatchPresents(NotePresent);
   std::thread driver([&] {
     while (Probe == nullptr && !WindowClosed) Sleep(5);
@@ -224,14 +232,19 @@ int main(int argc, char** argv) {
     Probe.load()->LeaveOutCpuOf(pthread_self());
     SDL_DisplayMode mode{};
     const int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
-    frameMs = static_cast<double>(FrameIntervalMicros(hz)) / 1000.0;
+    program.FrameMs = static_cast<double>(FrameIntervalMicros(hz)) / 1000.0;
     const double cpuBefore = CpuSeconds();
     const auto idleStart = Clock::now();
     Sleep(quick ? 1000 : 3000);
-    menuCpuShare = (CpuSeconds() - cpuBefore) /
-                   std::chrono::duration<double>(Clock::now() - idleStart).count();
+    program.MenuCpuShare = (CpuSeconds() - cpuBefore) /
+                           std::chrono::duration<double>(Clock::now() - idleStart).count();
     int currentDelay = 30;
-    for (const SpeedRun& run : runs) results.push_back(Measure(run, currentDelay));
+    // The repeats take turns, so a disturbance of a few seconds meets one run of one speed.
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+      std::vector<SpeedResult> speeds;
+      for (const SpeedRun& run : runs) speeds.push_back(Measure(run, currentDelay));
+      results.push_back(std::move(speeds));
+    }
     BackToMenu(currentDelay);
     Press(SDL_SCANCODE_Q);
   });
@@ -242,32 +255,35 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvan-bench: no display to open the window on (run it under Xvfb)\n");
     return 1;
   }
-  const bool driverFailed = exitCode != 0 || results.size() != runs.size();
+  const bool driverFailed = exitCode != 0 || results.size() != static_cast<std::size_t>(repeats);
 
-  const Target target;
-  bool missed = driverFailed;
-  std::printf("%-9s %7s %16s %13s %9s %10s %5s %13s %10s\n", "TickDelay", "ticks", "overrun median",
-              "overrun p99", "frames/s", "CPU s/s", "keys", "key median", "key p99");
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    const SpeedResult& r = results[i];
-    std::printf("%-9d %7zu %13.3f ms %10.3f ms %9.1f %10.3f %5zu %10.1f ms %7.1f ms\n", r.TickDelay,
-                r.Ticks, r.MedianMs, r.P99Ms, r.FramesPerSecond, r.CpuPerSecond, r.Keys,
-                r.KeyMedianMs, r.KeyP99Ms);
-    missed |= r.MedianMs > target.MedianMs || r.P99Ms > target.P99Ms ||
-              (runs[i].NeedsFrameRate && r.FramesPerSecond < target.MinFramesPerSecond) ||
-              (runs[i].MaxCpuPerSecond > 0 && r.CpuPerSecond > runs[i].MaxCpuPerSecond) ||
-              r.Keys == 0 || r.KeyP99Ms > r.TickDelay + frameMs + target.KeySlackMs;
+  if (repeats > 1) {
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      std::printf("run %zu of %d:\n", i + 1, repeats);
+      PrintSpeeds(results[i]);
+    }
+    std::printf("median of the %d runs:\n", repeats);
   }
+  const std::vector<SpeedResult> speeds = Medians(results, runs.size());
+  PrintSpeeds(speeds);
+  const Target target;
   std::printf("key to screen allowed: TickDelay + %.1f ms (a display frame and %.0f ms)\n",
-              frameMs + target.KeySlackMs, target.KeySlackMs);
-  const double firstFrameMs = static_cast<double>(FirstPresentMicros()) / 1000.0;
-  const double peakMb = PeakResidentMb();
-  std::printf("menu waiting for a key: %.2f%% of a core\n", 100 * menuCpuShare);
-  std::printf("first frame presented: %.1f ms after start\n", firstFrameMs);
-  std::printf("peak resident memory: %.1f MB\n", peakMb);
-  missed |= menuCpuShare > target.MaxMenuCpuShare || firstFrameMs > target.MaxFirstFrameMs ||
-            firstFrameMs < 0 || peakMb > target.MaxPeakMb;
+              program.FrameMs + target.KeySlackMs, target.KeySlackMs);
+  program.FirstFrameMs = static_cast<double>(FirstPresentMicros()) / 1000.0;
+  program.PeakMb = PeakResidentMb();
+  std::printf("menu waiting for a key: %.2f%% of a core\n", 100 * program.MenuCpuShare);
+  std::printf("first frame presented: %.1f ms after start\n", program.FirstFrameMs);
+  std::printf("peak resident memory: %.1f MB\n", program.PeakMb);
   if (driverFailed) std::printf("the scripted play did not finish (exit code %d)\n", exitCode);
-  if (check) std::printf("targets: %s\n", missed ? "MISSED" : "met");
-  return check && missed ? 1 : 0;
+  if (!check) return 0;
+
+  bool missed = driverFailed;
+  std::vector<std::string> misses;
+  for (const TargetCheck& checked : CheckTargets(target, runs, speeds, program))
+    if (Missed(checked)) misses.push_back(Describe(checked));
+  missed |= !misses.empty();
+  std::printf("targets: %s\n", missed ? "MISSED" : "met");
+  if (driverFailed) std::printf("missed: the scripted play, which did not finish\n");
+  for (const std::string& miss : misses) std::printf("missed: %s\n", miss.c_str());
+  return missed ? 1 : 0;
 }
