@@ -4,11 +4,14 @@ suites that need no display (ctest -LE e2e). A mutant that builds and passes the
 a test is missing, or the mutant is equivalent.
 
   tools/mutation/sweep.py [--workers N] [--only REPORT] [--skip REPORT] [--report FILE] [PATH...]
+  tools/mutation/sweep.py --list
 
 Each worker builds in a copy of the tree under $TMPDIR/orvan-mutation/. The report (by default
-$TMPDIR/orvan-mutation-report.txt) lists every mutant with its verdict (killed, not-built,
-survived); --only REPORT reruns just the mutants that survived in an earlier report, --skip
-REPORT leaves out those it judged.
+$TMPDIR/orvan-mutation-report.txt) lists every mutant with its verdict: killed (a test failed,
+and failed again when rerun), flaky (tests failed, but not again when rerun: worth a look, as
+it is neither caught nor cleared), not-built or survived. --only REPORT reruns just the mutants
+that survived or were flaky in an earlier report, --skip REPORT leaves out those it judged.
+--list prints the files a sweep without PATHs covers (SCOPE below) and exits.
 """
 import argparse
 import concurrent.futures
@@ -24,17 +27,33 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from mutants import mutants_of  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-# The rules: game, menu, the services the game calls (not the backends, nor the key table that
-# only backends read), the program's loop, the runner's output encoders and the virtual clock.
-DEFAULT_PATHS = (sorted(glob.glob("src/game/*.cpp", root_dir=ROOT) +
-                        glob.glob("src/game/*.h", root_dir=ROOT) +
-                        glob.glob("src/menu/*.cpp", root_dir=ROOT) +
-                        glob.glob("src/menu/*.h", root_dir=ROOT) +
-                        [p for p in glob.glob("src/services/*.cpp", root_dir=ROOT) +
-                         glob.glob("src/services/*.h", root_dir=ROOT)
-                         if "physical_keys" not in p]) +
-                 ["src/program/program.cpp", "tools/runner/outputs.cpp",
-                  "src/backends/headless/headless_backend.cpp"])
+# What a sweep without PATHs covers, each with why: the rules, and none of the platform code
+# (drawing to a window or a page, the key table only backends read) that the suites without a
+# display cannot see.
+SCOPE = (
+    ("src/game/*.cpp src/game/*.h", "one game from setup to result"),
+    ("src/menu/*.cpp src/menu/*.h", "the menu, its settings and the speed chart"),
+    ("src/services/*.cpp src/services/*.h",
+     "what the game calls (screen, keyboard, delay, random) and the seam"),
+    ("src/program/program.cpp", "the loop between menu and games"),
+    ("src/recording/number.cpp src/recording/seed.cpp", "the key script's number and seed rules"),
+    ("src/recording/key_script.cpp", "the key script's parser and printer"),
+    ("src/recording/scripted_key.cpp", "when a scripted or recorded key reaches the game"),
+    ("src/backends/window/key_feed.cpp src/backends/window/game_clock.h",
+     "when a key typed or replayed in the window reaches the game, on the game's clock"),
+    ("src/backends/headless/headless_backend.cpp", "the runner's virtual clock"),
+    ("tools/runner/outputs.cpp", "the runner's output encoders"),
+)
+
+
+def scope_files(patterns):
+    return [path for pattern in patterns.split()
+            for path in sorted(glob.glob(pattern, root_dir=ROOT))]
+
+
+DEFAULT_PATHS = [path for patterns, _ in SCOPE for path in scope_files(patterns)]
+# Every suite that tests the files above: orvan_window_tests holds the key feed's and the game
+# clock's, orvan-headless the golden replays'.
 TARGETS = ["orvan_tests", "orvan-headless", "orvan_window_tests"]
 
 
@@ -71,14 +90,17 @@ def build_and_test(tree):
         return "not-built"
     # A test takes well under a second; a mutant that makes one loop for ever is cut at 10 s.
     ctest = ["ctest", "--test-dir", build, "-LE", "e2e", "--timeout", "10"]
+    noisy = False
     for _ in range(2):
         if run(ctest + ["-j2", "--stop-on-failure"], tree, 900) == 0:
-            return "survived"
+            return "flaky" if noisy else "survived"
         # Only a failure that comes again counts: a test that keeps real time can miss on a
-        # machine this busy, and then the whole suite is run once more.
+        # machine this busy. One that does not is noise, and the whole suite is run once more,
+        # so a failure it hid behind --stop-on-failure still has its chance to show.
         if run(ctest + ["--rerun-failed"], tree, 900) != 0:
             return "killed"
-    return "killed"
+        noisy = True
+    return "flaky"
 
 
 def key(m):
@@ -92,8 +114,13 @@ def main():
     parser.add_argument("--skip", help="a report whose mutants are judged already")
     parser.add_argument("--report",
                         default=os.path.join(tempfile.gettempdir(), "orvan-mutation-report.txt"))
+    parser.add_argument("--list", action="store_true", help="print the default scope and exit")
     parser.add_argument("paths", nargs="*")
     args = parser.parse_args()
+    if args.list:
+        for patterns, why in SCOPE:
+            print(f"{why}: {' '.join(scope_files(patterns))}")
+        return
 
     mutants = []
     for path in args.paths or DEFAULT_PATHS:
@@ -101,7 +128,8 @@ def main():
             mutants += mutants_of(path, f.read())
     if args.only:
         with open(args.only) as f:
-            wanted = {line.split(" ", 1)[1].strip() for line in f if line.startswith("survived ")}
+            wanted = {line.split(" ", 1)[1].strip() for line in f
+                      if line.startswith(("survived ", "flaky "))}
         mutants = [m for m in mutants if key(m) in wanted]
     if args.skip:
         with open(args.skip) as f:
@@ -114,8 +142,9 @@ def main():
     trees = queue.Queue()
     def ready(index):
         tree = make_worker(index, scratch)
-        if build_and_test(tree) != "survived":
-            sys.exit(f"the unmutated tree does not pass in {tree}")
+        verdict = build_and_test(tree)
+        if verdict != "survived":
+            sys.exit(f"the unmutated tree is {verdict} in {tree}, not passing")
         return tree
 
     with concurrent.futures.ThreadPoolExecutor(args.workers) as pool:
@@ -137,15 +166,15 @@ def main():
             trees.put(tree)
         return verdict
 
-    counts = {"killed": 0, "not-built": 0, "survived": 0}
+    counts = {"killed": 0, "flaky": 0, "not-built": 0, "survived": 0}
     with open(args.report, "w") as report, \
             concurrent.futures.ThreadPoolExecutor(args.workers) as pool:
         for m, verdict in zip(mutants, pool.map(judge, mutants)):
             counts[verdict] += 1
             report.write(f"{verdict} {key(m)}\n")
             report.flush()
-            if verdict == "survived":
-                print("survived", key(m), flush=True)
+            if verdict in ("survived", "flaky"):
+                print(verdict, key(m), flush=True)
     print(", ".join(f"{n} {v}" for v, n in counts.items()), f"of {len(mutants)}")
 
 
