@@ -1,6 +1,8 @@
 // The page's benchmark: plays one-player games in headless Chromium at TickDelay 1, 10, 30 and
 // 255 and reports ticks and frames per second of play, the CPU the page uses, the CPU of the
-// menu waiting for a key, the time to the first screen and the size of the download.
+// menu waiting for a key, the time to the first screen and the size of the download; then, in
+// rounds, an empty requestAnimationFrame loop, the menu waiting and a game at the default speed
+// side by side, so the page's cost is read against the browser's own in the same run.
 //   node tools/web_bench.mjs [--quick] [--check] [--site DIR]
 // --quick plays shorter; --check compares with the targets and exits 1 when one is missed.
 import {existsSync, readFileSync} from 'node:fs';
@@ -36,6 +38,8 @@ const delays = [1, 10, 30, 255];
 const DefaultDelay = 30;
 const KeyboardHolds = 14;  // keys typed in one go, fewer than the keyboard's 15
 
+const costSeconds = quick ? 3 : 10;
+const costRounds = 2;
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const stats = (page) => page.evaluate(() => OrvanPage.stats());
 
@@ -113,6 +117,50 @@ async function measureMenu(browser, site) {
   return {firstFrameMs: first.firstFrameMs, cpu, framesWhileWaiting};
 }
 
+// The renderer's CPU, in seconds a second, over `seconds` once the page's own start has settled.
+async function cpuWhile(page, seconds) {
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  await sleep(500);
+  const before = await cpuSeconds(session);
+  await sleep(seconds * 1000);
+  return ((await cpuSeconds(session)) - before) / seconds;
+}
+
+// What the browser spends on a page that only asks for every animation frame.
+async function emptyLoopCpu(browser) {
+  const page = await browser.newPage();
+  await page.setContent('<body style="margin:0;background:#000"><script>' +
+                        'function frame() { requestAnimationFrame(frame); } frame();</script>');
+  const cpu = await cpuWhile(page, costSeconds);
+  await page.close();
+  return cpu;
+}
+
+async function menuCpu(browser, site) {
+  const page = await openPage(browser, `${site.url}?seed=1`);
+  await waitForState(page, 'waiting');
+  const cpu = await cpuWhile(page, costSeconds);
+  await page.close();
+  return cpu;
+}
+
+// A one-player game at the default speed; the worm is left to run its straight course.
+async function gameCpu(browser, site) {
+  const page = await openPage(browser, `${site.url}?seed=12`);
+  await waitForState(page, 'waiting');
+  await page.keyboard.press('KeyS');
+  await waitForState(page, 'waiting');
+  await page.keyboard.press('Space');
+  const start = await stats(page);
+  const cpu = await cpuWhile(page, costSeconds);
+  const end = await stats(page);
+  const state = await page.evaluate(() => document.getElementById('screen').dataset.state);
+  await page.close();
+  // A crash before the end leaves a result waiting: that round measured the wrong thing.
+  return {cpu, ticks: end.ticks - start.ticks, stillPlaying: state === 'running'};
+}
+
 function downloadSize() {
   let bytes = 0;
   for (const file of ['orvan.js', 'orvan.wasm'])
@@ -146,6 +194,21 @@ try {
   if (menu.framesWhileWaiting > 0) misses.push(`${menu.framesWhileWaiting} frames drawn in the menu`);
   if (menu.firstFrameMs > 500) misses.push(`first screen after ${menu.firstFrameMs.toFixed(0)} ms`);
   if (size > 60 * 1024) misses.push(`download of ${(size / 1024).toFixed(1)} KB`);
+
+  console.log('');
+  console.log(`| round | empty rAF loop % | menu waiting % | game at TickDelay ${DefaultDelay} % | ` +
+              'game / empty loop |');
+  console.log('|---|---|---|---|---|');
+  for (let round = 1; round <= costRounds; ++round) {
+    const empty = await emptyLoopCpu(chromium.browser);
+    const waiting = await menuCpu(chromium.browser, site);
+    const game = await gameCpu(chromium.browser, site);
+    const ratio = game.cpu / empty;
+    const note = game.stillPlaying ? '' : ' (the game ended early)';
+    console.log(`| ${round} | ${(empty * 100).toFixed(2)} | ${(waiting * 100).toFixed(2)} | ` +
+                `${(game.cpu * 100).toFixed(2)}${note} | ${ratio.toFixed(2)} |`);
+    if (ratio > 1.2) misses.push(`round ${round}: the game costs ${ratio.toFixed(2)}x the empty loop`);
+  }
 } finally {
   await chromium.close();
   site.close();

@@ -22,11 +22,12 @@ class PacingClock {
   // A hidden page: no time passes for the game until it is shown again.
   void Pause(std::int64_t realMicros);
   void Resume(std::int64_t realMicros);
-
- private:
+  bool IsPaused() const { return Paused; }
   // How far the game is ahead of real time (negative: behind).
   std::int64_t Lead(std::int64_t realMicros) const { return GameMicros - (realMicros - Offset); }
+  std::int64_t Frame() const { return FrameMicros; }
 
+ private:
   std::int64_t FrameMicros;
   std::int64_t CatchUpMicros;
   std::int64_t GameMicros = 0;

@@ -9,9 +9,8 @@
 
 // clang-format off
 EM_JS(double, PageMillisJs, (), { return performance.now(); });
-EM_JS(void, PageShowRowsJs, (const std::uint8_t* rgba, int width, int first, int count), {
-  OrvanPage.showRows(HEAPU8.subarray(rgba + first * width * 4, rgba + (first + count) * width * 4),
-                     first, count);
+EM_JS(void, PageShowAreaJs, (const std::uint8_t* rgba, int left, int top, int width, int height), {
+  OrvanPage.showArea(HEAPU8, rgba, left, top, width, height);
 });
 EM_JS(void, PageSetStateJs, (const char* state), { OrvanPage.setState(UTF8ToString(state)); });
 EM_JS(void, PageShowEndedJs, (int exitCode, double clockMs), {
@@ -25,6 +24,7 @@ EM_JS(int, PageSeedTextJs, (char* buffer, int size), {
 });
 EM_JS(void, PageSayJs, (const char* text), { OrvanPage.say(UTF8ToString(text)); });
 EM_ASYNC_JS(void, PageWaitForFrameJs, (), { await OrvanPage.nextFrame(); });
+EM_ASYNC_JS(void, PageWaitMillisJs, (double ms), { await OrvanPage.after(ms); });
 EM_ASYNC_JS(void, PageWaitForInputJs, (), { await OrvanPage.nextInput(); });
 EM_ASYNC_JS(void, PageWaitForRestartJs, (), { await OrvanPage.nextRestart(); });
 // clang-format on
@@ -33,8 +33,8 @@ std::int64_t PageMicros() {
   return static_cast<std::int64_t>(PageMillisJs() * 1000.0);
 }
 
-void PageShowRows(const std::uint8_t* rgba, int width, int first, int count) {
-  PageShowRowsJs(rgba, width, first, count);
+void PageShowArea(const std::uint8_t* rgba, const ChangedArea& area) {
+  PageShowAreaJs(rgba, area.Left, area.First, area.Right - area.Left, area.End - area.First);
 }
 
 void PageSetState(const char* state) {
@@ -70,6 +70,10 @@ std::optional<std::uint32_t> PageSeed() {
 
 void PageWaitForFrame() {
   PageWaitForFrameJs();
+}
+
+void PageWaitMicros(std::int64_t micros) {
+  PageWaitMillisJs(static_cast<double>(micros) / 1000.0);
 }
 
 void PageWaitForInput() {

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "backends/shared/changed_areas.h"
+
 // Real time in microseconds since the page loaded.
 std::int64_t PageMicros();
-// Shows rows of a 640-pixel-wide RGBA image on the canvas.
-void PageShowRows(const std::uint8_t* rgba, int width, int first, int count);
+// Shows one part of the screen's RGBA image (as wide as the canvas) on the canvas.
+void PageShowArea(const std::uint8_t* rgba, const ChangedArea& area);
 // The canvas's data-state: "running" or "waiting".
 void PageSetState(const char* state);
 // The program ended: the page keeps the screen, says how to start again and sets data-state
@@ -18,6 +20,9 @@ std::optional<std::uint32_t> PageSeed();
 
 // Suspends the program until the browser's next animation frame.
 void PageWaitForFrame();
+// Suspends the program for about `micros` of real time (a timer: the browser draws no frame
+// for it).
+void PageWaitMicros(std::int64_t micros);
 // Suspends the program until a key, Ctrl-Break or a change of visibility arrives.
 void PageWaitForInput();
 // Suspends until a key or a click asks for a fresh program.

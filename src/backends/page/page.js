@@ -126,9 +126,13 @@ var OrvanPage = (function () {
   return {
     say: say,
     setState: setState,
-    showRows(rgba, first, count) {
-      image.data.set(rgba, first * rowBytes);
-      context.putImageData(image, 0, 0, 0, first, canvas.width, count);
+    // Copies the part of the screen's image at `rgba` in the program's memory to the canvas.
+    showArea(heap, rgba, left, top, width, height) {
+      for (let row = top; row < top + height; ++row) {
+        const start = row * rowBytes + left * 4;
+        image.data.set(heap.subarray(rgba + start, rgba + start + width * 4), start);
+      }
+      context.putImageData(image, 0, 0, left, top, width, height);
       if (firstFrameMs === null) firstFrameMs = performance.now();
       ++framesDrawn;
     },
@@ -140,6 +144,9 @@ var OrvanPage = (function () {
     },
     nextFrame() {
       return new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    },
+    after(ms) {
+      return new Promise((resolve) => setTimeout(resolve, ms));
     },
     nextInput() {
       return new Promise((resolve) => {

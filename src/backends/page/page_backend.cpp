@@ -28,11 +28,20 @@ bool PageBackend::OpenScreen(int& width, int& height) {
 }
 
 void PageBackend::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
+  // Ticks further apart than a frame wait on a timer for the moment they are due: the browser
+  // then draws when the screen changed and not at every frame besides. Faster ticks run in
+  // batches between the browser's frames.
+  const bool slowTicks = deadlineMicros - Clock.Now() > Clock.Frame();
   Clock.AdvanceTo(deadlineMicros);
   std::int64_t now = PageMicros();
   while (Clock.MustYield(now)) {
     if (Show(screen)) ++Play.Frames;
-    PageWaitForFrame();
+    const std::int64_t early = Clock.Lead(now) - Clock.Frame();
+    if (slowTicks && !Clock.IsPaused() && early > 0) {
+      PageWaitMicros(early);
+    } else {
+      PageWaitForFrame();
+    }
     now = PageMicros();
   }
   CountTick(now);
@@ -73,10 +82,9 @@ void PageBackend::SetHidden(bool hidden) {
 }
 
 bool PageBackend::Show(const FrameBuffer& screen) {
-  const RowSpan changed = Image.Update(screen);
-  if (changed.Count == 0) return false;
-  PageShowRows(Image.Rgba(), screen.Width, changed.First, changed.Count);
-  return true;
+  const std::vector<ChangedArea> changed = Image.Update(screen);
+  for (const ChangedArea& area : changed) PageShowArea(Image.Rgba(), area);
+  return !changed.empty();
 }
 
 PageBackend* RunningPageBackend() {
