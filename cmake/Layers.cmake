@@ -13,7 +13,8 @@ set(ORVAN_LAYERS
   "backends/headless:backends/shared,recording,services"
   "backends/window:backends/shared,input,state,recording,services"
   "backends/page:backends/shared,input,state,recording,services"
-  "programs:backends/window,backends/page,backends/headless,backends/shared,input,program,menu,game,state,recording,services")
+  "options:recording,services"
+  "programs:options,backends/window,backends/page,backends/headless,backends/shared,input,program,menu,game,state,recording,services")
 # System headers only one backend may include: SDL and X for the window, Emscripten for the page.
 set(ORVAN_PLATFORM_HEADERS
   "backends/window:^(SDL2?/|SDL[_.]|X11/)"

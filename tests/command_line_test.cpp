@@ -68,6 +68,7 @@ TEST(CommandLine, EachBadArgumentIsRefusedInOneLineThatNamesIt) {
       {{"--fulscreen"}, "unknown option '--fulscreen'"},
       {{"-f"}, "unknown option '-f'"},
       {{"--"}, "unknown option '--'"},
+      {{"-"}, "unexpected argument '-'"},
       {{"field.png"}, "unexpected argument 'field.png'"},
       {{"--scale"}, "--scale needs a value (N)"},
       {{"--fullscreen", "--scale"}, "--scale needs a value (N)"},

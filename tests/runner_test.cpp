@@ -15,6 +15,7 @@
 #include "backends/headless/headless_run.h"
 #include "backends/shared/palette.h"
 #include "recording/key_script.h"
+#include "runner/arguments.h"
 #include "runner/outputs.h"
 #include "services/colours.h"
 #include "support/headless_run_helper.h"
@@ -95,20 +96,27 @@ TEST_F(Runner, BadLinesAndOptionsAreNamedAndNothingRuns) {
       {"--size 640 {script}", "", "--size"},
       {"--seed -1 {script}", "", "--seed"},
       {"--until soon {script}", "", "--until"},
-      {"--png", "", "--png needs a value"},
+      {"--png", "", "--png needs a value (FILE)"},
+      {"--png= {script}", "", "--png needs a file name, not ''"},
+      {"--state '' {script}", "", "--state needs a file name, not ''"},
+      {"--indices '' --png {dir}/a.png {script}", "", "--indices needs a file name, not ''"},
+      {"--fail-graphics=1 {script}", "", "--fail-graphics takes no value, not '1'"},
+      {"-s {script}", "", "unknown option '-s'"},
       {"--speed 3 {script}", "", "unknown option '--speed'"},
       {"", "", "no SCRIPT"},
       {"{script} {script}", "", "only one SCRIPT"},
       {"{dir}/missing.txt", "", "cannot read script '" + Dir.string() + "/missing.txt'"},
       {"{dir}", "", "cannot read script '" + Dir.string() + "': Is a directory"},
       // The latest time is the one the virtual clock converts to microseconds safely.
-      {"--until 1000000000001 {script}", "", "--until: '1000000000001' is not a time"},
+      {"--until 1000000000001 {script}", "",
+       "--until takes a time from 0 to 1000000000000 milliseconds, not '1000000000001'"},
       {"--until 9223372036854775807 {script}", "", "--until"},
       {"{script}", "1000000000001 113\n", "script line 1"},
       // Digits only, no sign, for every number.
-      {"--until -0 {script}", "", "--until: '-0'"},
-      {"--seed -0 {script}", "", "--seed: '-0'"},
-      {"--seed +1 {script}", "", "--seed: '+1'"},
+      {"--until -0 {script}", "",
+       "--until takes a time from 0 to 1000000000000 milliseconds, not '-0'"},
+      {"--seed -0 {script}", "", "--seed takes a number from 0 to 4294967295, not '-0'"},
+      {"--seed +1 {script}", "", "--seed takes a number from 0 to 4294967295, not '+1'"},
       {"--size +320x200 {script}", "", "--size"},
       {"--size 320x-0200 {script}", "", "--size"},
       {"{script}", "-0 113\n", "script line 1: '-0'"},
@@ -117,8 +125,9 @@ TEST_F(Runner, BadLinesAndOptionsAreNamedAndNothingRuns) {
       {"{script}", "0 -0 72\n", "script line 1"},
       {"{script}", "0 0 -0\n", "script line 1"},
       // A value with a line break or another control character is shown escaped.
-      {"--size '320x200\n' {script}", "", "--size: '320x200\\x0A' is not"},
-      {"--seed '1\t' {script}", "", "--seed: '1\\x09' is not"},
+      {"--size '320x200\n' {script}", "",
+       "--size takes WxH from 320x200 to 4096x4096, not '320x200\\x0A'"},
+      {"--seed '1\t' {script}", "", "--seed takes a number from 0 to 4294967295, not '1\\x09'"},
       {"'--x\033' {script}", "", "unknown option '--x\\x1B'"},
       {"{script}", "0\001 113\n", "script line 1: '0\\x01' is not"},
       // Recordings: the header before the first key, at most one of each, nothing after the end.
@@ -157,6 +166,7 @@ TEST_F(Runner, LastLineSaysHowTheRunEnded) {
       {"{script}", "5 43\n", 0, "stopped: waiting for a key at 5 ms\n"},
       {"--until 100 {script}", "0 115\n10 32\n", 0, "stopped: time limit at 100 ms\n"},
       {"--until 100 {script}", "500 113\n", 0, "stopped: time limit at 100 ms\n"},
+      {"--until=100 {script}", "500 113\n", 0, "stopped: time limit at 100 ms\n"},
       // Ticks end at 1 + 30k ms: Esc at 1982 waits for the tick ending at 2011, read in it,
       // and the game ends after it, at 2041.
       {"--seed 1 {script}", "0 115\n1 32\n1982 27\n", 0, "stopped: waiting for a key at 2041 ms\n"},
@@ -199,6 +209,12 @@ TEST_F(Runner, WritesScreenIndicesAndStateByteIdenticallyForTheSameSeed) {
   ASSERT_EQ(Run("--seed 8 --size 320x200 --state {dir}/c.json {script}", header + script).Status,
             0);
   EXPECT_NE(ReadAll(Dir / "c.json"), json) << "another seed, other places for the worms";
+  // NAME=VALUE is NAME VALUE.
+  ASSERT_EQ(
+      Run("--seed=7 --size=320x200 --png={dir}/d.png --state={dir}/d.json {script}", script).Status,
+      0);
+  EXPECT_EQ(ReadAll(Dir / "d.png"), png);
+  EXPECT_EQ(ReadAll(Dir / "d.json"), json);
 
   // The same run in this process is what the files must hold, decoded.
   ScriptRunOptions options;
@@ -321,7 +337,50 @@ TEST_F(Runner, AnOutputThatFailsOnlyWhenClosedIsAnError) {
   }
   const Invocation run = Run("{script}", "0 113\n", "/dev/full");
   EXPECT_EQ(run.Status, 2);
-  EXPECT_EQ(run.Err, "orvan-headless: cannot write standard output\n");
+  EXPECT_EQ(run.Err, "orvan-headless: cannot write standard output: No space left on device\n");
+}
+
+// Every output that failed, standard output too, in one line; the rest are written all the same.
+TEST_F(Runner, OutputsThatFailAreNamedInOneLine) {
+  const Invocation run =
+      Run("--png /dev/full --indices {dir}/a.pgm --state {dir}/none/a.json {script}", "0 113\n",
+          "/dev/full");
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Err,
+            "orvan-headless: cannot write 3 outputs: '/dev/full' (No space left on "
+            "device), '" +
+                (Dir / "none/a.json").string() +
+                "' (No such file or directory), standard output (No space left on "
+                "device)\n");
+  EXPECT_EQ(ReadAll(Dir / "a.pgm").substr(0, 3), "P5\n");
+}
+
+// --help and --version answer a command line that is right as a whole, SCRIPT or none.
+TEST_F(Runner, HelpAndVersionAnswerOnStandardOutput) {
+  const Invocation help = Run("--help");
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Err, "");
+  EXPECT_TRUE(help.Out.starts_with(std::string(RunnerUsage) + "\n")) << help.Out;
+  for (const char* option :
+       {"--size WxH", "--seed N", "--until MS", "--fail-graphics", "--png FILE", "--indices FILE",
+        "--state FILE", "-h, --help", "--version", "Exit status:"}) {
+    EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(Run("-h {script}").Out, help.Out);
+  EXPECT_EQ(Run("--seed 1 {script} --help").Out, help.Out);
+
+  const Invocation version = Run("--version");
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Err, "");
+  EXPECT_TRUE(version.Out.starts_with("orvan-headless ")) << version.Out;
+  EXPECT_EQ(std::count(version.Out.begin(), version.Out.end(), '\n'), 1) << version.Out;
+  EXPECT_EQ(version.Out.find_first_not_of("0123456789.\n", 15), std::string::npos) << version.Out;
+
+  for (const char* args : {"--help --speed 3", "--version=2", "--help --png"}) {
+    const Invocation refused = Run(args);
+    EXPECT_EQ(refused.Status, 2) << args;
+    EXPECT_EQ(refused.Out, "") << args;
+  }
 }
 
 TEST(RunnerScript, CountsLinesPastTwoToTheThirtyFirst) {

@@ -1,10 +1,9 @@
 #include "programs/command_line.h"
 
-#include <array>
 #include <charconv>
-#include <optional>
+#include <vector>
 
-#include "recording/shown_argument.h"
+#include "options/option_table.h"
 
 namespace {
 
@@ -13,73 +12,57 @@ constexpr std::string_view UsageHint = "; try 'orvan --help'";
 constexpr int MinScale = 1;
 constexpr int MaxScale = 8;
 
-using Problem = std::optional<std::string>;
-
-// One option: how it is written (and its short form, if any), the name of its value (none for
-// a switch), what it does.
-struct Option {
-  std::string_view Name;
-  std::string_view Short;
-  std::string_view ValueName;
-  std::string_view Help;
-  Problem (*Apply)(CommandLine& line, std::string_view value);
-};
-
-Problem ApplyScale(CommandLine& line, std::string_view value) {
+Problem ApplyScale(CommandLine& line, std::string_view name, std::string_view value) {
   int scale = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
   if (error != std::errc{} || end != value.data() + value.size() || scale < MinScale ||
       scale > MaxScale) {
-    return "--scale takes a whole number from 1 to 8, not " + Shown(value);
+    return ValueRefused(name, "a whole number from 1 to 8", value);
   }
   line.Window.Scale = scale;
   return std::nullopt;
 }
 
-Problem TakePath(std::string& path, std::string_view option, std::string_view value) {
-  if (value.empty()) return std::string(option) + " needs a file name, not ''";
-  path = value;
-  return std::nullopt;
+// The options, each filling `line`.
+std::vector<Option> OptionsFilling(CommandLine& line) {
+  return {
+      {"--fullscreen", "", "", "start in fullscreen (Alt+Enter toggles it)",
+       [&line](std::string_view, std::string_view) -> Problem {
+         line.Window.Fullscreen = true;
+         return std::nullopt;
+       }},
+      {"--scale", "", "N", "scale the screen N times, 1 to 8 (at most what fits)",
+       [&line](std::string_view name, std::string_view value) {
+         return ApplyScale(line, name, value);
+       }},
+      {"--record", "", "FILE", "write the whole run to FILE (new), to replay it exactly",
+       [&line](std::string_view name, std::string_view value) {
+         return TakeFileName(line.RecordPath, name, value);
+       }},
+      {"--replay", "", "FILE", "show the recording FILE instead of playing; Esc stops it",
+       [&line](std::string_view name, std::string_view value) {
+         return TakeFileName(line.ReplayPath, name, value);
+       }},
+      {"--help", "-h", "", "print this help and exit",
+       [&line](std::string_view, std::string_view) -> Problem {
+         line.What = CommandLine::Action::ShowHelp;
+         return std::nullopt;
+       }},
+      {"--version", "", "", "print the version and exit",
+       [&line](std::string_view, std::string_view) -> Problem {
+         line.What = CommandLine::Action::ShowVersion;
+         return std::nullopt;
+       }},
+  };
 }
 
-constexpr std::array Options = {
-    Option{"--fullscreen", "", "", "start in fullscreen (Alt+Enter toggles it)",
-           [](CommandLine& line, std::string_view) -> Problem {
-             line.Window.Fullscreen = true;
-             return std::nullopt;
-           }},
-    Option{"--scale", "", "N", "scale the screen N times, 1 to 8 (at most what fits)", ApplyScale},
-    Option{"--record", "", "FILE", "write the whole run to FILE (new), to replay it exactly",
-           [](CommandLine& line, std::string_view value) -> Problem {
-             return TakePath(line.RecordPath, "--record", value);
-           }},
-    Option{"--replay", "", "FILE", "show the recording FILE instead of playing; Esc stops it",
-           [](CommandLine& line, std::string_view value) -> Problem {
-             return TakePath(line.ReplayPath, "--replay", value);
-           }},
-    Option{"--help", "-h", "", "print this help and exit",
-           [](CommandLine& line, std::string_view) -> Problem {
-             line.What = CommandLine::Action::ShowHelp;
-             return std::nullopt;
-           }},
-    Option{"--version", "", "", "print the version and exit",
-           [](CommandLine& line, std::string_view) -> Problem {
-             line.What = CommandLine::Action::ShowVersion;
-             return std::nullopt;
-           }},
-};
-
-const Option* FindOption(std::string_view name) {
-  for (const Option& option : Options) {
-    if (option.Name == name || (!option.Short.empty() && option.Short == name)) return &option;
-  }
-  return nullptr;
-}
-
-CommandLine Refused(std::string problem) {
+CommandLine Refused(std::string_view problem) {
   CommandLine line;
   line.What = CommandLine::Action::Refuse;
-  line.Error = std::string(ProgramName) + ": " + problem + std::string(UsageHint);
+  line.Error = ProgramName;
+  line.Error += ": ";
+  line.Error += problem;
+  line.Error += UsageHint;
   return line;
 }
 
@@ -88,28 +71,7 @@ CommandLine Refused(std::string problem) {
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   // --help and --version answer only a command line that is right as a whole.
   CommandLine line;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (!argument.starts_with("-")) return Refused("unexpected argument " + Shown(argument));
-    const std::size_t equals = argument.find('=');
-    const Option* option = FindOption(argument.substr(0, equals));
-    if (option == nullptr) return Refused("unknown option " + Shown(argument));
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      if (option->ValueName.empty()) {
-        return Refused(std::string(option->Name) + " takes no value, not " +
-                       Shown(argument.substr(equals + 1)));
-      }
-      value = argument.substr(equals + 1);
-    } else if (!option->ValueName.empty()) {
-      if (i + 1 == arguments.size()) {
-        return Refused(std::string(option->Name) + " needs a value (" +
-                       std::string(option->ValueName) + ")");
-      }
-      value = arguments[++i];
-    }
-    if (Problem problem = option->Apply(line, value)) return Refused(*problem);
-  }
+  if (Problem problem = ReadOptions(OptionsFilling(line), arguments)) return Refused(*problem);
   if (!line.RecordPath.empty() && !line.ReplayPath.empty()) {
     return Refused("--record and --replay cannot be used together");
   }
@@ -124,13 +86,8 @@ std::string HelpText() {
       "wins.\n"
       "\n"
       "Options:\n";
-  for (const Option& option : Options) {
-    std::string written = option.Short.empty() ? "    " : std::string(option.Short) + ", ";
-    written += option.Name;
-    if (!option.ValueName.empty()) written += " " + std::string(option.ValueName);
-    written.resize(std::max<std::size_t>(written.size() + 2, 20), ' ');
-    text += "  " + written + std::string(option.Help) + "\n";
-  }
+  CommandLine unused;
+  text += OptionsHelp(OptionsFilling(unused));
   text +=
       "\n"
       "Menu keys: + - players, * / speed, S start, Q quit.\n"

@@ -1,24 +1,41 @@
 // The game in a real window, started as its command line asks.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "backends/window/window.h"
+#include "options/failed_outputs.h"
 #include "program/program.h"
 #include "programs/command_line.h"
 #include "programs/recording_session.h"
 #include "services/exit_codes.h"
+
+namespace {
+
+// What --help and --version print; exit 2 saying why when it could not be written (a reader gone
+// is such a failure, not the end of the program).
+int Answer(const std::string& text) {
+  std::signal(SIGPIPE, SIG_IGN);
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return QuitExitCode;
+  const FailedOutput failed[] = {{StandardOutputName, errno}};
+  std::fprintf(stderr, "orvan: %s\n", CannotWrite(failed).c_str());
+  return RefusedExitCode;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine line = ParseCommandLine(arguments);
   switch (line.What) {
     case CommandLine::Action::ShowHelp:
-      std::fputs(HelpText().c_str(), stdout);
-      return QuitExitCode;
+      return Answer(HelpText());
     case CommandLine::Action::ShowVersion:
-      std::fputs(VersionText().c_str(), stdout);
-      return QuitExitCode;
+      return Answer(VersionText());
     case CommandLine::Action::Refuse:
       std::fprintf(stderr, "%s\n", line.Error.c_str());
       return RefusedExitCode;

@@ -65,6 +65,15 @@ std::string CheckRefusal(const RunnerResult& result, const std::string& out,
   return {};
 }
 
+// --help and --version: their text on standard output, nothing else, and nothing run.
+std::string CheckAnswer(const RunnerResult& result, const std::string& out,
+                        const std::string& err) {
+  if (result.Status != QuitExitCode)
+    return "--help or --version ended with " + std::to_string(result.Status);
+  if (out.empty() || !err.empty()) return "--help or --version printed '" + out + "' '" + err + "'";
+  return {};
+}
+
 // How late a run may stop: past the last key the program can only finish a game, which
 // paints a new pixel or loses a worm every tick of at most 255 ms.
 std::int64_t LatestEndMs(const HeadlessOptions& options) {
@@ -127,6 +136,7 @@ InputCheck CheckOneInput(const std::uint8_t* data, std::size_t size) {
   std::ostringstream err;
   const RunnerStreams io{script, out, err, DiscardOutput};
   const RunnerResult result = RunRunner(CommandLine(input.substr(0, firstLineEnd)), io);
-  if (!result.Outcome) return {true, CheckRefusal(result, out.str(), err.str())};
+  if (!result.Arguments) return {true, CheckRefusal(result, out.str(), err.str())};
+  if (!result.Outcome) return {false, CheckAnswer(result, out.str(), err.str())};
   return {false, CheckRun(result, out.str(), err.str())};
 }

@@ -2,69 +2,107 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
+#include "options/option_table.h"
 #include "recording/key_script.h"
 #include "recording/number.h"
 #include "recording/seed.h"
 #include "recording/shown_argument.h"
 
+namespace {
+
+const std::string UntilRule = "a time from 0 to " + std::to_string(MaxScriptMs) + " milliseconds";
+
+Problem ApplySize(RunnerArguments& arguments, std::string_view name, std::string_view value) {
+  HeadlessOptions& options = arguments.Options;
+  if (!ParseScreenSize(value, options.Width, options.Height)) {
+    return ValueRefused(name, ScreenSizeRule, value);
+  }
+  arguments.SizeGiven = true;
+  return std::nullopt;
+}
+
+Problem ApplySeed(RunnerArguments& arguments, std::string_view name, std::string_view value) {
+  std::uint32_t seed = 0;
+  if (!ParseSeed(value, seed)) return ValueRefused(name, SeedRule, value);
+  arguments.Options.Seed = seed;
+  return std::nullopt;
+}
+
+Problem ApplyUntil(RunnerArguments& arguments, std::string_view name, std::string_view value) {
+  std::int64_t until = 0;
+  if (!ParseDigitsInto(value, MaxScriptMs, until)) return ValueRefused(name, UntilRule, value);
+  arguments.Options.UntilMs = until;
+  return std::nullopt;
+}
+
+// The options, each filling `arguments`.
+std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
+  using Action = RunnerArguments::Action;
+  auto fileInto = [&arguments](std::string RunnerArguments::*path) {
+    return [&arguments, path](std::string_view name, std::string_view value) {
+      return TakeFileName(arguments.*path, name, value);
+    };
+  };
+  auto answer = [&arguments](Action what) {
+    return [&arguments, what](std::string_view, std::string_view) -> Problem {
+      arguments.What = what;
+      return std::nullopt;
+    };
+  };
+  return {
+      {"--size", "", "WxH", "screen size, 320x200 to 4096x4096 (default 640x480)",
+       [&arguments](std::string_view name, std::string_view value) {
+         return ApplySize(arguments, name, value);
+       }},
+      {"--seed", "", "N", "random seed, 0 to 4294967295 (default the time of day)",
+       [&arguments](std::string_view name, std::string_view value) {
+         return ApplySeed(arguments, name, value);
+       }},
+      {"--until", "", "MS", "stop once the game's clock passes MS milliseconds",
+       [&arguments](std::string_view name, std::string_view value) {
+         return ApplyUntil(arguments, name, value);
+       }},
+      {"--fail-graphics", "", "", "run as if graphics could not start",
+       [&arguments](std::string_view, std::string_view) -> Problem {
+         arguments.Options.FailGraphics = true;
+         return std::nullopt;
+       }},
+      {"--png", "", "FILE", "write the last screen, as seen, to FILE (PNG)",
+       fileInto(&RunnerArguments::PngPath)},
+      {"--indices", "", "FILE", "write the last screen's colour indices to FILE (PGM)",
+       fileInto(&RunnerArguments::IndicesPath)},
+      {"--state", "", "FILE", "write the state at the end to FILE (JSON)",
+       fileInto(&RunnerArguments::StatePath)},
+      {"--help", "-h", "", "print this help and exit", answer(Action::ShowHelp)},
+      {"--version", "", "", "print the version and exit", answer(Action::ShowVersion)},
+  };
+}
+
+}  // namespace
+
 std::optional<RunnerArguments> ParseArguments(const std::vector<std::string>& args,
                                               std::string& error) {
   RunnerArguments result;
   bool haveScript = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool takesValue = arg == "--size" || arg == "--seed" || arg == "--until" ||
-                            arg == "--png" || arg == "--indices" || arg == "--state";
-    if (takesValue && i + 1 == args.size()) {
-      error = "option " + arg + " needs a value";
-      return std::nullopt;
+  const TakePositional takeScript = [&](std::string_view script) -> Problem {
+    if (haveScript) {
+      return "only one SCRIPT may be given, got " + Shown(result.ScriptPath) + " and " +
+             Shown(script);
     }
-    if (arg == "--size") {
-      const std::string& value = args[++i];
-      if (!ParseScreenSize(value, result.Options.Width, result.Options.Height)) {
-        error = "option --size: " + Shown(value) + " is not " + ScreenSizeRule;
-        return std::nullopt;
-      }
-      result.SizeGiven = true;
-    } else if (arg == "--seed") {
-      std::uint32_t seed = 0;
-      if (!ParseSeed(args[++i], seed)) {
-        error = "option --seed: " + Shown(args[i]) + " is not " + SeedRule;
-        return std::nullopt;
-      }
-      result.Options.Seed = seed;
-    } else if (arg == "--until") {
-      std::int64_t until = 0;
-      if (!ParseDigitsInto(args[++i], MaxScriptMs, until)) {
-        error = "option --until: " + Shown(args[i]) + " is not a time from 0 to " +
-                std::to_string(MaxScriptMs) + " milliseconds";
-        return std::nullopt;
-      }
-      result.Options.UntilMs = until;
-    } else if (arg == "--fail-graphics") {
-      result.Options.FailGraphics = true;
-    } else if (arg == "--png") {
-      result.PngPath = args[++i];
-    } else if (arg == "--indices") {
-      result.IndicesPath = args[++i];
-    } else if (arg == "--state") {
-      result.StatePath = args[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option " + Shown(arg);
-      return std::nullopt;
-    } else if (haveScript) {
-      error =
-          "only one SCRIPT may be given, got " + Shown(result.ScriptPath) + " and " + Shown(arg);
-      return std::nullopt;
-    } else {
-      result.ScriptPath = arg;
-      haveScript = true;
-    }
+    result.ScriptPath = script;
+    haveScript = true;
+    return std::nullopt;
+  };
+  const std::vector<std::string_view> arguments(args.begin(), args.end());
+  Problem problem = ReadOptions(OptionsFilling(result), arguments, takeScript);
+  if (!problem && !haveScript && result.What == RunnerArguments::Action::Run) {
+    problem = "no SCRIPT given";
   }
-  if (!haveScript) {
-    error = "no SCRIPT given";
+  if (problem) {
+    error = *problem;
     return std::nullopt;
   }
   return result;
@@ -81,4 +119,30 @@ void TakeScript(KeyScript script, RunnerArguments& arguments) {
   if (script.EndMs) {
     options.UntilMs = std::min(options.UntilMs.value_or(*script.EndMs), *script.EndMs);
   }
+}
+
+std::string RunnerHelpText() {
+  std::string text = RunnerUsage;
+  text +=
+      "\n"
+      "Runs the game without a display on the keys of SCRIPT (a key script or a\n"
+      "recording; - reads standard input) and prints in one line how the run ended.\n"
+      "A recording's seed and size hold unless --seed and --size are given, and its\n"
+      "end stops the run.\n"
+      "\n"
+      "Options:\n";
+  RunnerArguments unused;
+  text += OptionsHelp(OptionsFilling(unused));
+  text +=
+      "\n"
+      "Exit status: the program's own when it ended (0 quit, 1 no graphics, 255\n"
+      "Ctrl+Break), 0 when the run stopped before, 2 refused or an output not written.\n";
+  return text;
+}
+
+std::string RunnerVersionText() {
+  std::string text = "orvan-headless ";
+  text += ORVAN_VERSION;
+  text += '\n';
+  return text;
 }

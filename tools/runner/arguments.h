@@ -8,6 +8,8 @@
 #include "recording/key_script.h"
 
 struct RunnerArguments {
+  enum class Action { Run, ShowHelp, ShowVersion };
+  Action What = Action::Run;
   HeadlessOptions Options;  // Keys not yet filled: they come from the script
   bool SizeGiven = false;   // --size, which overrides a recording's size
   std::string ScriptPath;   // "-" for standard input
@@ -16,7 +18,8 @@ struct RunnerArguments {
   std::string StatePath;
 };
 
-// Returns nullopt with a message naming the bad option.
+// Returns nullopt with a message naming the bad option, worded as the window's command line words
+// the same fault. SCRIPT may be left out only for --help and --version.
 std::optional<RunnerArguments> ParseArguments(const std::vector<std::string>& args,
                                               std::string& error);
 
@@ -27,3 +30,8 @@ void TakeScript(KeyScript script, RunnerArguments& arguments);
 inline constexpr const char* RunnerUsage =
     "usage: orvan-headless [--size WxH] [--seed N] [--until MS] [--fail-graphics]\n"
     "                      [--png FILE] [--indices FILE] [--state FILE] SCRIPT";
+
+// What --help prints: the usage, what the runner does, its options and exit statuses.
+std::string RunnerHelpText();
+// What --version prints: "orvan-headless X.Y.Z".
+std::string RunnerVersionText();

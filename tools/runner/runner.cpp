@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 
+#include "options/failed_outputs.h"
 #include "recording/key_script.h"
 #include "recording/shown_argument.h"
 #include "runner/outputs.h"
@@ -47,9 +48,28 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
     result.Status = RefusedExitCode;
     return result;
   };
+  std::vector<FailedOutput> failed;
+  // A failure of standard output joins those of the files, all said in one line at the end.
+  auto print = [&](const std::string& text) {
+    errno = 0;
+    io.Out << text << std::flush;
+    if (!io.Out) failed.push_back({StandardOutputName, errno});
+  };
+  auto sayFailed = [&] {
+    if (failed.empty()) return;
+    io.Err << "orvan-headless: " << CannotWrite(failed) << "\n";
+    result.Status = RefusedExitCode;
+  };
   std::string error;
   auto arguments = ParseArguments(args, error);
   if (!arguments) return refuse(error);
+  if (arguments->What != RunnerArguments::Action::Run) {
+    const bool help = arguments->What == RunnerArguments::Action::ShowHelp;
+    print(help ? RunnerHelpText() : RunnerVersionText());
+    sayFailed();
+    result.Arguments = std::move(arguments);
+    return result;
+  }
   auto script = ReadScript(arguments->ScriptPath, io.In, error);
   if (!script) return refuse(error);
   TakeScript(std::move(*script), *arguments);
@@ -62,10 +82,7 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
   auto write = [&](const std::string& path, auto encode) {
     if (path.empty()) return;
     errno = 0;
-    if (!io.Write(path, encode())) {
-      io.Err << "orvan-headless: cannot write " << Shown(path) << Reason() << "\n";
-      result.Status = RefusedExitCode;
-    }
+    if (!io.Write(path, encode())) failed.push_back({Shown(path), errno});
   };
   if (haveScreen) {
     write(arguments->PngPath, [&] { return EncodeScreenPng(screen); });
@@ -77,11 +94,8 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
     const std::string json = EncodeStateJson(State, outcome.TimeMs);
     return std::vector<std::uint8_t>(json.begin(), json.end());
   });
-  io.Out << DescribeOutcome(outcome) << std::endl;
-  if (!io.Out) {
-    io.Err << "orvan-headless: cannot write standard output\n";
-    result.Status = RefusedExitCode;
-  }
+  print(DescribeOutcome(outcome) + "\n");
+  sayFailed();
   result.Arguments = std::move(arguments);
   result.Outcome = outcome;
   return result;

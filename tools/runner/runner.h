@@ -24,7 +24,7 @@ struct RunnerStreams {
 struct RunnerResult {
   int Status = 0;
   std::optional<RunnerArguments> Arguments;  // none when the command line or script was refused
-  std::optional<RunOutcome> Outcome;
+  std::optional<RunOutcome> Outcome;  // none also for --help and --version, which run nothing
 };
 
 RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams& io);
