@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the game as a web page into build-web/site/ (index.html, orvan.js, orvan.wasm: static
-# files any web server can host) and serves that folder at http://127.0.0.1:8000/.
+# Builds the game as a web page into build-web/site/ (index.html, orvan.js, orvan.wasm and the
+# rest: static files any web server can host, each text file also gzipped beside it) and serves
+# that folder at http://127.0.0.1:8000/, compressed where the browser takes it.
 #   scripts/web.sh [--port N]   build and serve (Ctrl+C stops the server)
 #   scripts/web.sh --build      only build
 #   scripts/web.sh --icons      draw the page's icons again (src/backends/page/icons/) with the
@@ -53,5 +54,4 @@ echo "The page: build-web/site/"
 [ "$serve" -eq 1 ] || exit 0
 
 ensure_packages python3
-echo "Serving it at http://127.0.0.1:$port/ (Ctrl+C stops)"
-exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site "$port"
+exec python3 scripts/web_server.py --bind 127.0.0.1 --port "$port" build-web/site

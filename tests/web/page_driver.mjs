@@ -1,10 +1,11 @@
 // What the browser tests and the browser benchmark share: the site served on 127.0.0.1, headless
 // Chromium, the page's state, its canvas pixels and the headless runner's screens to compare.
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
-import {extname, join, normalize} from 'node:path';
+import {dirname, extname, join, normalize, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
 import {inflateSync} from 'node:zlib';
 
 import puppeteer from 'puppeteer-core';
@@ -188,4 +189,21 @@ export async function settle(page) {
   await page.evaluate(() => new Promise((done) => {
     requestAnimationFrame(() => requestAnimationFrame(done));
   }));
+}
+
+// The site served by scripts/web_server.py, as scripts/web.sh serves it, on a free port.
+export async function startWebServer(siteDir) {
+  const script = resolve(dirname(fileURLToPath(import.meta.url)), '../../scripts/web_server.py');
+  const server = spawn('python3', [script, '--port', '0', siteDir],
+                       {stdio: ['ignore', 'pipe', 'inherit']});
+  const url = await new Promise((found, failed) => {
+    let text = '';
+    server.stdout.on('data', (chunk) => {
+      text += chunk;
+      const match = /at (http:\/\/\S+\/)/.exec(text);
+      if (match) found(match[1]);
+    });
+    server.on('exit', (code) => failed(new Error(`web_server.py ended with ${code}`)));
+  });
+  return {url, close: () => server.kill()};
 }
