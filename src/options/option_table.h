@@ -26,7 +26,7 @@ using TakePositional = std::function<Problem(std::string_view argument)>;
 
 // Reads `arguments` in order: `NAME VALUE` and `NAME=VALUE`, by the long or the short name, a
 // switch never with a value. An argument not starting with '-', and '-' alone (standard input
-// by custom), goes to `positional`; with none, it is refused. Returns the first problem.
+// by convention), goes to `positional`; with none, it is refused. Returns the first problem.
 Problem ReadOptions(std::span<const Option> table, std::span<const std::string_view> arguments,
                     const TakePositional& positional = nullptr);
 
