@@ -66,10 +66,16 @@ for size in 16 32 48 64 128 256; do
     fail "icon $icon"
 done
 
-# The packaged runner replays every golden game to the outcome committed with it.
+# The packaged runner answers its own command line, and replays every golden game to the
+# outcome committed with it.
+runner="$games/orvan-headless"
+[[ $("$runner" --version) == "orvan-headless $(field Version)" ]] ||
+  fail "orvan-headless --version: '$("$runner" --version 2>&1)'"
+[[ $("$runner" --help) == "usage: orvan-headless "* ]] ||
+  fail "orvan-headless --help: '$("$runner" --help 2>&1)'"
 for keys in "$tests"/golden/*.keys; do
   name=$(basename "$keys" .keys)
-  bash "$tests/golden/replay.sh" "$games/orvan-headless" "$name" >"$WORK/golden.log" 2>&1 ||
+  bash "$tests/golden/replay.sh" "$runner" "$name" >"$WORK/golden.log" 2>&1 ||
     fail "the packaged orvan-headless replays $name otherwise: $(cat "$WORK/golden.log")"
 done
 
