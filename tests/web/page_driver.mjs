@@ -33,7 +33,11 @@ export async function serveSite(siteDir) {
     }
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
+  const close = () => {
+    server.close();
+    server.closeAllConnections();
+  };
+  return {url: `http://127.0.0.1:${server.address().port}/`, close};
 }
 
 // Headless Chromium from Debian, in a profile of its own that is removed afterwards.

@@ -1,0 +1,114 @@
+// The page's service worker in headless Chromium: after one visit the page opens and plays a
+// seeded game with the network gone, equal to the headless run; a new build replaces the old
+// one on reload, while a tab still on the old build keeps playing.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {after, before, test} from 'node:test';
+
+import {
+  canvasRgb, compareRgb, launchBrowser, openPage, runHeadless, serveSite, waitForState,
+} from './page_driver.mjs';
+
+const siteDir = resolve(process.env.ORVAN_SITE ?? 'build-web/site');
+const headlessExe = resolve(process.env.ORVAN_HEADLESS ?? 'build/tools/orvan-headless');
+const pageSource = resolve(dirname(fileURLToPath(import.meta.url)), '../../src/backends/page');
+
+let chromium;
+let copies = [];
+
+before(async () => {
+  chromium = await launchBrowser();
+});
+
+after(async () => {
+  await chromium?.close();
+  for (const dir of copies) rmSync(dir, {recursive: true, force: true});
+});
+
+// A copy of the site of its own, to change or take offline.
+function copySite() {
+  const dir = mkdtempSync(join(tmpdir(), 'orvan-site-'));
+  copies.push(dir);
+  cpSync(siteDir, dir, {recursive: true});
+  return dir;
+}
+
+const cacheOf = (dir) =>
+  /const Cache = '([^']+)'/.exec(readFileSync(join(dir, 'service-worker.js'), 'utf8'))[1];
+
+// Opens the page and reloads it once its worker is active, so the worker serves it.
+async function openControlled(url) {
+  const page = await openPage(chromium.browser, url);
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await page.reload();
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await waitForState(page, 'waiting');
+  return page;
+}
+
+async function assertScreen(page, seed, script, what) {
+  const expected = runHeadless(headlessExe, seed, script);
+  const {differing, first} = compareRgb(await canvasRgb(page), expected.screen.rgb, 640);
+  assert.equal(differing, 0, `${what}: ${differing} pixels differ, first at ${JSON.stringify(first)}`);
+}
+
+test('after one visit the page opens and plays a seeded game with the network gone', async () => {
+  const dir = copySite();
+  const site = await serveSite(dir);
+  const seed = 12;
+  const page = await openControlled(`${site.url}?seed=1`);
+  assert.deepEqual(await page.evaluate(() => caches.keys()), [cacheOf(dir)]);
+
+  site.close();
+  await page.setOfflineMode(true);
+  await page.goto(`${site.url}?seed=${seed}`);
+  await waitForState(page, 'waiting');
+  await assertScreen(page, seed, '', 'menu offline');
+  await page.keyboard.press('KeyS');
+  await waitForState(page, 'waiting');
+  await page.keyboard.press('Space');  // the worm runs until it crashes; the result waits
+  await waitForState(page, 'waiting', 60000);
+  await assertScreen(page, seed, '0 83\n1 32\n', 'result of a game offline');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a new build replaces the old one on reload, and a tab on the old build keeps playing', async () => {
+  const dir = copySite();
+  const site = await serveSite(dir);
+  const oldCache = cacheOf(dir);
+  const old = await openControlled(`${site.url}?seed=5`);
+
+  // A new build: another index.html, and its worker made as the build makes it.
+  const index = join(dir, 'index.html');
+  writeFileSync(index, readFileSync(index, 'utf8').replace('<title>Kolvar Orvan</title>',
+                                                           '<title>Kolvar Orvan, again</title>'));
+  execFileSync('cmake', [`-DSITE=${dir}`, `-DTEMPLATE=${join(pageSource, 'service_worker.js.in')}`,
+                         '-P', join(pageSource, 'service_worker.cmake')]);
+  const newCache = cacheOf(dir);
+  assert.notEqual(newCache, oldCache);
+
+  const fresh = await openPage(chromium.browser, `${site.url}?seed=5`);
+  await fresh.waitForFunction(async (wanted) => {
+    const names = await caches.keys();
+    return names.length === 1 && names[0] === wanted;
+  }, {timeout: 20000}, newCache);
+  await fresh.reload();
+  await waitForState(fresh, 'waiting');
+  assert.equal(await fresh.title(), 'Kolvar Orvan, again');
+
+  // The old tab has its files loaded: it plays on as before.
+  assert.equal(await old.title(), 'Kolvar Orvan');
+  await old.keyboard.press('KeyS');
+  await waitForState(old, 'waiting');
+  await assertScreen(old, 5, '0 83\n', 'colours screen in the old tab');
+  assert.deepEqual(old.errors, []);
+  assert.deepEqual(fresh.errors, []);
+  await old.close();
+  await fresh.close();
+  site.close();
+});
