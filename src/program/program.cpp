@@ -7,6 +7,7 @@
 #include "services/exit_codes.h"
 #include "services/graphics.h"
 #include "services/random.h"
+#include "services/resume_point.h"
 #include "services/rounding_and_case.h"
 #include "state/game_state.h"
 
@@ -19,9 +20,13 @@ bool Quitting() {
 }  // namespace
 
 int RunProgram() {
+  return StartProgram() ? ContinueProgram() : NoGraphicsExitCode;
+}
+
+bool StartProgram() {
   State.GraphDriver = Detect;
   InitGraph(State.GraphDriver, State.GraphMode, " ");
-  if (GraphResult() != GrOk) return NoGraphicsExitCode;
+  if (GraphResult() != GrOk) return false;
 
   State.PlayerCount = 1;
   State.TickDelay = 30;
@@ -29,8 +34,12 @@ int RunProgram() {
   Randomize();
   SetTextStyle(DefaultFont, HorizDir, 0);
   SetTextJustify(CenterText, CenterText);
+  return true;
+}
 
+int ContinueProgram() {
   do {
+    MarkResumePoint();
     MainMenu();
     if (!Quitting()) {
       State.LastKey = 0;

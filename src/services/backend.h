@@ -49,6 +49,9 @@ class Backend {
   virtual void ShowFinalScreen(const FrameBuffer& screen) = 0;
   // Seed material from the time of day.
   virtual std::uint32_t TimeOfDaySeed() = 0;
+  // The program stands where ContinueProgram takes it up again: a backend that may have to go
+  // back in the run (online play, when a key comes late) saves it here.
+  virtual void AtResumePoint() {}
 };
 
 // What a backend delivers; safe from any thread. A key typed while the keyboard holds

@@ -6,6 +6,7 @@
 #include "services/active_backend.h"
 #include "services/colours.h"
 #include "services/font.h"
+#include "services/snapshot.h"
 
 namespace {
 
@@ -132,6 +133,22 @@ void PutPixel(int x, int y, int colour) {
   Screen.Pixels[static_cast<std::size_t>(y) * Screen.Width + x] =
       static_cast<std::uint8_t>(colour & 15);
   Screen.RowVersions[static_cast<std::size_t>(y)] = ++Screen.Version;
+}
+
+GraphicsSnapshot SaveGraphics() {
+  return {Screen, LastResult, DrawColour, TextSize, JustifyX, JustifyY};
+}
+
+void RestoreGraphics(const GraphicsSnapshot& snapshot) {
+  const std::uint64_t version = std::max(Screen.Version, snapshot.Screen.Version) + 1;
+  Screen = snapshot.Screen;
+  Screen.Version = version;
+  std::fill(Screen.RowVersions.begin(), Screen.RowVersions.end(), version);
+  LastResult = snapshot.LastResult;
+  DrawColour = snapshot.DrawColour;
+  TextSize = snapshot.TextSize;
+  JustifyX = snapshot.JustifyX;
+  JustifyY = snapshot.JustifyY;
 }
 
 void DrawConsoleText(int column, int row, std::string_view text, int colour) {

@@ -7,6 +7,7 @@
 #include "services/backend.h"
 #include "services/colours.h"
 #include "services/exit_codes.h"
+#include "services/snapshot.h"
 
 namespace {
 
@@ -53,6 +54,21 @@ void ResetKeyboard() {
   Queue.Count = 0;
   Queue.BreakPending = false;
   ScanWaiting = false;
+}
+
+KeyboardSnapshot SaveKeyboard() {
+  std::lock_guard guard(Queue.Lock);
+  return {Queue.Keys, Queue.First, Queue.Count, Queue.BreakPending, ScanWaiting, WaitingScan};
+}
+
+void RestoreKeyboard(const KeyboardSnapshot& snapshot) {
+  std::lock_guard guard(Queue.Lock);
+  Queue.Keys = snapshot.Keys;
+  Queue.First = snapshot.First;
+  Queue.Count = snapshot.Count;
+  Queue.BreakPending = snapshot.BreakPending;
+  ScanWaiting = snapshot.ScanWaiting;
+  WaitingScan = snapshot.WaitingScan;
 }
 
 bool InputWaiting() {

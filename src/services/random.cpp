@@ -1,6 +1,7 @@
 #include "services/random.h"
 
 #include "services/active_backend.h"
+#include "services/snapshot.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ constexpr std::uint32_t Increment = 1u;
 
 void Randomize() {
   SeedRandom(CurrentBackend().TimeOfDaySeed());
+}
+
+std::uint32_t SaveRandom() {
+  return Seed;
 }
 
 void SeedRandom(std::uint32_t seed) {

@@ -5,7 +5,13 @@
 
 #include "backends/shared/time_of_day.h"
 
-HeadlessBackend::HeadlessBackend(HeadlessOptions options) : Options(std::move(options)) {}
+HeadlessBackend::HeadlessBackend(HeadlessOptions options) : Options(std::move(options)) {
+  if (!Options.ResumedAtMs) return;
+  ClockMicros = *Options.ResumedAtMs * 1000;
+  while (NextKey < Options.Keys.size() && Options.Keys[NextKey].AtMs <= *Options.ResumedAtMs) {
+    ++NextKey;
+  }
+}
 
 bool HeadlessBackend::OpenScreen(int& width, int& height) {
   if (Options.FailGraphics) return false;

@@ -14,6 +14,9 @@ struct HeadlessOptions {
   std::optional<std::uint32_t> Seed;    // none: from the time of day
   std::optional<std::int64_t> UntilMs;  // stop once the virtual clock passes this; <= MaxScriptMs
   bool FailGraphics = false;
+  // A run taken up again (ContinueProgram): its clock starts where it was saved, the script's
+  // keys up to then typed already.
+  std::optional<std::int64_t> ResumedAtMs;
   std::vector<ScriptedKey> Keys;  // in order of time
 };
 
@@ -23,7 +26,7 @@ struct HeadlessStop {
   Reason Why;
 };
 
-class HeadlessBackend final : public Backend {
+class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(HeadlessOptions options);
 

@@ -1,0 +1,7 @@
+#include "services/resume_point.h"
+
+#include "services/active_backend.h"
+
+void MarkResumePoint() {
+  CurrentBackend().AtResumePoint();
+}

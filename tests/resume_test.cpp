@@ -1,0 +1,138 @@
+// A run saved where the program can be taken up again, and continued from there, ends as the
+// run played straight through: same screen, same state, same time. Online play relies on it to
+// go back and take in a key that came late.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "backends/headless/headless_run.h"
+#include "program/program.h"
+#include "recording/key_script.h"
+#include "services/snapshot.h"
+#include "state/game_state.h"
+
+namespace {
+
+struct Saved {
+  GameState Game;
+  ServicesSnapshot Services;
+  std::int64_t AtMs = 0;
+};
+
+std::vector<Saved> SavedPoints;
+const Saved* TakenUp = nullptr;
+
+// The headless backend, saving the run at every point it may be taken up again at.
+class SavingBackend final : public HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void AtResumePoint() override { SavedPoints.push_back({State, SaveServices(), NowMs()}); }
+};
+
+int FreshProgram() {
+  State = GameState{};
+  return RunProgram();
+}
+
+int ProgramTakenUp() {
+  State = TakenUp->Game;
+  RestoreServices(TakenUp->Services);
+  return ContinueProgram();
+}
+
+struct Ending {
+  RunOutcome Outcome;
+  GameState Game;
+};
+
+Ending RunOn(HeadlessBackend& backend, int (*program)()) {
+  ResetKeyboard();
+  Ending ending;
+  try {
+    ending.Outcome.ExitCode = RunOnBackend(backend, program);
+  } catch (const HeadlessStop& stop) {
+    ending.Outcome.How = stop.Why == HeadlessStop::Reason::WaitingForKey
+                             ? RunOutcome::End::WaitingForKey
+                             : RunOutcome::End::TimeLimit;
+  }
+  ending.Outcome.TimeMs = backend.NowMs();
+  ending.Outcome.Screen = backend.LastScreen();
+  ending.Game = State;
+  return ending;
+}
+
+KeyScript GoldenScript(const std::string& name) {
+  std::ifstream file(std::string(ORVAN_GOLDEN_DIR) + "/" + name + ".keys");
+  std::string error;
+  const auto script = ParseScript(file, error);
+  EXPECT_TRUE(script) << error;
+  return script.value_or(KeyScript{});
+}
+
+void ExpectSameEnding(const Ending& straight, const Ending& resumed, const std::string& what) {
+  EXPECT_EQ(resumed.Outcome.How, straight.Outcome.How) << what;
+  EXPECT_EQ(resumed.Outcome.ExitCode, straight.Outcome.ExitCode) << what;
+  EXPECT_EQ(resumed.Outcome.TimeMs, straight.Outcome.TimeMs) << what;
+  EXPECT_EQ(resumed.Outcome.Screen.Pixels, straight.Outcome.Screen.Pixels) << what;
+  EXPECT_EQ(resumed.Outcome.Screen.Background, straight.Outcome.Screen.Background) << what;
+  EXPECT_EQ(resumed.Game.X, straight.Game.X) << what;
+  EXPECT_EQ(resumed.Game.Y, straight.Game.Y) << what;
+  EXPECT_EQ(resumed.Game.Alive, straight.Game.Alive) << what;
+  EXPECT_EQ(resumed.Game.Colour, straight.Game.Colour) << what;
+  EXPECT_EQ(resumed.Game.ResultText, straight.Game.ResultText) << what;
+  EXPECT_EQ(resumed.Game.PlayerCount, straight.Game.PlayerCount) << what;
+  EXPECT_EQ(resumed.Game.TickDelay, straight.Game.TickDelay) << what;
+}
+
+TEST(Resume, ARunTakenUpAtAnyOfItsResumePointsEndsAsPlayedStraight) {
+  struct Case {
+    const char* Golden;
+    std::uint32_t Seed;
+    std::size_t Points;  // the menus the run opens
+  };
+  // Games with results and with Esc, one to three players, more than one game a run.
+  for (const Case& c : {Case{"esc_then_next_game", 3, 2}, Case{"menu_after_three_players", 9, 2},
+                        Case{"two_players_one_wins", 5, 1}}) {
+    const KeyScript script = GoldenScript(c.Golden);
+    HeadlessOptions options;
+    options.Seed = c.Seed;
+    options.Keys = script.Keys;
+    options.UntilMs = script.EndMs;
+    SavedPoints.clear();
+    SavingBackend saving(options);
+    const Ending straight = RunOn(saving, FreshProgram);
+    const std::vector<Saved> points = SavedPoints;
+    ASSERT_EQ(points.size(), c.Points) << c.Golden;
+    for (const Saved& point : points) {
+      TakenUp = &point;
+      HeadlessOptions from = options;
+      from.ResumedAtMs = point.AtMs;
+      HeadlessBackend backend(from);
+      ExpectSameEnding(straight, RunOn(backend, ProgramTakenUp),
+                       std::string(c.Golden) + " from " + std::to_string(point.AtMs) + " ms");
+    }
+  }
+}
+
+// A screen brought back carries a version above any shown before, so a backend comparing
+// versions shows it whole even where a later frame had the same version.
+TEST(Resume, ARestoredScreenIsNewerThanAnyShownBefore) {
+  const KeyScript script = GoldenScript("two_players_one_wins");
+  HeadlessOptions options;
+  options.Seed = 5;
+  options.Keys = script.Keys;
+  SavedPoints.clear();
+  SavingBackend saving(options);
+  RunOn(saving, FreshProgram);
+  ASSERT_FALSE(SavedPoints.empty());
+  const std::uint64_t latest = SaveGraphics().Screen.Version;
+  RestoreServices(SavedPoints.front().Services);
+  const FrameBuffer& restored = SaveGraphics().Screen;
+  EXPECT_GT(restored.Version, latest);
+  for (std::uint64_t row : restored.RowVersions) EXPECT_EQ(row, restored.Version);
+  EXPECT_EQ(restored.Pixels, SavedPoints.front().Services.Graphics.Screen.Pixels);
+}
+
+}  // namespace
