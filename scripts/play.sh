@@ -8,10 +8,5 @@ ensure_packages "${build_packages[@]}"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
   -DORVAN_WARNINGS_AS_ERRORS=OFF >/dev/null
 cmake --build build --target orvan -j"$(nproc)"
-code=0
-build/src/orvan "$@" || code=$?
-# The game itself ends quietly when graphics cannot start.
-if [[ $code == 1 ]]; then
-  echo "play.sh: no display was found (the game needs X11, Wayland or the Linux console)" >&2
-fi
-exit "$code"
+# The game says itself, in one line, why graphics could not start.
+exec build/src/orvan "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Alt+Enter toggles fullscreen and never reaches the game: the menu after it shows exactly the
-# keys around it, and on the player-colours screen, which any key leaves, it starts no game.
+# keys around it, a burst of toggles holds back no key, and on the player-colours screen, which
+# any key leaves, it starts no game.
 # Xvfb has no window manager to make the window fullscreen, so screens are compared once the
 # window is back.
 source "$(dirname "$0")/window_lib.sh"
@@ -9,6 +10,16 @@ start_game
 
 keys plus alt+Return slash alt+Return
 expect_screen_as_headless menu "$(typed '+/')"
+
+# A burst of toggles holds no key back: 60 Alt+Enter and a "+" typed at once, and the "+" is on
+# the screen in well under the six seconds that 60 toggles one by one take without a window
+# manager (SDL waits about a tenth of a second in each for one to answer).
+started=$(date +%s%N)
+xdotool key --delay 0 $(printf 'alt+Return %.0s' {1..60}) plus
+expect_screen_as_headless menu-after-toggles "$(typed '+/+')"
+took_ms=$((($(date +%s%N) - started) / 1000000))
+echo "the key after 60 toggles was shown after $took_ms ms"
+((took_ms < 3000)) || fail "60 toggles held the key after them back for $took_ms ms"
 
 keys s
 settled_screenshot "$WORK/colours.png"

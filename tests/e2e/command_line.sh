@@ -21,7 +21,8 @@ run --help
 [[ $CODE == 0 && $OUT == "Usage: orvan [OPTION]..."* && -z $ERR ]] ||
   fail "--help: exit $CODE, printed '$OUT' '$ERR'"
 run --scale 3 --fullscreen
-[[ $CODE == 1 && -z $OUT && -z $ERR ]] || fail "good options without a display: exit $CODE"
+[[ $CODE == 1 && -z $OUT && $ERR == "orvan: no display was found"* ]] ||
+  fail "good options without a display: exit $CODE, printed '$OUT' '$ERR'"
 
 # Each row: the arguments, then what the one line on standard error must name.
 while IFS='|' read -r arguments named; do

@@ -2,13 +2,20 @@
 // Losing the X server (killed, or the connection cut) ends the program on purpose: left to
 // itself Xlib calls exit() on whichever thread noticed while the game thread may still be
 // drawing, and static destructors run under it.
+#include <SDL.h>
+
 #include <functional>
 
-// Once SDL has opened its display: when the display is lost, one line on standard error says
-// so, `finish` runs (what must be kept, such as a recording's end) on the thread that noticed,
-// and the process ends with exit code 1, no destructor run. Called again, it replaces `finish`
-// (empty: nothing). Does nothing on drivers other than SDL's X11 one.
+// Once SDL has opened its display: when the display is lost, or refuses a request (as it does
+// once another program has destroyed the window), one line on standard error says so, `finish`
+// runs (what must be kept, such as a recording's end) on the thread that noticed, and the
+// process ends with exit code 1, no destructor run: not Xlib's report of several lines and its
+// exit(). Called again, it replaces `finish` (empty: nothing). Does nothing on drivers other than
+// SDL's X11 one.
 void EndWhenDisplayLost(std::function<void()> finish);
+
+// The game's window, so that a request refused for naming it is told as the window's loss.
+void WatchWindow(SDL_Window* window);
 
 // From now on an error the X server reports is ignored, not fatal: while the window goes away a
 // wake-up that SDL sent from another thread may reach the server after the window it names,

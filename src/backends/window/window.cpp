@@ -33,7 +33,11 @@ constexpr const char* WindowTitle = "Kolvar Orvan";
 constexpr const char* DisplayDrivers = "x11,wayland,KMSDRM";
 
 bool OpenQuietly(WindowView& view, const WindowOptions& options) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers);
+  // An empty SDL_VIDEODRIVER counts as unset: SDL would take it as leave to try every driver.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool empty = asked != nullptr && *asked == '\0';
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, DisplayDrivers,
+                          empty ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
   const QuietStandardError quiet;
   return view.Open(WindowTitle, ScreenWidth, ScreenHeight, options) && RegisterMessages();
 }
@@ -60,12 +64,17 @@ void OnReplayKey(SDL_Scancode scancode, WindowBackend& backend) {
   }
 }
 
-void OnKeyDown(const SDL_KeyboardEvent& key, WindowView& view, WindowBackend& backend) {
+// Alt+Enter takes effect once the keys typed before it have reached the game, and a burst of
+// toggles as one: without a window manager SDL spends about a tenth of a second on each toggle,
+// which would hold back every key behind them.
+bool ToggleWanted = false;
+
+void OnKeyDown(const SDL_KeyboardEvent& key, WindowBackend& backend) {
   const SDL_Scancode scancode = key.keysym.scancode;
   const Uint16 modifiers = key.keysym.mod;
   // Alt+Enter belongs to the window, never to the game.
   if (scancode == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
-    if (!key.repeat) view.ToggleFullscreen();
+    if (!key.repeat) ToggleWanted = !ToggleWanted;
     return;
   }
   if (IsCtrlBreak(scancode, modifiers)) {
@@ -108,7 +117,7 @@ void OnEvent(const SDL_Event& event, WindowView& view, WindowBackend& backend) {
   if (event.type == SDL_QUIT) {
     EndAtOnce(backend, QuitExitCode);
   } else if (event.type == SDL_KEYDOWN) {
-    OnKeyDown(event.key, view, backend);
+    OnKeyDown(event.key, backend);
   } else if (event.type == SDL_WINDOWEVENT) {
     OnWindowEvent(event.window, view, backend);
   }
@@ -121,6 +130,10 @@ void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend) {
   hooks.Handle = [&](const SDL_Event& event) { OnEvent(event, view, backend); };
   hooks.AfterWake = [&] {
     if (TakeInterrupt()) TypeBreakFromWindow(backend);
+    if (ToggleWanted && !EventsWaiting()) {
+      ToggleWanted = false;
+      view.ToggleFullscreen();
+    }
     if (RedrawWanted && !EventsWaiting()) {
       RedrawWanted = false;
       view.Redraw();
@@ -165,9 +178,8 @@ int RunInWindow(int (*program)(), const WindowOptions& options) {
       code = RunBeside(view, program, options);
       IgnoreDisplayErrorsFromNowOn();  // the window goes next
     } else {
-      // Graphics cannot start: the program finds that out in InitGraph and ends quietly, unless
-      // the display is there and only its depth is wrong.
-      if (!view.Refusal().empty()) std::fprintf(stderr, "orvan: %s\n", view.Refusal().c_str());
+      // Graphics cannot start, which the program finds out in InitGraph; the one line says why.
+      std::fprintf(stderr, "orvan: %s\n", view.Refusal().c_str());
       WindowBackend none(
           nullptr, [] {}, options);
       code = RunOnBackend(none, program);

@@ -38,6 +38,7 @@ class WindowView {
   // The window's surface when it shows `Shown` whole; null when it may not (none drawn yet,
   // minimized, replaced by a resize).
   SDL_Surface* ShowingSurface() const;
+  void CoverDisplayByHand();
 
   SDL_Window* Window = nullptr;
   FrameBuffer Shown;     // the last frame, kept to show it again
@@ -49,5 +50,7 @@ class WindowView {
   bool Fullscreen = false;
   int WindowedWidth = 0;  // the size to go back to from fullscreen
   int WindowedHeight = 0;
+  int WindowedX = 0;  // and the place
+  int WindowedY = 0;
   std::string RefusedFor;
 };
