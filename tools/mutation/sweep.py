@@ -55,6 +55,9 @@ DEFAULT_PATHS = [path for patterns, _ in SCOPE for path in scope_files(patterns)
 # Every suite that tests the files above: orvan_window_tests holds the key feed's and the game
 # clock's, orvan-headless the golden replays'.
 TARGETS = ["orvan_tests", "orvan-headless", "orvan_window_tests"]
+# A test takes well under a second; a mutant that makes one loop for ever is cut after this
+# many seconds (tests that name a timeout of their own keep it).
+TEST_TIMEOUT = 10
 
 
 def run(command, cwd, timeout):
@@ -80,7 +83,8 @@ def make_worker(index, scratch):
         shutil.copy2(os.path.join(ROOT, name), os.path.join(tree, name))
     build = os.path.join(tree, "build")
     subprocess.run(["cmake", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=Debug",
-                    "-DBUILD_TESTING=ON"], check=True, stdout=subprocess.DEVNULL)
+                    "-DBUILD_TESTING=ON", f"-DORVAN_UNIT_TEST_TIMEOUT={TEST_TIMEOUT}"],
+                   check=True, stdout=subprocess.DEVNULL)
     return tree
 
 
@@ -88,8 +92,7 @@ def build_and_test(tree):
     build = os.path.join(tree, "build")
     if run(["cmake", "--build", build, "-j2", "--target", *TARGETS], tree, 600) != 0:
         return "not-built"
-    # A test takes well under a second; a mutant that makes one loop for ever is cut at 10 s.
-    ctest = ["ctest", "--test-dir", build, "-LE", "e2e", "--timeout", "10"]
+    ctest = ["ctest", "--test-dir", build, "-LE", "e2e", "--timeout", str(TEST_TIMEOUT)]
     noisy = False
     for _ in range(2):
         if run(ctest + ["-j2", "--stop-on-failure"], tree, 900) == 0:
