@@ -1,5 +1,6 @@
 // The headless runner as tools use it: its command line, script errors and output files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,11 +42,9 @@ std::string ReadAll(const fs::path& path) {
 class Runner : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The process id keeps two test runs at once (two builds, two checkouts) apart.
-    Dir = fs::temp_directory_path() /
-          ("orvan-runner-" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-           std::to_string(getpid()));
+    // The process id keeps two test runs at once (two builds, two checkouts) apart; the name
+    // stays short, so a message shows it whole.
+    Dir = fs::temp_directory_path() / ("orvan-runner-" + std::to_string(getpid()));
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
@@ -386,7 +385,7 @@ TEST_F(Runner, HelpAndVersionAnswerOnStandardOutput) {
 TEST(RunnerScript, CountsLinesPastTwoToTheThirtyFirst) {
   std::istringstream script("0 113\n\n0 ten\n");
   std::string error;
-  EXPECT_FALSE(ParseScript(script, error, std::uint64_t{1} << 31));
+  EXPECT_FALSE(ParseScript(script, error, {.FirstLine = std::uint64_t{1} << 31}));
   EXPECT_EQ(error.substr(0, 23), "script line 2147483650:");
 }
 
@@ -394,4 +393,78 @@ TEST_F(Runner, ReadsTheScriptFromStandardInput) {
   const Invocation run = Run("- < {script}", "3 81\n");
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Out, "ended: exit 0 at 3 ms\n");
+}
+
+// A script by name must be a regular file, standard input must be open and no directory, and
+// whatever comes is read within bounds: each refused at once in one short line.
+TEST_F(Runner, SpecialFilesAndAClosedStandardInputAreRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((Dir / "fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string Args;
+    std::string Script;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {"{dir}/fifo", "",
+       "cannot read script '" + Dir.string() + "/fifo': a named pipe, not a file"},
+      {"/dev/zero", "", "cannot read script '/dev/zero': a device, not a file"},
+      {"- <&-", "", "cannot read script '-': standard input is closed"},
+      {"- <{dir}", "", "cannot read script '-': standard input: Is a directory"},
+      {"- </dev/zero", "", "'-': script line 1: longer than 512 bytes"},
+      {"{script}", std::string(10'000'000, '7') + " 113\n", "script line 1: longer than 512"},
+      {"{script}", "0 " + std::string(500, 'x') + "\n", "script line 1: expected 'MS CODE'"},
+      {"{script}", std::string(500, 'x') + "\n",
+       "script line 1: 'xxxxxxxxxxxxxxxx'... (500 bytes) is not a time"},
+  };
+  for (const Case& c : cases) {
+    const Invocation run = Run(c.Args, c.Script);
+    EXPECT_EQ(run.Status, 2) << c.Args;
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err.substr(0, 300);
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 3) << run.Err.substr(0, 300);
+    EXPECT_LT(run.Err.size(), 320u) << c.Args;
+    EXPECT_EQ(run.Out, "") << c.Args;
+  }
+}
+
+// A recording (its first line says so) names its seed; without its end line it was cut off, and
+// replays to its last whole key, where its last line says so, with exit status 3.
+TEST_F(Runner, ACutRecordingStopsAtItsLastKeyAndSaysSo) {
+  const std::string header = "# Kolvar Orvan recording: orvan --replay FILE\nversion 1\n";
+  struct Case {
+    std::string Args;
+    std::string Script;
+    int Status;
+    std::string Out;  // the last line, or (status 2) a part of the one-line refusal
+  };
+  const Case cases[] = {
+      {"{script}", header + "seed 3\n0 115\n10 32\n", 3, "stopped: recording cut off at 10 ms\n"},
+      // The line being written when the recording was cut ("2000 27" began) is left out.
+      {"{script}", header + "seed 3\n0 115\n10 32\n2000 2", 3,
+       "stopped: recording cut off at 10 ms\n"},
+      {"{script}", header + "seed 3\n0 115\n10 32\n2000 e", 3,
+       "stopped: recording cut off at 10 ms\n"},
+      {"{script}", header + "seed 3\n", 3, "stopped: recording cut off at 0 ms\n"},
+      // Cut where the colours screen waits for its key: the run stops there, in the same words.
+      {"{script}", header + "seed 3\n0 115\n", 3, "stopped: recording cut off at 0 ms\n"},
+      {"{script}", header + "seed 3\n0 115\n10 32\n2000 27\n2000 end\n", 0,
+       "stopped: time limit at 2000 ms\n"},
+      {"{script}", header + "seed 3\n0 113\n", 0, "ended: exit 0 at 0 ms\n"},
+      {"--until 5 {script}", header + "seed 3\n0 115\n10 32\n", 0, "stopped: time limit at 5 ms\n"},
+      // The same keys with no header are a key script, which runs on after its last key.
+      {"--seed 3 --until 2000 {script}", "0 115\n10 32\n", 0, "stopped: time limit at 2000 ms\n"},
+      {"{script}", header + "0 115\n10 end\n", 2, "the recording has no 'seed' line"},
+      {"--seed 3 {script}", header + "0 115\n10 end\n", 2, "the recording has no 'seed' line"},
+      {"{script}", "# Kolvar Orvan recording\nversion 9\nseed 3\n", 2,
+       "recording line 2: version 9 is a recording format this program does not know"},
+  };
+  for (const Case& c : cases) {
+    const Invocation run = Run(c.Args, c.Script);
+    EXPECT_EQ(run.Status, c.Status) << c.Args << " / " << c.Script;
+    if (c.Status == 2) {
+      EXPECT_NE(run.Err.find(c.Out), std::string::npos) << run.Err;
+      EXPECT_EQ(run.Out, "");
+    } else {
+      EXPECT_EQ(run.Out, c.Out) << c.Args << " / " << c.Script;
+    }
+  }
 }

@@ -3,18 +3,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "backends/shared/time_of_day.h"
 #include "recording/key_script.h"
 #include "recording/recording_file.h"
+#include "recording/script_file.h"
 #include "recording/shown_argument.h"
 #include "services/screen_size.h"
 
 namespace {
 
 // A write that fails (a full disk) is told once; the game goes on, and the recording keeps
-// every line written before.
+// every line written before. A recording deleted during the game (its folder removed) is told
+// at the end, when it is too late only for it.
 class FileRecorder final : public KeyRecorder {
  public:
   FileRecorder(std::unique_ptr<RecordingFile> file, std::string path)
@@ -24,7 +25,16 @@ class FileRecorder final : public KeyRecorder {
     if (!Failed && !File->WriteKey(key)) Fail();
   }
   void Ended(std::int64_t ms) override {
+    if (Discarded) return;
     if (!Failed && !File->WriteEnd(ms)) Fail();
+    if (File->Lost()) {
+      std::fprintf(stderr, "orvan: the recording %s is lost: it was deleted during the game\n",
+                   Shown(Path).c_str());
+    }
+  }
+  void Discard() override {
+    Discarded = true;
+    File->Remove();
   }
 
  private:
@@ -37,6 +47,7 @@ class FileRecorder final : public KeyRecorder {
   std::unique_ptr<RecordingFile> File;
   std::string Path;
   bool Failed = false;
+  bool Discarded = false;
 };
 
 }  // namespace
@@ -53,16 +64,8 @@ std::unique_ptr<KeyRecorder> StartRecording(const std::string& path, WindowOptio
 }
 
 bool LoadReplay(const std::string& path, WindowOptions& options, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read the recording " + Shown(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  auto script = ParseScript(file, error);
-  if (!script) {
-    error = Shown(path) + ": " + error;
-    return false;
-  }
+  auto script = ReadScriptFile(path, error, {.Recording = true});
+  if (!script) return false;
   if (script->Width && (*script->Width != ScreenWidth || *script->Height != ScreenHeight)) {
     error = Shown(path) + ": its size line says " + std::to_string(*script->Width) + "x" +
             std::to_string(*script->Height) + ", the window's screen is " +
@@ -70,6 +73,6 @@ bool LoadReplay(const std::string& path, WindowOptions& options, std::string& er
     return false;
   }
   options.Seed = script->Seed;
-  options.Replay = ReplayScript{std::move(script->Keys), script->EndMs};
+  options.Replay = ReplayScript{std::move(script->Keys), script->EndMs, script->CutOff};
   return true;
 }

@@ -13,4 +13,7 @@ class KeyRecorder {
   virtual ~KeyRecorder() = default;
   virtual void Reached(const ScriptedKey& key) = 0;
   virtual void Ended(std::int64_t ms) = 0;
+  // Instead of anything more: the run never started (graphics could not), so no recording of
+  // it is kept.
+  virtual void Discard() {}
 };

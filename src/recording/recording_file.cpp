@@ -1,11 +1,13 @@
 #include "recording/recording_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "recording/key_script.h"
 #include "recording/shown_argument.h"
 
 std::unique_ptr<RecordingFile> RecordingFile::Create(const std::string& path, std::uint32_t seed,
@@ -17,17 +19,31 @@ std::unique_ptr<RecordingFile> RecordingFile::Create(const std::string& path, st
                             : "cannot create " + Shown(path) + ": " + std::strerror(errno);
     return nullptr;
   }
-  std::unique_ptr<RecordingFile> file(new RecordingFile(fd));
+  std::unique_ptr<RecordingFile> file(new RecordingFile(fd, path));
   const std::string header =
-      "# Kolvar Orvan recording: orvan --replay FILE or orvan-headless FILE\n"
-      "seed " +
-      std::to_string(seed) + "\nsize " + std::to_string(width) + "x" + std::to_string(height) +
-      "\n";
+      std::string(RecordingMark) + ": orvan --replay FILE or orvan-headless FILE\nversion " +
+      std::to_string(RecordingVersion) + "\nseed " + std::to_string(seed) + "\nsize " +
+      std::to_string(width) + "x" + std::to_string(height) + "\n";
   if (!file->WriteLine(header)) {
     error = "cannot write " + Shown(path) + ": " + std::strerror(errno);
+    file->Remove();
     return nullptr;
   }
   return file;
+}
+
+bool RecordingFile::Lost() const {
+  struct stat info = {};
+  return fstat(Fd, &info) == 0 && info.st_nlink == 0;
+}
+
+void RecordingFile::Remove() {
+  struct stat ours = {};
+  struct stat named = {};
+  if (fstat(Fd, &ours) == 0 && lstat(Path.c_str(), &named) == 0 && ours.st_dev == named.st_dev &&
+      ours.st_ino == named.st_ino) {
+    unlink(Path.c_str());
+  }
 }
 
 RecordingFile::~RecordingFile() {

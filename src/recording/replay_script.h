@@ -9,4 +9,5 @@
 struct ReplayScript {
   std::vector<ScriptedKey> Keys;  // in order of time
   std::optional<std::int64_t> EndMs;
+  bool CutOff = false;  // the recording has no end line: EndMs is its last key's moment
 };

@@ -1,18 +1,83 @@
 #include "recording/shown_argument.h"
 
+#include <iconv.h>
+
+#include <cstdint>
 #include <cstdio>
 
-std::string Shown(std::string_view argument) {
-  std::string out = "'";
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
+namespace {
+
+// Characters a terminal acts on instead of showing them: C0 and DEL, C1 (one of them, U+009B,
+// starts a terminal command), and those that turn or break the line around them.
+bool Acts(std::uint32_t code) {
+  return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x061C ||
+         (code >= 0x200E && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  for (const char c : bytes) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+    out += escaped;
   }
-  return out + "'";
+}
+
+// Decodes UTF-8 one character at a time.
+class Utf8Reader {
+ public:
+  Utf8Reader() : Converter(iconv_open("UTF-32LE", "UTF-8")) {}
+  ~Utf8Reader() {
+    if (Usable()) iconv_close(Converter);
+  }
+  Utf8Reader(const Utf8Reader&) = delete;
+  Utf8Reader& operator=(const Utf8Reader&) = delete;
+
+  // The length in bytes of the character `text` starts with, and its code; 0 when `text`
+  // does not start with one (then its first byte is shown escaped).
+  std::size_t Next(std::string_view text, std::uint32_t& code) {
+    if (!Usable()) return 0;
+    unsigned char out[4] = {};
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* outAt = reinterpret_cast<char*>(out);
+    std::size_t outLeft = sizeof out;
+    iconv(Converter, nullptr, nullptr, nullptr, nullptr);  // no state carried over
+    iconv(Converter, &in, &inLeft, &outAt, &outLeft);
+    if (outLeft != 0) return 0;
+    code = static_cast<std::uint32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+    return text.size() - inLeft;
+  }
+
+ private:
+  bool Usable() const { return Converter != reinterpret_cast<iconv_t>(-1); }
+  iconv_t Converter;
+};
+
+}  // namespace
+
+std::string Shown(std::string_view argument, std::size_t maxCharacters) {
+  Utf8Reader utf8;
+  std::string out = "'";
+  std::size_t at = 0;
+  for (std::size_t characters = 0; at < argument.size() && characters < maxCharacters;
+       ++characters) {
+    const auto byte = static_cast<unsigned char>(argument[at]);
+    std::uint32_t code = byte;
+    std::size_t length = byte < 0x80 ? 1 : utf8.Next(argument.substr(at, 4), code);
+    if (length == 0) {
+      length = 1;
+      code = 0x80;  // not UTF-8: escaped like a control character
+    }
+    const std::string_view character = argument.substr(at, length);
+    if (Acts(code)) {
+      AppendEscaped(out, character);
+    } else {
+      out += character;
+    }
+    at += length;
+  }
+  out += "'";
+  if (at < argument.size()) out += "... (" + std::to_string(argument.size()) + " bytes)";
+  return out;
 }

@@ -106,13 +106,22 @@ std::string CheckState(const FrameBuffer& screen) {
 std::string CheckRun(const RunnerResult& result, const std::string& out, const std::string& err) {
   const HeadlessOptions& options = result.Arguments->Options;
   const RunOutcome& outcome = *result.Outcome;
-  if (out != DescribeOutcome(outcome) + "\n") return "standard output is not the last line: " + out;
   const bool ended = outcome.How == RunOutcome::End::ProgramEnded;
+  // A recording cut off stops at its last key, never later, and says so.
+  const bool cutOff = result.CutOffMs.has_value();
+  const std::int64_t lastKeyMs = options.Keys.empty() ? 0 : options.Keys.back().AtMs;
+  if (cutOff && (ended || outcome.TimeMs != lastKeyMs || *result.CutOffMs != lastKeyMs))
+    return "a cut recording stopped at " + std::to_string(outcome.TimeMs) + " ms";
+  const std::string lastLine = cutOff ? DescribeCutOff(outcome.TimeMs) : DescribeOutcome(outcome);
+  if (out != lastLine + "\n") return "standard output is not the last line: " + out;
   if (ended && outcome.ExitCode != QuitExitCode && outcome.ExitCode != NoGraphicsExitCode &&
       outcome.ExitCode != CtrlBreakExitCode)
     return "exit code " + std::to_string(outcome.ExitCode);
   const bool failedWrite = err.find("cannot write") != std::string::npos;
-  if (result.Status != (failedWrite ? RefusedExitCode : ended ? outcome.ExitCode : 0))
+  if (result.Status != (failedWrite ? RefusedExitCode
+                        : ended     ? outcome.ExitCode
+                        : cutOff    ? CutOffExitCode
+                                    : 0))
     return "status " + std::to_string(result.Status) + " after " + out + err;
   if (outcome.TimeMs < 0 || outcome.TimeMs > LatestEndMs(options))
     return "the run stopped at " + std::to_string(outcome.TimeMs) + " ms";

@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <istream>
+#include <iostream>
 #include <ostream>
 
 #include "options/failed_outputs.h"
 #include "recording/key_script.h"
+#include "recording/script_file.h"
 #include "recording/shown_argument.h"
 #include "runner/outputs.h"
 #include "state/game_state.h"
@@ -18,20 +18,20 @@ std::string Reason() {
   return errno != 0 ? std::string(": ") + std::strerror(errno) : "";
 }
 
-// SCRIPT, or nullopt with the message that refuses it.
+// SCRIPT, or nullopt with the message that refuses it. By name, as the window reads a replay;
+// "-" from `in`, which on the real standard input must be open and no directory.
 std::optional<KeyScript> ReadScript(const std::string& path, std::istream& in, std::string& error) {
-  std::ifstream file;
-  if (path != "-") {
-    file.open(path);
-    if (!file) {
-      error = "cannot read script " + Shown(path) + Reason();
+  if (path != "-") return ReadScriptFile(path, error);
+  if (&in == &std::cin) {
+    const std::string refusal = StandardInputRefusal();
+    if (!refusal.empty()) {
+      error = "cannot read script " + Shown(path) + ": " + refusal;
       return std::nullopt;
     }
   }
-  std::istream& input = path == "-" ? in : file;
   errno = 0;
-  auto keys = ParseScript(input, error);
-  if (input.bad()) {
+  auto keys = ParseScript(in, error);
+  if (in.bad()) {
     error = "cannot read script " + Shown(path) + Reason();
     return std::nullopt;
   }
@@ -40,6 +40,10 @@ std::optional<KeyScript> ReadScript(const std::string& path, std::istream& in, s
 }
 
 }  // namespace
+
+std::string DescribeCutOff(std::int64_t ms) {
+  return "stopped: recording cut off at " + std::to_string(ms) + " ms";
+}
 
 RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams& io) {
   RunnerResult result;
@@ -72,10 +76,17 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
   }
   auto script = ReadScript(arguments->ScriptPath, io.In, error);
   if (!script) return refuse(error);
+  const bool cutOff = script->CutOff;
+  const std::int64_t cutAtMs = script->EndMs.value_or(0);
   TakeScript(std::move(*script), *arguments);
 
   const RunOutcome outcome = RunFreshProgram(arguments->Options);
   result.Status = outcome.How == RunOutcome::End::ProgramEnded ? outcome.ExitCode : 0;
+  // Stopped at the cut, not at --until before it: past the cut nobody typed anything.
+  if (cutOff && outcome.How != RunOutcome::End::ProgramEnded && outcome.TimeMs >= cutAtMs) {
+    result.CutOffMs = outcome.TimeMs;
+    result.Status = CutOffExitCode;
+  }
   const FrameBuffer& screen = outcome.Screen;
   const bool haveScreen = screen.Width > 0;
   // Encodes only what was asked for.
@@ -94,7 +105,7 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
     const std::string json = EncodeStateJson(State, outcome.TimeMs);
     return std::vector<std::uint8_t>(json.begin(), json.end());
   });
-  print(DescribeOutcome(outcome) + "\n");
+  print((result.CutOffMs ? DescribeCutOff(*result.CutOffMs) : DescribeOutcome(outcome)) + "\n");
   sayFailed();
   result.Arguments = std::move(arguments);
   result.Outcome = outcome;

@@ -25,6 +25,12 @@ struct RunnerResult {
   int Status = 0;
   std::optional<RunnerArguments> Arguments;  // none when the command line or script was refused
   std::optional<RunOutcome> Outcome;  // none also for --help and --version, which run nothing
+  // A recording without its end line, stopped at its cut (or waiting for a key after its last):
+  // where, the last line saying so instead of the outcome's.
+  std::optional<std::int64_t> CutOffMs;
 };
+
+// The last line of a run stopped where its recording was cut off.
+std::string DescribeCutOff(std::int64_t ms);
 
 RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams& io);

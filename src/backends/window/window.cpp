@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "backends/window/display_loss.h"
 #include "backends/window/event_loop.h"
@@ -27,6 +28,9 @@
 namespace {
 
 constexpr const char* WindowTitle = "Kolvar Orvan";
+// A replay's last screen may be blank (the program quit): the title says it is over.
+constexpr const char* ReplayOverTitle = "Kolvar Orvan - konec zaznamu";
+constexpr const char* ReplayCutOffTitle = "Kolvar Orvan - zaznam prerusen";
 
 // Only drivers that show the window to a person: the offscreen one, which SDL would pick when
 // there is no display, would leave the game running unseen.
@@ -123,11 +127,24 @@ void OnEvent(const SDL_Event& event, WindowView& view, WindowBackend& backend) {
   }
 }
 
+// Once, when a replay has shown its last screen; a recording cut off says so in one line too.
+void TellReplayOver(WindowView& view, const ReplayScript& replay) {
+  view.SetTitle(replay.CutOff ? ReplayCutOffTitle : ReplayOverTitle);
+  if (replay.CutOff) {
+    std::fprintf(stderr,
+                 "orvan: the recording was cut off at %lld ms (it has no end line); its replay "
+                 "ends there\n",
+                 static_cast<long long>(replay.EndMs.value_or(0)));
+  }
+}
+
 // Blocks in SDL_WaitEvent between events: while the program waits for a key and nothing
 // changes, the window thread sleeps too. Our own messages only wake it.
-void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend) {
+void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend,
+               const WindowOptions& options) {
   EventLoopHooks hooks;
   hooks.Handle = [&](const SDL_Event& event) { OnEvent(event, view, backend); };
+  bool toldOver = false;
   hooks.AfterWake = [&] {
     if (TakeInterrupt()) TypeBreakFromWindow(backend);
     if (ToggleWanted && !EventsWaiting()) {
@@ -139,6 +156,9 @@ void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend) {
       view.Redraw();
     }
     view.ShowNewest(frames);
+    if (backend.ReplayOver() && !std::exchange(toldOver, true)) {
+      TellReplayOver(view, *options.Replay);
+    }
   };
   hooks.StaysAfterEnd = [&backend] { return backend.Replaying(); };  // on its last screen
   RunEventLoop(frames, hooks);
@@ -159,7 +179,7 @@ int RunBeside(WindowView& view, int (*program)(), const WindowOptions& options) 
     frames.MarkEnded();
     courier.Send(ProgramEnded);
   });
-  RunEvents(view, frames, backend);
+  RunEvents(view, frames, backend, options);
   game.join();
   EndWhenDisplayLost({});  // the backend goes now
   return code;
@@ -180,6 +200,8 @@ int RunInWindow(int (*program)(), const WindowOptions& options) {
     } else {
       // Graphics cannot start, which the program finds out in InitGraph; the one line says why.
       std::fprintf(stderr, "orvan: %s\n", view.Refusal().c_str());
+      // Nothing was played, so nothing is kept for a replay.
+      if (options.Recorder != nullptr) options.Recorder->Discard();
       WindowBackend none(
           nullptr, [] {}, options);
       code = RunOnBackend(none, program);

@@ -70,6 +70,7 @@ void WindowBackend::SetRefreshRate(int hz) {
 // A replay's last screen stays until the window thread ends the process.
 void WindowBackend::Hold(const FrameBuffer& screen) {
   OfferFrame(screen, NowMicros(), true);
+  Wake();  // even when the frame is no news: the window tells that the replay is over
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 

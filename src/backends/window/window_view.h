@@ -28,6 +28,7 @@ class WindowView {
   // Shows the last frame again (exposed, resized, restored, fullscreen toggled).
   void Redraw();
   void ToggleFullscreen();
+  void SetTitle(const char* title) { SDL_SetWindowTitle(Window, title); }
   // The refresh rate of the display the window is on; 0 when unknown.
   int RefreshRate() const;
 
