@@ -9,12 +9,13 @@ set(ORVAN_LAYERS
   "menu:state,services"
   "program:menu,game,state,services"
   "input:game,menu,state,services"
+  "online:program,menu,game,state,recording,services"
   "backends/shared:services"
-  "backends/headless:backends/shared,recording,services"
-  "backends/window:backends/shared,input,state,recording,services"
-  "backends/page:backends/shared,input,state,recording,services"
+  "backends/headless:backends/shared,online,recording,services"
+  "backends/window:backends/shared,online,input,state,recording,services"
+  "backends/page:backends/shared,online,input,state,recording,services"
   "options:recording,services"
-  "programs:options,backends/window,backends/page,backends/headless,backends/shared,input,program,menu,game,state,recording,services")
+  "programs:options,backends/window,backends/page,backends/headless,backends/shared,online,input,program,menu,game,state,recording,services")
 # System headers only one backend may include: SDL and X for the window, Emscripten for the page.
 set(ORVAN_PLATFORM_HEADERS
   "backends/window:^(SDL2?/|SDL[_.]|X11/)"

@@ -82,6 +82,22 @@ char ColourKey(int player, int change) {
   return 0;
 }
 
+char HeadingOfKey(char key) {
+  for (const HeadingKeys& row : DirectionKeys) {
+    for (char own : row.ByPlayer) {
+      if (own == key) return row.Heading;
+    }
+  }
+  return 0;
+}
+
+int ColourChangeOfKey(char key) {
+  for (const ColourKeyRow& row : ColourKeys) {
+    if (row.Key == key) return row.Change;
+  }
+  return 0;
+}
+
 void HandleKey(int player) {
   const char key = static_cast<char>(UpCase(State.LastKey));
   if (ChangeColour(key)) return;

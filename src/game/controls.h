@@ -9,3 +9,8 @@ void HandleKey(int player);
 char SteeringKey(int player, char heading);
 // The key that raises (change +1) or lowers (-1) player 1..3's colour.
 char ColourKey(int player, int change);
+
+// What a key (as the game reads it, letters upper case) does in play, whoever's block it is
+// in: the heading it turns to (0: none), the colour change it makes (+1, -1; 0: none).
+char HeadingOfKey(char key);
+int ColourChangeOfKey(char key);

@@ -1,0 +1,449 @@
+#include "online/online_game.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "online/game_digest.h"
+#include "online/packet.h"
+#include "online/seat_keys.h"
+#include "program/program.h"
+#include "services/exit_codes.h"
+
+namespace {
+
+OnlineGame* Running = nullptr;
+
+// Thrown out of a wait to go back: the program is taken up again at a resume point.
+struct GoingBack {};
+struct GameFailed {
+  int Code;
+};
+
+constexpr std::int64_t Forever = std::numeric_limits<std::int64_t>::max();
+// About a tick: one message a tick keeps even an unreliable channel free of queues.
+constexpr std::int64_t ProgressEveryMicros = 30'000;
+// A machine further ahead of the others than this slows its clock a millisecond a tick.
+constexpr std::int64_t SlowDownLeadMs = 40;
+constexpr std::int64_t HoldPollMicros = 20'000;
+// When the program has ended, how long it waits for the others' last keys to become final.
+constexpr std::int64_t SettleMicros = 2'000'000;
+constexpr std::size_t DigestsKept = 32;
+constexpr const char* HoldingLine = "Cekam na ostatni hrace ...";
+
+}  // namespace
+
+OnlineGame::OnlineGame(PeerDevice& device, PeerLink& link, OnlineOptions options)
+    : Device(device), Link(link), Options(std::move(options)), Seed(Options.Seed) {
+  if (Options.Seat != WatcherSeat) Present[Options.Seat] = true;
+  for (const int seat : Options.SeatsPresent) {
+    if (seat >= HostSeat && seat <= MaxSeats) Present[seat] = true;
+  }
+}
+
+int OnlineGame::Run() {
+  Running = this;
+  AnchorRealMicros = Device.RealMicros();
+  NextProgressMicros = AnchorRealMicros;
+  for (;;) {
+    try {
+      const int code = RunOnBackend(*this, ProgramFromResumePoint);
+      Settle();
+      FlushFinalKeys(true);
+      if (Options.Recorder != nullptr) Options.Recorder->Ended(ClockMs);
+      Running = nullptr;
+      return code;
+    } catch (const GoingBack&) {
+      PrepareToGoBack();
+    } catch (const GameFailed& failed) {
+      FlushFinalKeys(false);
+      if (Options.Recorder != nullptr) Options.Recorder->Ended(ClockMs);
+      Running = nullptr;
+      return failed.Code;
+    }
+  }
+}
+
+int OnlineGame::ProgramFromResumePoint() {
+  OnlineGame& game = *Running;
+  if (const ResumePoint* point = std::exchange(game.ResumeFrom, nullptr)) {
+    State = point->Game;
+    RestoreServices(point->Services);
+    return ContinueProgram();
+  }
+  State = GameState{};
+  ResetKeyboard();
+  return RunProgram();
+}
+
+// The program ended here; so that its last game is final on every machine, wait a while for
+// the others' keys up to this moment, going back once more should one come late.
+void OnlineGame::Settle() {
+  const std::int64_t until = Device.RealMicros() + SettleMicros;
+  while (OthersConfirmedMs() < LastPointMs && Device.RealMicros() < until) {
+    Pump();
+    SendProgressIfDue(true);
+    Device.Wait(std::min(until, NextProgressMicros), LastScreen);
+  }
+}
+
+const OnlineGame::ResumePoint* OnlineGame::PointBefore(std::int64_t ms) const {
+  const ResumePoint* found = nullptr;
+  for (const ResumePoint& point : Points) {
+    if (point.LastPointMs < ms) found = &point;
+  }
+  return found;
+}
+
+void OnlineGame::PrepareToGoBack() {
+  const ResumePoint* point = PointBefore(LateMs);
+  const std::int64_t from = point != nullptr ? point->ClockMs : 0;
+  ++Counters.Rollbacks;
+  Counters.RolledBackMs += std::max<std::int64_t>(0, PresentMs - from);
+  Replaying = PresentMs;
+  ClockMs = from;
+  LastPointMs = point != nullptr ? point->LastPointMs : -1;
+  // What the run from there brings again is forgotten now: later points, keys delivered after.
+  const std::size_t kept =
+      point != nullptr ? static_cast<std::size_t>(point - Points.data()) + 1 : 0;
+  Points.resize(kept);
+  ResumeFrom = kept > 0 ? &Points.back() : nullptr;
+  std::erase_if(DeliveredKeys, [this](const ScriptedKey& key) { return key.AtMs > LastPointMs; });
+}
+
+bool OnlineGame::OpenScreen(int& width, int& height) {
+  if (!ScreenOpened) ScreenOpened = Device.OpenScreen(ScreenWidthOpened, ScreenHeightOpened);
+  width = ScreenWidthOpened;
+  height = ScreenHeightOpened;
+  return *ScreenOpened;
+}
+
+void OnlineGame::CloseScreen() {}
+
+void OnlineGame::ShowFinalScreen(const FrameBuffer& screen) {
+  LastScreen = screen;
+  Device.ShowFinalScreen(screen);
+}
+
+std::uint32_t OnlineGame::TimeOfDaySeed() {
+  while (!Seed) {
+    Pump();
+    SendProgressIfDue(true);
+    Device.Wait(NextProgressMicros, LastScreen);
+  }
+  return *Seed;
+}
+
+void OnlineGame::AtResumePoint() {
+  if (!Points.empty() && Points.back().LastPointMs == LastPointMs) return;  // taken up here
+  ServicesSnapshot services = SaveServices();
+  const std::uint32_t digest = DigestOf(State, services.Graphics.Screen);
+  Points.push_back({ClockMs, LastPointMs, State, std::move(services), digest});
+  // Only the newest point every machine has confirmed can be needed, and those after it.
+  const std::int64_t final = ConfirmedByAllMs();
+  std::size_t newestFinal = 0;
+  for (std::size_t i = 0; i < Points.size(); ++i) {
+    if (Points[i].LastPointMs < final) newestFinal = i;
+  }
+  Points.erase(Points.begin(), Points.begin() + static_cast<std::ptrdiff_t>(newestFinal));
+}
+
+void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
+  const std::int64_t due = deadlineMicros / 1000;
+  NextPointMs = due;
+  if (Replaying && due <= *Replaying) {
+    Deliver(due, true);
+    return;
+  }
+  Replaying.reset();
+  LastScreen = screen;
+  if (LeadOverOthersMs(due) > SlowDownLeadMs) AnchorRealMicros += 1000;
+  for (;;) {
+    Pump();
+    const std::int64_t others = OthersConfirmedMs();
+    const bool watcher = Options.Seat == WatcherSeat;
+    const std::int64_t now = Device.RealMicros();
+    if (due - others > (watcher ? 0 : Options.HoldAfterMs)) {
+      if (!Holding && !watcher) Device.Say(HoldingLine);
+      Holding = true;
+      Device.Wait(now + HoldPollMicros, screen);
+      continue;
+    }
+    if (Holding) {
+      Holding = false;
+      if (!watcher) Device.Say("");
+      AnchorGameMs = due;
+      AnchorRealMicros = now;
+    }
+    CaughtUp = true;
+    // Behind the others' confirmed moments: catch up at once, their keys are all here.
+    if (others >= due && RealAt(due) > now) {
+      AnchorGameMs = due;
+      AnchorRealMicros = now;
+    }
+    if (now >= RealAt(due)) break;
+    Device.Wait(std::min(RealAt(due), NextProgressMicros), screen);
+    SendProgressIfDue(false);
+  }
+  Deliver(due, true);
+  PresentMs = std::max(PresentMs, due);
+  OwnConfirmedMs = std::max(OwnConfirmedMs, due);
+  SendProgressIfDue(false);
+}
+
+void OnlineGame::WaitForInput(const FrameBuffer& screen) {
+  if (InputWaiting()) return;
+  LastScreen = screen;
+  NextPointMs = ClockMs + 1;  // a key typed in a wait ends it a millisecond later
+  for (;;) {
+    // Only the host's keys count here, so its next key ends the wait on every machine alike.
+    for (const SeatedKey& key : Stream.Between(LastPointMs, Forever)) {
+      if (key.Seat != HostSeat) continue;
+      const bool live = !Replaying;
+      Deliver(key.AtMs, false);
+      if (live) {
+        AnchorGameMs = ClockMs;
+        AnchorRealMicros = Device.RealMicros();
+        PresentMs = std::max(PresentMs, ClockMs);
+        OwnConfirmedMs = std::max(OwnConfirmedMs, std::min(ClockMs, NextPointMs - 1));
+        SendProgressIfDue(false);
+      }
+      return;
+    }
+    Replaying.reset();  // the present is this wait
+    CaughtUp = true;
+    PresentMs = std::max(PresentMs, ClockMs);
+    Pump();
+    if (InputWaiting()) return;  // a Ctrl-Break typed here
+    bool hostKeyCame = false;
+    for (const SeatedKey& key : Stream.Between(LastPointMs, Forever)) {
+      hostKeyCame = hostKeyCame || key.Seat == HostSeat;
+    }
+    if (hostKeyCame) continue;
+    SendProgressIfDue(true);
+    Device.Wait(NextProgressMicros, screen);
+  }
+}
+
+void OnlineGame::Deliver(std::int64_t atMs, bool inPlay) {
+  for (const SeatedKey& seated : Stream.Between(LastPointMs, atMs)) {
+    const auto key = SeatKey(seated.Seat, seated.Key, inPlay);
+    if (!key) continue;
+    TypeKey(*key);
+    ScriptedKey delivered = ScriptedKey::Of(*key);
+    delivered.AtMs = seated.AtMs;
+    DeliveredKeys.push_back(delivered);
+  }
+  if (BreakTyped) {
+    TypeBreak();  // again after every going back, until the program ends on it
+    DeliveredKeys.push_back({.AtMs = atMs, .Type = ScriptedKey::Kind::Break});
+  }
+  LastPointMs = atMs;
+  ClockMs = atMs;
+}
+
+void OnlineGame::Pump() {
+  TakeTyped();
+  for (const Arrival& arrival : Link.Receive()) TakeArrival(arrival);
+  const std::int64_t earliest = Stream.TakeEarliestAdded();
+  if (earliest <= LastPointMs) {
+    LateMs = earliest;
+    throw GoingBack{};
+  }
+  FlushFinalKeys(false);
+  CheckDigests();
+}
+
+void OnlineGame::TakeTyped() {
+  bool typed = false;
+  for (const PeerDevice::Typed& key : Device.TakeTyped()) {
+    if (key.Break) {
+      BreakTyped = true;  // this machine's program ends; the others play on
+      TypeBreak();
+      continue;
+    }
+    // A watcher types nothing; a machine that joined types only once it is in the present.
+    if (Options.Seat == WatcherSeat || !CaughtUp) continue;
+    const std::int64_t at = std::max(NextPointMs, OwnConfirmedMs + 1);
+    Stream.Add(Options.Seat, Stream.Count(Options.Seat), {{at, key.Key}});
+    typed = true;
+  }
+  // Own keys go at once: the others roll back less the sooner they have them.
+  if (typed) SendProgress(false);
+}
+
+void OnlineGame::TakeArrival(const Arrival& arrival) {
+  const int seat = arrival.Seat;
+  if (seat < HostSeat || seat > MaxSeats || seat == Options.Seat) return;
+  switch (arrival.What) {
+    case Arrival::Kind::SeatArrived:
+      Present[seat] = true;
+      Peers[seat] = Peer{};
+      break;
+    case Arrival::Kind::SeatLeft:
+      Present[seat] = false;
+      Stream.Close(seat);
+      if (seat == HostSeat) Device.Say("Hostitel odesel.");
+      break;
+    case Arrival::Kind::Message: {
+      std::string error;
+      if (const auto packet = DecodePacket(arrival.Bytes, error)) TakePacket(seat, *packet);
+      break;
+    }
+  }
+}
+
+void OnlineGame::TakePacket(int seat, const Packet& packet) {
+  if (packet.Seed && seat == HostSeat && !Seed) Seed = packet.Seed;
+  // Keys after a gap come again; until then this message's confirmation cannot be trusted.
+  if (!Stream.Add(seat, packet.FirstSequence, packet.Keys)) return;
+  Stream.Confirm(seat, packet.ConfirmedMs);
+  Peer& peer = Peers[seat];
+  const std::int64_t now = Device.RealMicros();
+  peer.ClockMs = packet.ClockMs;
+  peer.Waiting = packet.Waiting;
+  peer.HeardMicros = now;
+  peer.SentMicros = packet.SentMicros;
+  peer.ReceivedOwn = std::max(peer.ReceivedOwn, packet.Received[std::max(Options.Seat, 0)]);
+  if (Options.Seat != WatcherSeat) {
+    const Echo& echo = packet.Echoes[Options.Seat];
+    if (echo.SentMicros >= 0) {
+      const std::int64_t sample = now - echo.SentMicros - echo.HeldMicros;
+      peer.RoundTripMicros =
+          peer.RoundTripMicros == 0 ? sample : (peer.RoundTripMicros * 7 + sample) / 8;
+    }
+  }
+  if (packet.Digest) TheirDigests.push_back({seat, *packet.Digest});
+}
+
+void OnlineGame::SendProgressIfDue(bool waiting) {
+  if (Device.RealMicros() >= NextProgressMicros) SendProgress(waiting);
+}
+
+void OnlineGame::SendProgress(bool waiting) {
+  if (Options.Seat == WatcherSeat) return;
+  const std::int64_t now = Device.RealMicros();
+  Packet packet;
+  packet.ClockMs = ClockMs;
+  packet.Waiting = waiting;
+  packet.SentMicros = now;
+  packet.ConfirmedMs = OwnConfirmedMs;
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    packet.Received[seat] = Stream.Count(seat);
+    const Peer& peer = Peers[seat];
+    if (peer.HeardMicros >= 0) {
+      packet.Echoes[seat] = {peer.SentMicros, static_cast<std::uint32_t>(now - peer.HeardMicros)};
+    }
+  }
+  // Over a reliable link each key goes once; over a lossy one every key not yet acknowledged
+  // by all goes again.
+  std::uint32_t first = OwnKeysSent;
+  if (!Link.Reliable()) {
+    for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+      if (Present[seat] && seat != Options.Seat) first = std::min(first, Peers[seat].ReceivedOwn);
+    }
+  }
+  packet.FirstSequence = first;
+  packet.Keys = Stream.From(Options.Seat, first);
+  const std::uint32_t end = first + static_cast<std::uint32_t>(packet.Keys.size());
+  if (end < Stream.Count(Options.Seat)) {
+    // Not all fit: only up to the last key sent is final.
+    packet.ConfirmedMs = std::min(packet.ConfirmedMs, packet.Keys.back().AtMs - 1);
+  }
+  OwnKeysSent = std::max(OwnKeysSent, end);
+  if (Options.Seat == HostSeat && !SeedSent) {
+    packet.Seed = Seed;
+    SeedSent = true;
+  }
+  const std::int64_t final = ConfirmedByAllMs();
+  for (auto it = OwnDigests.rbegin(); it != OwnDigests.rend(); ++it) {
+    if (it->AtMs <= final && it->AtMs > DigestSentMs) {
+      packet.Digest = *it;
+      DigestSentMs = it->AtMs;
+      break;
+    }
+  }
+  const std::vector<std::uint8_t> bytes = EncodePacket(packet);
+  Link.Send(bytes);
+  ++Counters.PacketsSent;
+  Counters.BytesSent += static_cast<std::int64_t>(bytes.size());
+  NextProgressMicros = now + ProgressEveryMicros;
+}
+
+void OnlineGame::FlushFinalKeys(bool all) {
+  // Once every seat has confirmed a point, no late key can change what reached the program up
+  // to there.
+  const std::int64_t through = all ? LastPointMs : std::min(ConfirmedByAllMs(), LastPointMs);
+  for (const ResumePoint& point : Points) {
+    const bool newDigest = OwnDigests.empty() || OwnDigests.back().AtMs < point.ClockMs;
+    if (point.LastPointMs <= through && newDigest) {
+      OwnDigests.push_back({point.ClockMs, point.Digest});
+      if (OwnDigests.size() > DigestsKept) OwnDigests.erase(OwnDigests.begin());
+    }
+  }
+  if (through <= FlushedThroughMs) return;
+  std::size_t written = 0;
+  for (; written < DeliveredKeys.size() && DeliveredKeys[written].AtMs <= through; ++written) {
+    if (DeliveredKeys[written].AtMs > FlushedThroughMs && Options.Recorder != nullptr) {
+      Options.Recorder->Reached(DeliveredKeys[written]);
+    }
+  }
+  DeliveredKeys.erase(DeliveredKeys.begin(),
+                      DeliveredKeys.begin() + static_cast<std::ptrdiff_t>(written));
+  FlushedThroughMs = through;
+}
+
+void OnlineGame::CheckDigests() {
+  std::erase_if(TheirDigests, [this](const SeatDigest& theirs) {
+    for (const GameDigest& own : OwnDigests) {
+      if (own.AtMs != theirs.Digest.AtMs) continue;
+      if (own.Value != theirs.Digest.Value) {
+        Fail("the game of seat " + std::to_string(theirs.Seat) + " differs from this one at " +
+                 std::to_string(own.AtMs) + " ms",
+             DesyncExitCode);
+      }
+      return true;
+    }
+    // Not final here yet, or long gone: kept a while, then dropped.
+    return OwnDigests.size() == DigestsKept && theirs.Digest.AtMs < OwnDigests.front().AtMs;
+  });
+}
+
+void OnlineGame::Fail(const std::string& why, int code) {
+  FailureText = why;
+  throw GameFailed{code};
+}
+
+std::int64_t OnlineGame::OthersConfirmedMs() const {
+  std::int64_t confirmed = Forever;
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    if (Present[seat] && seat != Options.Seat) {
+      confirmed = std::min(confirmed, Stream.ConfirmedMs(seat));
+    }
+  }
+  return confirmed;
+}
+
+std::int64_t OnlineGame::ConfirmedByAllMs() const {
+  const std::int64_t others = OthersConfirmedMs();
+  return Options.Seat == WatcherSeat ? others : std::min(others, OwnConfirmedMs);
+}
+
+std::int64_t OnlineGame::RealAt(std::int64_t gameMs) const {
+  return AnchorRealMicros + (gameMs - AnchorGameMs) * 1000;
+}
+
+// How far `gameMs` runs ahead of the furthest other machine in play, as its clock must read
+// now: its last clock, the time since, half a round trip.
+std::int64_t OnlineGame::LeadOverOthersMs(std::int64_t gameMs) const {
+  const std::int64_t now = Device.RealMicros();
+  std::int64_t furthest = std::numeric_limits<std::int64_t>::min();
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    const Peer& peer = Peers[seat];
+    if (!Present[seat] || seat == Options.Seat || peer.HeardMicros < 0 || peer.Waiting) continue;
+    const std::int64_t estimate =
+        peer.ClockMs + (now - peer.HeardMicros + peer.RoundTripMicros / 2) / 1000;
+    furthest = std::max(furthest, estimate);
+  }
+  return furthest == std::numeric_limits<std::int64_t>::min() ? 0 : gameMs - furthest;
+}

@@ -1,0 +1,148 @@
+#pragma once
+// One machine's part in a room's game. Every machine runs the whole program, menu included, from
+// one merged stream of keys; only keys travel. In play a machine runs ahead on the keys it has,
+// taking "no key" for the others' moments not yet confirmed; when a key comes for a moment
+// already played, it goes back to the last point the program can be taken up at (the top of its
+// loop between menu and games, saved whole) and runs again to the present, at once and unseen,
+// before it shows the next frame. While the program waits for a key, only the host's keys count,
+// so every machine waits for the same next key and none needs to go back.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/key_stream.h"
+#include "online/peer_device.h"
+#include "online/peer_link.h"
+#include "recording/key_recorder.h"
+#include "services/backend.h"
+#include "services/snapshot.h"
+#include "state/game_state.h"
+
+struct OnlineOptions {
+  int Seat = 1;                       // 1 the host, 2 and 3 guests, 0 a watcher
+  std::vector<int> SeatsPresent;      // the other seats in the room when this one came in
+  std::optional<std::uint32_t> Seed;  // the host's; the others take it from the host
+  KeyRecorder* Recorder = nullptr;    // told every key that reaches the program, once final
+  // Past this lead over the others' confirmed moments the game holds instead of running away.
+  std::int64_t HoldAfterMs = 500;
+};
+
+struct OnlineStats {
+  int Rollbacks = 0;
+  std::int64_t RolledBackMs = 0;  // game time played again, in all
+  int PacketsSent = 0;
+  std::int64_t BytesSent = 0;
+};
+
+class OnlineGame final : public Backend {
+ public:
+  OnlineGame(PeerDevice& device, PeerLink& link, OnlineOptions options);
+
+  // Runs the program to its end on this machine, going back as keys come late; its exit code
+  // (DesyncExitCode when this machine's game and another's came apart).
+  int Run();
+  const OnlineStats& Stats() const { return Counters; }
+  // Why the game stopped, when it was not the program that ended it.
+  const std::string& Failure() const { return FailureText; }
+
+  bool OpenScreen(int& width, int& height) override;
+  void CloseScreen() override;
+  std::int64_t NowMicros() override { return ClockMs * 1000; }
+  void SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) override;
+  void WaitForInput(const FrameBuffer& screen) override;
+  void ShowFinalScreen(const FrameBuffer& screen) override;
+  std::uint32_t TimeOfDaySeed() override;
+  void AtResumePoint() override;
+
+ private:
+  struct ResumePoint {
+    std::int64_t ClockMs = 0;
+    std::int64_t LastPointMs = -1;
+    GameState Game;
+    ServicesSnapshot Services;
+    std::uint32_t Digest = 0;
+  };
+  struct Peer {
+    std::int64_t ClockMs = 0;
+    bool Waiting = true;
+    std::int64_t HeardMicros = -1;  // our real time when its last message came
+    std::int64_t SentMicros = -1;   // its real time when it sent that message
+    std::int64_t RoundTripMicros = 0;
+    std::uint32_t ReceivedOwn = 0;  // how many of this machine's keys it holds
+  };
+  struct SeatDigest {
+    int Seat = 0;
+    GameDigest Digest;
+  };
+
+  static int ProgramFromResumePoint();
+  void PrepareToGoBack();
+  const ResumePoint* PointBefore(std::int64_t ms) const;
+  void Settle();
+
+  // Takes in this machine's keys and the others' messages; goes back (throws) when a key came
+  // for a moment already played.
+  void Pump();
+  void TakeTyped();
+  void TakeArrival(const Arrival& arrival);
+  void TakePacket(int seat, const Packet& packet);
+  void SendProgressIfDue(bool waiting);
+  void SendProgress(bool waiting);
+  void FlushFinalKeys(bool all);
+  void CheckDigests();
+  [[noreturn]] void Fail(const std::string& why, int code);
+
+  // Types the keys due at a delivery point, (LastPointMs, atMs], as their seats may type them.
+  void Deliver(std::int64_t atMs, bool inPlay);
+  std::int64_t OthersConfirmedMs() const;
+  std::int64_t ConfirmedByAllMs() const;
+  std::int64_t RealAt(std::int64_t gameMs) const;
+  std::int64_t LeadOverOthersMs(std::int64_t gameMs) const;
+
+  PeerDevice& Device;
+  PeerLink& Link;
+  OnlineOptions Options;
+  KeyStream Stream;
+  std::array<bool, MaxSeats + 1> Present{};
+  std::array<Peer, MaxSeats + 1> Peers{};
+  std::optional<std::uint32_t> Seed;
+  std::optional<bool> ScreenOpened;
+  int ScreenWidthOpened = 0;
+  int ScreenHeightOpened = 0;
+  FrameBuffer LastScreen;  // shown while waiting outside the program's own waits
+
+  // The run as this machine plays it now.
+  std::int64_t ClockMs = 0;
+  std::int64_t LastPointMs = -1;          // the latest point keys were delivered at
+  std::int64_t NextPointMs = 0;           // where a key typed now is stamped, at the earliest
+  std::int64_t PresentMs = -1;            // the latest point reached live
+  std::int64_t LateMs = 0;                // the moment of the key that made it go back
+  std::optional<std::int64_t> Replaying;  // going back: run to here unseen, without waiting
+  const ResumePoint* ResumeFrom = nullptr;
+  std::vector<ResumePoint> Points;
+  bool CaughtUp = false;  // in the present once: own keys count from here
+  bool BreakTyped = false;
+
+  // Pacing: real time keeps step with game time from this pair on.
+  std::int64_t AnchorGameMs = 0;
+  std::int64_t AnchorRealMicros = 0;
+  bool Holding = false;
+
+  // This machine's own keys and messages.
+  std::int64_t OwnConfirmedMs = -1;
+  std::uint32_t OwnKeysSent = 0;
+  std::int64_t NextProgressMicros = 0;
+  bool SeedSent = false;
+
+  // What reached the program, written to the recorder once no late key can change it.
+  std::vector<ScriptedKey> DeliveredKeys;
+  std::int64_t FlushedThroughMs = -1;
+  std::vector<GameDigest> OwnDigests;  // of resume points every machine has confirmed
+  std::vector<SeatDigest> TheirDigests;
+  std::int64_t DigestSentMs = -1;
+
+  OnlineStats Counters;
+  std::string FailureText;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// What a machine gives the online game: the display, a real clock, a way to sleep that new
+// keys or messages cut short, and the keys typed on it. A window, a page and a headless peer
+// each give one.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/backend.h"
+
+class PeerDevice {
+ public:
+  virtual ~PeerDevice() = default;
+  virtual bool OpenScreen(int& width, int& height) = 0;
+  virtual void CloseScreen() = 0;
+  virtual void ShowFinalScreen(const FrameBuffer& screen) = 0;
+  virtual std::int64_t RealMicros() = 0;
+  // Shows `screen` and returns at real time `untilMicros` (never, for -1) or earlier, once a
+  // key is typed or a message arrives.
+  virtual void Wait(std::int64_t untilMicros, const FrameBuffer& screen) = 0;
+  // The keys typed on this machine since the last call; a Ctrl-Break comes as Break.
+  struct Typed {
+    bool Break = false;
+    PcKey Key;
+  };
+  virtual std::vector<Typed> TakeTyped() = 0;
+  // A line beside the game's screen (holding for the others, a peer gone); empty clears it.
+  virtual void Say(const std::string& line) = 0;
+};

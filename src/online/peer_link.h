@@ -1,0 +1,25 @@
+#pragma once
+// The one narrow interface between the online game and a transport (the server's WebSocket
+// relay, a WebRTC data channel, a simulated link in tests): send these bytes to the room, hand
+// me what arrived. Any transport can be added without touching the online core.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct Arrival {
+  enum class Kind { Message, SeatArrived, SeatLeft };
+  Kind What = Kind::Message;
+  int Seat = 0;                     // the sender, as the server stamped it
+  std::vector<std::uint8_t> Bytes;  // Message
+};
+
+class PeerLink {
+ public:
+  virtual ~PeerLink() = default;
+  // To every other member of the room; may be lost on a lossy transport.
+  virtual void Send(std::span<const std::uint8_t> bytes) = 0;
+  // What came since the last call, in order of arrival. Never blocks.
+  virtual std::vector<Arrival> Receive() = 0;
+  // True when every message sent arrives, in order (the server's relay): keys then go once.
+  virtual bool Reliable() const = 0;
+};

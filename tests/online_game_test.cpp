@@ -1,0 +1,140 @@
+// Whole games played online by two and three machines over simulated links: every machine ends
+// on the same screen and state, each writes the same recording, and that recording replayed
+// offline on the headless runner ends there too. The number of times each machine went back
+// for a late key is reported.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backends/headless/headless_run.h"
+#include "program/program.h"
+#include "recording/key_script.h"
+#include "support/room_simulation.h"
+
+namespace {
+
+constexpr std::uint32_t GameSeed = 4242;
+
+std::vector<PlayerKey> Typing(std::int64_t fromMs, std::int64_t stepMs, const std::string& keys) {
+  std::vector<PlayerKey> typed;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    typed.push_back({(fromMs + static_cast<std::int64_t>(i) * stepMs) * 1000,
+                     PcKey::Character(static_cast<std::uint8_t>(keys[i]))});
+  }
+  return typed;
+}
+
+// A player's keys in play: turns and colour changes from every block, at random moments.
+std::vector<PlayerKey> Steering(std::uint32_t seed, std::int64_t fromMs, std::int64_t toMs) {
+  const std::string keys = "789461238qweadzxcuiojlnm,+-tr[p";
+  std::mt19937 random(seed);
+  std::vector<PlayerKey> typed;
+  for (std::int64_t ms = fromMs; ms < toMs; ms += 40 + static_cast<std::int64_t>(random() % 200)) {
+    typed.push_back(
+        {ms * 1000, PcKey::Character(static_cast<std::uint8_t>(keys[random() % keys.size()]))});
+  }
+  return typed;
+}
+
+// The host sets up the players and the fastest game, starts it, and at the end leaves it (Esc
+// if it still runs, Enter after a result) and quits; everyone steers meanwhile.
+std::vector<SimulatedPeer> Room(int players) {
+  std::vector<SimulatedPeer> peers(static_cast<std::size_t>(players));
+  for (int i = 0; i < players; ++i) peers[i].Seat = i + 1;
+  auto& host = peers[0].Keys;
+  const std::string menu = std::string(players - 1, '+') + std::string(29, '*');
+  host = Typing(100, 10, menu);
+  for (const auto& key : Typing(700, 100, "s ")) host.push_back(key);
+  for (int i = 0; i < players; ++i) {
+    for (const auto& key : Steering(100 + i, 1000, 6000)) peers[i].Keys.push_back(key);
+  }
+  for (const auto& key : Typing(9000, 1000, "\x1b\rq")) host.push_back(key);
+  std::sort(host.begin(), host.end(),
+            [](const PlayerKey& a, const PlayerKey& b) { return a.AtMicros < b.AtMicros; });
+  return peers;
+}
+
+struct Replayed {
+  RunOutcome Outcome;
+  GameState Final;
+};
+
+int FreshProgram() {
+  State = GameState{};
+  return RunProgram();
+}
+
+Replayed ReplayHeadless(const std::string& recording) {
+  std::istringstream input(recording);
+  std::string error;
+  const auto script = ParseScript(input, error);
+  EXPECT_TRUE(script) << error;
+  HeadlessOptions options;
+  options.Seed = GameSeed;
+  options.Keys = script->Keys;
+  options.UntilMs = script->EndMs;
+  Replayed replayed;
+  replayed.Outcome = RunHeadless(options, FreshProgram);
+  replayed.Final = State;
+  return replayed;
+}
+
+void ExpectSameGame(const GameState& a, const GameState& b, const std::string& what) {
+  EXPECT_EQ(a.PlayerCount, b.PlayerCount) << what;
+  EXPECT_EQ(a.TickDelay, b.TickDelay) << what;
+  EXPECT_EQ(a.X, b.X) << what;
+  EXPECT_EQ(a.Y, b.Y) << what;
+  EXPECT_EQ(a.Alive, b.Alive) << what;
+  EXPECT_EQ(a.Colour, b.Colour) << what;
+  EXPECT_EQ(a.ResultText, b.ResultText) << what;
+  EXPECT_EQ(a.MenuKey, b.MenuKey) << what;
+}
+
+class OnlineRoom : public ::testing::TestWithParam<LinkConditions> {};
+
+TEST_P(OnlineRoom, EveryMachineEndsOnTheGameItsRecordingReplaysOffline) {
+  const LinkConditions link = GetParam();
+  for (int players : {2, 3}) {
+    const std::string what = std::string(link.Name) + ", " + std::to_string(players) + " players";
+    const RoomResult room = SimulateRoom(Room(players), link, GameSeed, 7);
+    ASSERT_FALSE(room.TimedOut) << what;
+    const PeerResult& host = room.Peers[0];
+    ASSERT_NE(host.Recording.find(" 115\n"), std::string::npos) << what << ": the game started";
+    for (const PeerResult& peer : room.Peers) {
+      EXPECT_EQ(peer.ExitCode, 0) << what << " " << peer.Failure;
+      EXPECT_EQ(peer.Recording, host.Recording) << what;
+      EXPECT_EQ(peer.Screen.Pixels, host.Screen.Pixels) << what;
+      ExpectSameGame(peer.Final, host.Final, what);
+    }
+    const Replayed offline = ReplayHeadless(host.Recording);
+    EXPECT_EQ(offline.Outcome.ExitCode, 0) << what;
+    EXPECT_EQ(offline.Outcome.Screen.Pixels, host.Screen.Pixels) << what;
+    ExpectSameGame(offline.Final, host.Final, what);
+    std::string rollbacks;
+    for (const PeerResult& peer : room.Peers) {
+      rollbacks += " " + std::to_string(peer.Stats.Rollbacks);
+    }
+    std::printf("%s: rollbacks per machine:%s\n", what.c_str(), rollbacks.c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, OnlineRoom,
+    ::testing::Values(LinkConditions{"perfect"}, LinkConditions{"20 ms", 20'000, 5'000},
+                      LinkConditions{"50 ms, relay, 5% loss", 50'000, 10'000, 5, 0, true},
+                      LinkConditions{"50 ms, lossy, 5% loss", 50'000, 10'000, 5, 0, false},
+                      LinkConditions{"125 ms, lossy, 10% loss, 5% twice", 125'000, 25'000, 10, 5,
+                                     false},
+                      LinkConditions{"125 ms, relay, 10% loss", 125'000, 25'000, 10, 0, true}),
+    [](const ::testing::TestParamInfo<LinkConditions>& info) {
+      std::string name;
+      for (const char* c = info.param.Name; *c != 0; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      }
+      return name;
+    });
+
+}  // namespace

@@ -1,0 +1,305 @@
+#include "support/room_simulation.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <utility>
+
+#include "recording/recording_file.h"
+#include "services/active_backend.h"
+#include "services/screen_size.h"
+#include "services/snapshot.h"
+
+namespace {
+
+constexpr std::int64_t Forever = std::numeric_limits<std::int64_t>::max();
+// A relay's lost message comes again after a retransmission timeout, at least this.
+constexpr std::int64_t MinRetransmitMicros = 200'000;
+
+// Thrown out of a machine's wait when the simulation gives up, to end its thread.
+struct SimulationStopped {};
+
+// Everything the program keeps in globals: one machine's world, swapped in while it runs.
+struct ProgramWorld {
+  GameState Game;
+  ServicesSnapshot Services;
+};
+
+class Simulation;
+
+class Recorded final : public KeyRecorder {
+ public:
+  void Reached(const ScriptedKey& key) override { Lines += ScriptLine(key) + "\n"; }
+  void Ended(std::int64_t ms) override { Lines += std::to_string(ms) + " end\n"; }
+  std::string Lines;
+};
+
+class Machine final : public PeerDevice, public PeerLink {
+ public:
+  Machine(Simulation& simulation, int index, SimulatedPeer spec, OnlineOptions options);
+
+  // PeerDevice
+  bool OpenScreen(int& width, int& height) override {
+    width = ScreenWidth;
+    height = ScreenHeight;
+    return true;
+  }
+  void CloseScreen() override {}
+  void ShowFinalScreen(const FrameBuffer& screen) override { Result.Screen = screen; }
+  std::int64_t RealMicros() override;
+  void Wait(std::int64_t untilMicros, const FrameBuffer& screen) override;
+  std::vector<Typed> TakeTyped() override;
+  void Say(const std::string&) override {}
+
+  // PeerLink
+  void Send(std::span<const std::uint8_t> bytes) override;
+  std::vector<Arrival> Receive() override { return std::exchange(Inbox, {}); }
+  bool Reliable() const override;
+
+  void RunThread();
+  std::int64_t NextEvent(std::int64_t firstArrival) const;
+
+  Simulation& Sim;
+  const int Index;
+  const SimulatedPeer Spec;
+  Recorded Recorder;
+  OnlineGame Game;
+  ProgramWorld World;
+  std::thread Thread;
+  bool Started = false;
+  bool Finished = false;
+  std::int64_t WakeAt = 0;
+  std::size_t NextKey = 0;
+  std::vector<Arrival> Inbox;
+  PeerResult Result;
+};
+
+class Simulation {
+ public:
+  Simulation(const LinkConditions& link, std::uint32_t seed) : Link(link), Random(seed) {}
+
+  void Send(int from, std::span<const std::uint8_t> bytes);
+  // Hands the turn from the running machine back to the scheduler, and waits for its own.
+  void Yield(Machine& machine);
+  void Finish(Machine& machine);
+  bool Run(std::int64_t limitMicros);
+
+  LinkConditions Link;
+  std::mt19937_64 Random;
+  std::int64_t Now = 0;
+  std::vector<std::unique_ptr<Machine>> Machines;
+  bool Stopping = false;
+
+ private:
+  struct InFlight {
+    std::int64_t At;
+    std::uint64_t Order;
+    int To;
+    Arrival Message;
+  };
+  std::int64_t Delay();
+  void DeliverDue();
+  void Hand(int index);
+
+  std::vector<InFlight> Flying;
+  std::uint64_t Sent = 0;
+  std::map<std::pair<int, int>, std::int64_t> LastArrival;  // a relay keeps each pair's order
+  std::mutex Lock;
+  std::condition_variable Turn;
+  int Running = -1;  // the machine whose turn it is; -1 the scheduler's
+};
+
+Machine::Machine(Simulation& simulation, int index, SimulatedPeer spec, OnlineOptions options)
+    : Sim(simulation), Index(index), Spec(std::move(spec)), Game(*this, *this, [&] {
+        options.Recorder = &Recorder;
+        return options;
+      }()) {}
+
+std::int64_t Machine::RealMicros() {
+  return Sim.Now;
+}
+
+void Machine::Wait(std::int64_t untilMicros, const FrameBuffer&) {
+  WakeAt = untilMicros < 0 ? Forever : untilMicros;
+  Sim.Yield(*this);
+}
+
+std::vector<PeerDevice::Typed> Machine::TakeTyped() {
+  std::vector<Typed> typed;
+  for (; NextKey < Spec.Keys.size() && Spec.Keys[NextKey].AtMicros <= Sim.Now; ++NextKey) {
+    typed.push_back({false, Spec.Keys[NextKey].Key});
+  }
+  return typed;
+}
+
+void Machine::Send(std::span<const std::uint8_t> bytes) {
+  Sim.Send(Index, bytes);
+}
+
+bool Machine::Reliable() const {
+  return Sim.Link.Reliable;
+}
+
+void Machine::RunThread() {
+  try {
+    Result.ExitCode = Game.Run();
+    Result.Final = State;
+  } catch (const SimulationStopped&) {
+    Result.ExitCode = -1;
+  }
+  Result.Recording = Recorder.Lines;
+  Result.EndMs = Game.NowMicros() / 1000;
+  Result.Stats = Game.Stats();
+  Result.Failure = Game.Failure();
+  Sim.Finish(*this);
+}
+
+std::int64_t Machine::NextEvent(std::int64_t firstArrival) const {
+  if (!Started) return Spec.JoinMicros;
+  std::int64_t next = std::min(WakeAt, firstArrival);
+  if (NextKey < Spec.Keys.size()) next = std::min(next, Spec.Keys[NextKey].AtMicros);
+  return std::max(next, Sim.Now);
+}
+
+std::int64_t Simulation::Delay() {
+  if (Link.JitterMicros == 0) return Link.DelayMicros;
+  std::uniform_int_distribution<std::int64_t> jitter(-Link.JitterMicros, Link.JitterMicros);
+  return std::max<std::int64_t>(0, Link.DelayMicros + jitter(Random));
+}
+
+void Simulation::Send(int from, std::span<const std::uint8_t> bytes) {
+  std::uniform_int_distribution<int> percent(0, 99);
+  const int seat = Machines[from]->Spec.Seat;
+  for (const auto& machine : Machines) {
+    const int to = machine->Index;
+    if (to == from) continue;
+    Arrival message{Arrival::Kind::Message, seat, {bytes.begin(), bytes.end()}};
+    if (Link.Reliable) {
+      std::int64_t at = Now + Delay();
+      while (percent(Random) < Link.LossPercent) {
+        at += std::max(MinRetransmitMicros, 2 * Link.DelayMicros);
+      }
+      at = std::max(at, LastArrival[{from, to}]);
+      LastArrival[{from, to}] = at;
+      Flying.push_back({at, Sent++, to, std::move(message)});
+      continue;
+    }
+    if (percent(Random) < Link.LossPercent) continue;
+    if (percent(Random) < Link.DuplicatePercent) {
+      Flying.push_back({Now + Delay(), Sent++, to, message});
+    }
+    Flying.push_back({Now + Delay(), Sent++, to, std::move(message)});
+  }
+}
+
+void Simulation::DeliverDue() {
+  std::stable_sort(Flying.begin(), Flying.end(), [](const InFlight& a, const InFlight& b) {
+    return std::tie(a.At, a.Order) < std::tie(b.At, b.Order);
+  });
+  std::size_t due = 0;
+  for (; due < Flying.size() && Flying[due].At <= Now; ++due) {
+    Machines[Flying[due].To]->Inbox.push_back(std::move(Flying[due].Message));
+  }
+  Flying.erase(Flying.begin(), Flying.begin() + static_cast<std::ptrdiff_t>(due));
+}
+
+void Simulation::Yield(Machine& machine) {
+  machine.World = {State, SaveServices()};
+  {
+    std::unique_lock guard(Lock);
+    Running = -1;
+    Turn.notify_all();
+    Turn.wait(guard, [&] { return Running == machine.Index; });
+  }
+  if (Stopping) throw SimulationStopped{};
+  State = machine.World.Game;
+  RestoreServices(machine.World.Services);
+  UseBackend(&machine.Game);
+}
+
+void Simulation::Finish(Machine& machine) {
+  std::lock_guard guard(Lock);
+  machine.Finished = true;
+  Running = -1;
+  Turn.notify_all();
+}
+
+void Simulation::Hand(int index) {
+  std::unique_lock guard(Lock);
+  Running = index;
+  Turn.notify_all();
+  Turn.wait(guard, [&] { return Running == -1; });
+}
+
+bool Simulation::Run(std::int64_t limitMicros) {
+  for (;;) {
+    std::int64_t next = Forever;
+    Machine* chosen = nullptr;
+    for (const auto& machine : Machines) {
+      if (machine->Finished) continue;
+      std::int64_t arrival = Forever;
+      for (const InFlight& flying : Flying) {
+        if (flying.To == machine->Index) arrival = std::min(arrival, flying.At);
+      }
+      if (!machine->Inbox.empty()) arrival = Now;
+      const std::int64_t at = machine->NextEvent(arrival);
+      if (at < next) {
+        next = at;
+        chosen = machine.get();
+      }
+    }
+    if (chosen == nullptr) return true;
+    if (next > limitMicros) break;
+    Now = next;
+    DeliverDue();
+    if (!chosen->Started) {
+      chosen->Started = true;
+      chosen->Thread = std::thread([chosen, this] {
+        {
+          std::unique_lock guard(Lock);
+          Turn.wait(guard, [&] { return Running == chosen->Index; });
+        }
+        State = GameState{};
+        ResetKeyboard();
+        chosen->RunThread();
+      });
+    }
+    Hand(chosen->Index);
+  }
+  // Out of time: every machine still running is stopped in its wait.
+  Stopping = true;
+  for (const auto& machine : Machines) {
+    if (machine->Started && !machine->Finished) Hand(machine->Index);
+  }
+  return false;
+}
+
+}  // namespace
+
+RoomResult SimulateRoom(const std::vector<SimulatedPeer>& peers, const LinkConditions& link,
+                        std::uint32_t gameSeed, std::uint32_t linkSeed, std::int64_t limitMicros) {
+  Simulation simulation(link, linkSeed);
+  std::vector<int> seats;
+  for (const SimulatedPeer& peer : peers) seats.push_back(peer.Seat);
+  for (std::size_t i = 0; i < peers.size(); ++i) {
+    OnlineOptions options;
+    options.Seat = peers[i].Seat;
+    options.SeatsPresent = seats;
+    if (peers[i].Seat == HostSeat) options.Seed = gameSeed;
+    simulation.Machines.push_back(
+        std::make_unique<Machine>(simulation, static_cast<int>(i), peers[i], options));
+  }
+  RoomResult result;
+  result.TimedOut = !simulation.Run(limitMicros);
+  for (const auto& machine : simulation.Machines) {
+    if (machine->Thread.joinable()) machine->Thread.join();
+    result.Peers.push_back(machine->Result);
+  }
+  UseBackend(nullptr);
+  return result;
+}

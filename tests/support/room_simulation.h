@@ -1,0 +1,58 @@
+#pragma once
+// A room of machines in one process, over simulated links, on a simulated clock: each machine's
+// whole program runs on a thread of its own, one at a time, its program-wide state swapped in
+// while it runs. Deterministic for a seed, and as fast as the games allow.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "online/online_game.h"
+#include "online/seat_keys.h"
+#include "recording/scripted_key.h"
+#include "services/backend.h"
+#include "state/game_state.h"
+
+// How a message travels from one machine to another.
+struct LinkConditions {
+  const char* Name = "perfect";
+  std::int64_t DelayMicros = 0;   // one way
+  std::int64_t JitterMicros = 0;  // +- around the delay
+  int LossPercent = 0;
+  int DuplicatePercent = 0;
+  // A relay over TCP: every message arrives, in order; a lost one holds the later ones back
+  // until it is sent again, a round trip later.
+  bool Reliable = true;
+};
+
+// A key a player types at a real moment of the simulation.
+struct PlayerKey {
+  std::int64_t AtMicros = 0;
+  PcKey Key;
+};
+
+struct SimulatedPeer {
+  int Seat = 1;
+  std::vector<PlayerKey> Keys;
+  std::int64_t JoinMicros = 0;  // when it comes into the room
+};
+
+struct PeerResult {
+  int ExitCode = 0;
+  GameState Final;
+  FrameBuffer Screen;
+  std::string Recording;  // key script lines, as the recorder was told them
+  std::int64_t EndMs = 0;
+  OnlineStats Stats;
+  std::string Failure;
+};
+
+struct RoomResult {
+  std::vector<PeerResult> Peers;
+  bool TimedOut = false;
+};
+
+// Plays the room to the end of every machine's program, or until `limitMicros` of simulated
+// time.
+RoomResult SimulateRoom(const std::vector<SimulatedPeer>& peers, const LinkConditions& link,
+                        std::uint32_t gameSeed, std::uint32_t linkSeed,
+                        std::int64_t limitMicros = 120'000'000);
