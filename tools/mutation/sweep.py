@@ -56,7 +56,7 @@ DEFAULT_PATHS = [path for patterns, _ in SCOPE for path in scope_files(patterns)
 # clock's, orvan-headless the golden replays'.
 TARGETS = ["orvan_tests", "orvan-headless", "orvan_window_tests"]
 # A test takes well under a second; a mutant that makes one loop for ever is cut after this
-# many seconds (tests that name a timeout of their own keep it).
+# many seconds (the window's unit tests, which name their own timeout, keep theirs).
 TEST_TIMEOUT = 10
 
 
