@@ -1,7 +1,7 @@
 // What the browser tests and the browser benchmark share: the site served on 127.0.0.1, headless
 // Chromium, the page's state, its canvas pixels and the headless runner's screens to compare.
 import {execFileSync, spawn} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {dirname, extname, join, normalize, resolve} from 'node:path';
@@ -210,4 +210,51 @@ export async function startWebServer(siteDir) {
     server.on('exit', (code) => failed(new Error(`web_server.py ended with ${code}`)));
   });
   return {url, close: () => server.kill()};
+}
+
+// The browser's downloads, kept in a folder of their own: next() gives the next one finished,
+// with the name the page gave it and its bytes.
+export async function catchDownloads(browser) {
+  const dir = mkdtempSync(join(tmpdir(), 'orvan-downloads-'));
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+                     {behavior: 'allowAndName', downloadPath: dir, eventsEnabled: true});
+  const names = new Map();
+  const finished = [];
+  let wake = null;
+  session.on('Browser.downloadWillBegin', (event) => names.set(event.guid, event.suggestedFilename));
+  session.on('Browser.downloadProgress', (event) => {
+    if (event.state !== 'completed') return;
+    finished.push({name: names.get(event.guid), bytes: readFileSync(join(dir, event.guid))});
+    if (wake) wake();
+  });
+  let taken = 0;
+  return {
+    async next() {
+      while (finished.length <= taken) await new Promise((done) => { wake = done; });
+      return finished[taken++];
+    },
+    close() {
+      rmSync(dir, {recursive: true, force: true});
+    },
+  };
+}
+
+// The headless runner's last screen and last line for a recording (its own seed and size).
+export function replayHeadless(headlessExe, recording) {
+  const dir = mkdtempSync(join(tmpdir(), 'orvan-headless-'));
+  try {
+    const png = join(dir, 'screen.png');
+    const file = join(dir, 'recording.txt');
+    writeFileSync(file, recording);
+    let output;
+    try {
+      output = execFileSync(headlessExe, ['--png', png, file], {encoding: 'utf8'});
+    } catch (failed) {
+      output = failed.stdout;
+    }
+    return {screen: decodePng(readFileSync(png)), lastLine: output.trim().split('\n').pop()};
+  } finally {
+    rmSync(dir, {recursive: true, force: true});
+  }
 }

@@ -8,7 +8,10 @@
 class PacingClock {
  public:
   PacingClock(std::int64_t frameMicros, std::int64_t catchUpMicros)
-      : FrameMicros(frameMicros), CatchUpMicros(catchUpMicros) {}
+      : BaseFrameMicros(frameMicros),
+        BaseCatchUpMicros(catchUpMicros),
+        FrameMicros(frameMicros),
+        CatchUpMicros(catchUpMicros) {}
 
   // The time the game sees, in microseconds; it only moves when the game waits.
   std::int64_t Now() const { return GameMicros; }
@@ -26,8 +29,16 @@ class PacingClock {
   // How far the game is ahead of real time (negative: behind).
   std::int64_t Lead(std::int64_t realMicros) const { return GameMicros - (realMicros - Offset); }
   std::int64_t Frame() const { return FrameMicros; }
+  // For real times that run `speed` times faster (a replay at 2x or 4x): a frame, and the
+  // stall caught up, are as many times longer in them.
+  void Scale(int speed) {
+    FrameMicros = BaseFrameMicros * speed;
+    CatchUpMicros = BaseCatchUpMicros * speed;
+  }
 
  private:
+  std::int64_t BaseFrameMicros;
+  std::int64_t BaseCatchUpMicros;
   std::int64_t FrameMicros;
   std::int64_t CatchUpMicros;
   std::int64_t GameMicros = 0;

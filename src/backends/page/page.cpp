@@ -16,6 +16,8 @@ EM_JS(void, PageSetStateJs, (const char* state), { OrvanPage.setState(UTF8ToStri
 EM_JS(void, PageShowEndedJs, (int exitCode, double clockMs), {
   OrvanPage.showEnded(exitCode, clockMs);
 });
+EM_JS(void, PageRunStartsJs, (int replay), { OrvanPage.runStarts(replay !== 0); });
+EM_JS(void, PageShowReplayOverJs, (), { OrvanPage.showReplayOver(); });
 EM_JS(int, PageSeedTextJs, (char* buffer, int size), {
   const text = new URLSearchParams(window.location.search).get('seed');
   if (text === null) return -1;
@@ -43,6 +45,14 @@ void PageSetState(const char* state) {
 
 void PageShowEnded(int exitCode, std::int64_t clockMs) {
   PageShowEndedJs(exitCode, static_cast<double>(clockMs));
+}
+
+void PageRunStarts(bool replay) {
+  PageRunStartsJs(replay ? 1 : 0);
+}
+
+void PageShowReplayOver() {
+  PageShowReplayOverJs();
 }
 
 namespace {

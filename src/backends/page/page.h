@@ -15,6 +15,11 @@ void PageSetState(const char* state);
 // The program ended: the page keeps the screen, says how to start again and sets data-state
 // "ended", data-exit-code and data-clock-ms (the program's clock when it ended).
 void PageShowEnded(int exitCode, std::int64_t clockMs);
+// A run begins: a live one (the keyboard, recorded) or a replay of a recording.
+void PageRunStarts(bool replay);
+// A replay has shown all its recording holds: the page keeps the screen and says so, with
+// data-state "replayed".
+void PageShowReplayOver();
 // The seed given as ?seed=N in the address; a bad one is said under the screen, once.
 std::optional<std::uint32_t> PageSeed();
 

@@ -12,6 +12,10 @@ var OrvanPage = (function () {
 
   let ready = false;
   let state = '';
+  let mode = 'live';  // or 'replay'
+  let replayPaused = false;
+  let whenReady = [];  // what waits for the program's start
+  let printScreenDown = false;
   let wakeInput = null;
   let wakeRestart = null;
   let firstFrameMs = null;
@@ -70,11 +74,92 @@ var OrvanPage = (function () {
         (event.getModifierState('NumLock') || digit ? 16 : 0);
   }
 
+  // Wakes the program wherever it waits for the page, so that it takes up what was chosen.
+  function wakeAll() {
+    const input = wakeInput;
+    const restarting = wakeRestart;
+    wakeInput = null;
+    wakeRestart = null;
+    wake(input);
+    wake(restarting);
+  }
+
   function restart() {
     say('');
-    const resolve = wakeRestart;
-    wakeRestart = null;
-    wake(resolve);
+    _OrvanStartLive();
+    wakeAll();
+  }
+
+  // A name for a file saved now: orvan-YYYYMMDD-HHMMSS and the extension.
+  function datedName(extension) {
+    const now = new Date();
+    const two = (value) => String(value).padStart(2, '0');
+    return `orvan-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-` +
+        `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}.${extension}`;
+  }
+
+  function download(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  // The screen as a PNG of 640 x 480, one image pixel per game pixel.
+  function saveScreenshot() {
+    canvas.toBlob((blob) => {
+      if (blob) download(blob, datedName('png'));
+    }, 'image/png');
+  }
+
+  // Print Screen alone saves the screen (with Ctrl it is a key of the game's). Some systems
+  // report only its release, so either starts it, once.
+  function isScreenshotKey(event) {
+    return event.code === 'PrintScreen' && !event.ctrlKey && !event.altKey && !event.metaKey;
+  }
+
+  function onKeyUp(event) {
+    if (!isScreenshotKey(event)) return;
+    event.preventDefault();
+    if (!printScreenDown) saveScreenshot();
+    printScreenDown = false;
+  }
+
+  // In a replay the keys steer the replay, never the game.
+  function onReplayKey(event) {
+    const speeds = {Digit1: 1, Digit2: 2, Digit4: 4, Numpad1: 1, Numpad2: 2, Numpad4: 4};
+    if (event.code === 'Space') {
+      setReplayPaused(!replayPaused);
+    } else if (event.code === 'KeyR' || event.code === 'Home') {
+      replayAgain();
+    } else if (event.code in speeds) {
+      setReplaySpeed(speeds[event.code]);
+    } else if (event.code === 'Escape') {
+      restart();
+    } else {
+      return;
+    }
+    event.preventDefault();
+  }
+
+  function setReplayPaused(paused) {
+    replayPaused = paused;
+    canvas.dataset.paused = String(paused);
+    _OrvanReplayControl(0, paused ? 1 : 0);
+  }
+
+  function setReplaySpeed(speed) {
+    canvas.dataset.speed = String(speed);
+    _OrvanReplayControl(1, speed);
+  }
+
+  function replayAgain() {
+    say('');
+    _OrvanReplayControl(2, 0);
+    wakeAll();
   }
 
   function onKeyDown(event) {
@@ -88,12 +173,26 @@ var OrvanPage = (function () {
       if (!event.repeat) OrvanLayout.toggleHelp();
       return;
     }
-    if (state === 'ended') {
-      if (!browserKeeps(event)) event.preventDefault();
-      if (!modifierNames.includes(event.key)) restart();
+    if (isScreenshotKey(event)) {
+      event.preventDefault();
+      if (!event.repeat && !printScreenDown) saveScreenshot();
+      printScreenDown = true;
       return;
     }
     if (!ready) return;
+    if (state === 'ended' || state === 'replayed') {
+      if (!browserKeeps(event)) event.preventDefault();
+      if (state === 'replayed' && event.code === 'KeyR') {
+        replayAgain();
+      } else if (!modifierNames.includes(event.key)) {
+        restart();
+      }
+      return;
+    }
+    if (mode === 'replay') {
+      if (!browserKeeps(event)) onReplayKey(event);
+      return;
+    }
     if (!message.hidden) say('');
     stringToUTF8(event.code, _OrvanCodeBuffer(), 32);
     if (_OrvanKeyDown(modifierBits(event))) event.preventDefault();
@@ -110,11 +209,13 @@ var OrvanPage = (function () {
   }
 
   window.addEventListener('keydown', onKeyDown);
+  window.addEventListener('keyup', onKeyUp);
   document.addEventListener('visibilitychange', onVisibilityChange);
   document.addEventListener('fullscreenchange', onFullscreenChange);
   canvas.addEventListener('dblclick', toggleFullscreen);
   document.addEventListener('mousedown', (event) => {
-    if (state === 'ended' && !event.target.closest('#help, #help-toggle')) restart();
+    const ended = state === 'ended' || state === 'replayed';
+    if (ended && !event.target.closest('#help, #help-toggle, #replay-bar')) restart();
   });
   document.getElementById('help-toggle').addEventListener('click', (event) => {
     event.currentTarget.blur();  // Space and Enter go to the game, not to the button
@@ -122,6 +223,8 @@ var OrvanPage = (function () {
   });
   Module.onRuntimeInitialized = () => {
     ready = true;
+    for (const task of whenReady) task();
+    whenReady = [];
   };
   return {
     say: say,
@@ -135,6 +238,34 @@ var OrvanPage = (function () {
       context.putImageData(image, 0, 0, left, top, width, height);
       if (firstFrameMs === null) firstFrameMs = performance.now();
       ++framesDrawn;
+    },
+    // Runs `task` once the program has started (at once if it has).
+    whenReady(task) {
+      if (ready) {
+        task();
+      } else {
+        whenReady.push(task);
+      }
+    },
+    wakeAll: wakeAll,
+    download: download,
+    datedName: datedName,
+    setReplayPaused: setReplayPaused,
+    setReplaySpeed: setReplaySpeed,
+    replayAgain: replayAgain,
+    playLive: restart,
+    mode: () => mode,
+    runStarts(replay) {
+      mode = replay ? 'replay' : 'live';
+      canvas.dataset.mode = mode;
+      replayPaused = false;
+      canvas.dataset.paused = 'false';
+      canvas.dataset.speed = '1';
+      document.dispatchEvent(new Event('orvanrun'));
+    },
+    showReplayOver() {
+      setState('replayed');
+      say(OrvanHelp.text('replayOver'));
     },
     showEnded(exitCode, clockMs) {
       setState('ended');

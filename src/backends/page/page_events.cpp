@@ -3,9 +3,13 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "backends/page/page_backend.h"
+#include "backends/page/page_replay.h"
+#include "backends/page/run_in_page.h"
 #include "backends/shared/physical_keys.h"
 #include "services/backend.h"
 
@@ -38,6 +42,14 @@ bool BrowserKeeps(std::uint16_t usage, KeyModifiers held) {
 
 char CodeName[32];
 
+// What a key reaches: the run in progress, or nothing between runs.
+void Type(const ScriptedKey& key) {
+  if (PageBackend* backend = RunningPageBackend()) backend->Typed(key);
+}
+
+// Handed to page.js, which copies them before it calls again.
+std::string Handed;
+
 }  // namespace
 
 extern "C" {
@@ -54,16 +66,50 @@ EMSCRIPTEN_KEEPALIVE int OrvanKeyDown(int modifiers) {
   if (!usage) return 0;
   const KeyModifiers held = Unpacked(modifiers);
   if (IsCtrlBreakUsage(*usage, held)) {
-    TypeBreak();
+    Type(ScriptedKey{0, ScriptedKey::Kind::Break, 0, 0});
     return 1;
   }
   const auto typed = TranslateUsage(*usage, held);
-  if (typed) TypeKey(*typed);
+  if (typed) Type(ScriptedKey::Of(*typed));
   return typed && !BrowserKeeps(*usage, held) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void OrvanVisibility(int hidden) {
   if (PageBackend* backend = RunningPageBackend()) backend->SetHidden(hidden != 0);
+}
+
+// A recording opened in the page (`length` bytes at `text`): replayed from the next wait on, or
+// refused. Returns the refusal, one line; empty when it is replayed.
+EMSCRIPTEN_KEEPALIVE const char* OrvanOpenRecording(const char* text, int length) {
+  std::string error;
+  auto replay = ReadPageReplay(std::string_view(text, static_cast<std::size_t>(length)), error);
+  if (replay) ChooseReplay(std::move(*replay));
+  Handed = replay ? std::string() : error;
+  return Handed.c_str();
+}
+
+// The replay's controls: 0 holds it still (value 1) or lets it go on (0), 1 sets its speed
+// (value 1, 2 or 4), 2 starts it again from its beginning.
+EMSCRIPTEN_KEEPALIVE void OrvanReplayControl(int action, int value) {
+  PageBackend* backend = RunningPageBackend();
+  if (action == 2) {
+    ChooseReplayAgain();
+    return;
+  }
+  if (backend == nullptr || !backend->Replaying()) return;
+  if (action == 0) backend->SetReplayPaused(value != 0);
+  if (action == 1 && (value == 1 || value == 2 || value == 4)) backend->SetReplaySpeed(value);
+}
+
+// A fresh program on the keyboard, after a run has ended or instead of a replay.
+EMSCRIPTEN_KEEPALIVE void OrvanStartLive() {
+  ChooseLiveRun();
+}
+
+// The recording of the last game played here, as a file holds it (empty: none yet).
+EMSCRIPTEN_KEEPALIVE const char* OrvanRecordingText() {
+  Handed = LastRecording();
+  return Handed.c_str();
 }
 
 // For the benchmark: the program's clock, the ticks of play, the real seconds between them and

@@ -29,7 +29,19 @@ var OrvanHelp = (function () {
         ['Alt+Enter', 'cela obrazovka (nebo dvojklik)'], ['Print Screen', 'snimek obrazovky (PNG)'],
         ['?', 'tato napoveda'],
       ],
+      recordingsTitle: 'Zaznamy',
       recording: 'Stahnout zaznam posledni hry',
+      link: 'Zkopirovat odkaz na posledni hru',
+      open: 'Otevrit zaznam (nebo soubor pretahnout na stranku)',
+      replayKeys: [
+        ['mezernik', 'pozastavit prehravani'], ['R', 'prehrat znovu od zacatku'],
+        ['1 2 4', 'rychlost'], ['Esc', 'hrat sam'],
+      ],
+      replayOver: 'Zaznam prehran. Znovu: R. Hrat: libovolna klavesa nebo kliknuti.',
+      refused: 'Zaznam odmitnut: ',
+      noRecording: 'Zatim neni zadna hra k ulozeni.',
+      linkCopied: 'Odkaz na posledni hru je ve schrance i v adrese teto stranky.',
+      pause: 'Pauza', again: 'Znovu', live: 'Hrat',
     },
     en: {
       label: 'Kolvar Orvan: the 640 x 480 game screen',
@@ -56,7 +68,19 @@ var OrvanHelp = (function () {
         ['Alt+Enter', 'full screen (or double-click)'], ['Print Screen', 'screenshot (PNG)'],
         ['?', 'this help'],
       ],
+      recordingsTitle: 'Recordings',
       recording: 'Download the last game\'s recording',
+      link: 'Copy a link to the last game',
+      open: 'Open a recording (or drop its file on the page)',
+      replayKeys: [
+        ['Space', 'hold the replay still'], ['R', 'replay from the start'], ['1 2 4', 'speed'],
+        ['Esc', 'play yourself'],
+      ],
+      replayOver: 'Replay over. Again: R. Play: any key or a click.',
+      refused: 'Recording refused: ',
+      noRecording: 'No game to save yet.',
+      linkCopied: 'The link to the last game is on the clipboard and in this page\'s address.',
+      pause: 'Pause', again: 'Again', live: 'Play',
     },
   };
   // Each player's keys as the menu draws them: the eight headings around the middle, colour.
@@ -120,14 +144,22 @@ var OrvanHelp = (function () {
       }
       show(other);
     });
-    const recording = element('a', text.recording, 'recording');
-    recording.id = 'download-recording';
-    recording.hidden = true;
+    const actions = element('ul', undefined, 'recordings');
+    for (const [id, label] of [['download-recording', text.recording],
+                               ['link-recording', text.link], ['open-recording', text.open]]) {
+      const action = element('button', label);
+      action.type = 'button';
+      action.id = id;
+      const item = element('li');
+      item.append(action);
+      actions.append(item);
+    }
     help.replaceChildren(
         switcher, element('h1', 'Kolvar Orvan'), element('p', text.about),
         element('h2', text.keysTitle), playersTable(text), element('p', text.turnNote),
         element('h2', text.menuTitle), keyList(text.menu), element('h2', text.screensTitle),
-        keyList(text.screens), element('h2', text.pageTitle), keyList(text.page), recording);
+        keyList(text.screens), element('h2', text.pageTitle), keyList(text.page),
+        element('h2', text.recordingsTitle), actions, keyList(text.replayKeys));
     help.dataset.language = language;
     if (typeof OrvanLayout !== 'undefined') OrvanLayout.place();
     document.dispatchEvent(new Event('orvanhelp'));
@@ -148,5 +180,10 @@ var OrvanHelp = (function () {
   }
 
   show(initialLanguage());
-  return {language: () => language, show: show};
+  return {
+    language: () => language,
+    show: show,
+    // A text of the page's in the language shown.
+    text: (key) => texts[language][key],
+  };
 })();

@@ -1,0 +1,201 @@
+// Recordings in the page: the last game downloaded as the window's --record writes it, or carried
+// in a link (gzipped into the address's fragment, which no server sees); a recording opened from
+// a file, dropped on the page or arriving by a link, handed to the program's own parser and
+// replayed there. Whatever is refused is said in one line and nothing runs.
+// Included at the top of orvan.js, after page.js.
+var OrvanRecording = (function () {
+  'use strict';
+  // Larger than the keys of any game; a file or a link's recording beyond it is not read.
+  const MaxRecordingBytes = 4 << 20;
+  const FragmentKey = '#recording=';
+
+  const canvas = document.getElementById('screen');
+  const picker = document.createElement('input');
+  picker.type = 'file';
+  picker.accept = '.txt,text/plain';
+  picker.hidden = true;
+  document.body.append(picker);
+
+  const bar = document.createElement('div');
+  bar.id = 'replay-bar';
+  bar.hidden = true;
+  document.body.append(bar);
+
+  function refuse(fault) {
+    OrvanPage.say(OrvanHelp.text('refused') + fault);
+  }
+
+  // Hands the bytes to the program's parser; a refusal comes back as one line.
+  function open(bytes) {
+    OrvanPage.whenReady(() => {
+      const at = _malloc(Math.max(1, bytes.length));
+      HEAPU8.set(bytes, at);
+      const fault = UTF8ToString(_OrvanOpenRecording(at, bytes.length));
+      _free(at);
+      if (fault !== '') {
+        refuse(fault);
+        return;
+      }
+      OrvanPage.say('');
+      OrvanPage.wakeAll();
+    });
+  }
+
+  function openFile(file) {
+    if (file.size > MaxRecordingBytes) {
+      refuse(`${file.name} is longer than ${MaxRecordingBytes} bytes`);
+      return;
+    }
+    file.arrayBuffer().then((buffer) => open(new Uint8Array(buffer)),
+                            () => refuse(`${file.name} cannot be read`));
+  }
+
+  function lastRecording() {
+    return UTF8ToString(_OrvanRecordingText());
+  }
+
+  function toBase64Url(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; ++i) text += String.fromCharCode(bytes[i]);
+    return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  function fromBase64Url(text) {
+    const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  async function gzipped(text) {
+    const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('gzip'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  // The bytes a gzip stream holds, read no further than the bound.
+  async function gunzipped(bytes) {
+    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))
+                       .getReader();
+    const chunks = [];
+    let total = 0;
+    for (;;) {
+      const chunk = await reader.read();
+      if (chunk.done) break;
+      total += chunk.value.length;
+      if (total > MaxRecordingBytes) {
+        reader.cancel().catch(() => {});
+        throw new RangeError(`the link's recording is longer than ${MaxRecordingBytes} bytes`);
+      }
+      chunks.push(chunk.value);
+    }
+    const whole = new Uint8Array(total);
+    let offset = 0;
+    for (const chunk of chunks) {
+      whole.set(chunk, offset);
+      offset += chunk.length;
+    }
+    return whole;
+  }
+
+  // A link that opens into the replay of `text`.
+  async function linkFor(text) {
+    const address = new URL(window.location.href);
+    address.hash = '';
+    return address.href + FragmentKey + toBase64Url(await gzipped(text));
+  }
+
+  async function openFragment() {
+    const hash = window.location.hash;
+    if (!hash.startsWith(FragmentKey)) return;
+    let packed;
+    try {
+      packed = fromBase64Url(hash.slice(FragmentKey.length));
+    } catch (error) {
+      refuse('the link\'s recording is not base64url text');
+      return;
+    }
+    // A fragment longer than the bound cannot be the gzip of a recording within it.
+    if (packed.length > MaxRecordingBytes) {
+      refuse(`the link's recording is longer than ${MaxRecordingBytes} bytes`);
+      return;
+    }
+    try {
+      open(await gunzipped(packed));
+    } catch (error) {
+      refuse(error instanceof RangeError ? error.message : 'the link\'s recording does not unpack (gzip)');
+    }
+  }
+
+  function downloadLast() {
+    const text = lastRecording();
+    if (text === '') {
+      OrvanPage.say(OrvanHelp.text('noRecording'));
+      return;
+    }
+    OrvanPage.download(new Blob([text], {type: 'text/plain'}), OrvanPage.datedName('txt'));
+  }
+
+  async function copyLink() {
+    const text = lastRecording();
+    if (text === '') {
+      OrvanPage.say(OrvanHelp.text('noRecording'));
+      return;
+    }
+    const link = await linkFor(text);
+    // In the address too, where it can be copied by hand; the page does not open it again.
+    history.replaceState(null, '', link);
+    try {
+      await navigator.clipboard.writeText(link);
+    } catch (refused) {
+      // No clipboard (an insecure page, a refusal): the address holds it.
+    }
+    OrvanPage.say(OrvanHelp.text('linkCopied'));
+  }
+
+  function button(label, action) {
+    const made = document.createElement('button');
+    made.type = 'button';
+    made.textContent = label;
+    made.addEventListener('click', (event) => {
+      event.currentTarget.blur();
+      action();
+    });
+    return made;
+  }
+
+  function showBar() {
+    bar.hidden = OrvanPage.mode() !== 'replay';
+    bar.replaceChildren(
+        button(OrvanHelp.text('pause'),
+               () => OrvanPage.setReplayPaused(canvas.dataset.paused !== 'true')),
+        button(OrvanHelp.text('again'), () => OrvanPage.replayAgain()),
+        button('1x', () => OrvanPage.setReplaySpeed(1)),
+        button('2x', () => OrvanPage.setReplaySpeed(2)),
+        button('4x', () => OrvanPage.setReplaySpeed(4)),
+        button(OrvanHelp.text('live'), () => OrvanPage.playLive()));
+  }
+
+  document.addEventListener('click', (event) => {
+    const id = event.target.id;
+    if (id === 'download-recording') downloadLast();
+    if (id === 'link-recording') copyLink();
+    if (id === 'open-recording') picker.click();
+    if (event.target.closest('#help button')) event.target.blur();
+  });
+  picker.addEventListener('change', () => {
+    if (picker.files.length > 0) openFile(picker.files[0]);
+    picker.value = '';
+  });
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    const files = event.dataTransfer ? event.dataTransfer.files : [];
+    if (files.length > 0) openFile(files[0]);
+  });
+  window.addEventListener('hashchange', openFragment);
+  document.addEventListener('orvanrun', showBar);
+  document.addEventListener('orvanhelp', showBar);
+  openFragment();
+
+  return {linkFor: linkFor, open: open};
+})();
