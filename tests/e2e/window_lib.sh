@@ -81,7 +81,8 @@ game_running() {
 start_game() {
   "$ORVAN" "$@" >"$WORK/game.out" 2>"$WORK/game.err" &
   GAME_PID=$!
-  WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kolvar Orvan$' | head -n1) ||
+  # A short replay may be over, and say so in the title, by the time the window is looked for.
+  WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kolvar Orvan( - .*)?$' | head -n1) ||
     true
   [[ -n $WINDOW ]] || fail "no window titled Kolvar Orvan appeared"
   xdotool windowfocus --sync "$WINDOW"
