@@ -174,6 +174,29 @@ TEST(PadMapper, AfterEscNoPadTypesUntilTheProgramWaitsAgain) {
   EXPECT_EQ(one.Poll(StickAt(180)), "4");
 }
 
+TEST(PadMapper, AKeyboardEscInPlaySilencesThePadsToo) {
+  struct Case {
+    const char* What;
+    PcKey Typed;
+    ProgramPhase Phase;
+    bool Latched;
+  };
+  const Case cases[] = {
+      {"Esc in play", PcKey::Character(27), ProgramPhase::Play, true},
+      {"Esc in the menu", PcKey::Character(27), ProgramPhase::Menu, false},
+      {"Esc on the colour screen", PcKey::Character(27), ProgramPhase::ColourScreen, false},
+      {"Esc on a result", PcKey::Character(27), ProgramPhase::Result, false},
+      {"a steering key in play", PcKey::Character('q'), ProgramPhase::Play, false},
+      {"a key without a character, scan 27", PcKey::WithScan(27), ProgramPhase::Play, false},
+  };
+  for (const Case& c : cases) {
+    Polls polls(2);
+    LatchOnKeyboardEscape(c.Typed, c.Phase, polls.EscapeLatched);
+    EXPECT_EQ(polls.EscapeLatched, c.Latched) << c.What;
+    EXPECT_EQ(polls.Poll(StickAt(135)), c.Latched ? "" : "q") << c.What;
+  }
+}
+
 TEST(ProgramPhase, TheScreenAWaitIsOnFollowsFromTheState) {
   struct Case {
     const char* What;

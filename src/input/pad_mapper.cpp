@@ -63,6 +63,16 @@ constexpr std::array GoOnButtons = {
 
 }  // namespace
 
+void LatchOnKeyboardEscape(const PcKey& typed, ProgramPhase phase, bool& escapeLatched) {
+  if (phase == ProgramPhase::Play && !typed.Extended && typed.Char == EscapeKey) {
+    escapeLatched = true;
+  }
+}
+
+void EndEscapeLatchOutsidePlay(ProgramPhase phase, bool& escapeLatched) {
+  if (phase != ProgramPhase::Play) escapeLatched = false;
+}
+
 char StickSectors::Read(float x, float y) {
   if (std::hypot(x, y) < DeadZone) return Current = 0;
   const double degrees = std::atan2(-y, x) * 180.0 / std::numbers::pi;
@@ -89,7 +99,7 @@ std::vector<PcKey> PadMapper::Poll(const PadState& pad, ProgramPhase phase, bool
   const bool headingChanged = heading != LastHeading;
   LastHeading = heading;
 
-  if (phase != ProgramPhase::Play) escapeLatched = false;
+  EndEscapeLatchOutsidePlay(phase, escapeLatched);
   if (phase == ProgramPhase::Play && !escapeLatched) {
     if (headingChanged && heading != 0) keys.push_back(Typed(SteeringKey(Player, heading)));
     if (pressed(PadRightShoulder)) keys.push_back(Typed(ColourKey(Player, +1)));

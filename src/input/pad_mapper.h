@@ -30,6 +30,11 @@ class StickSectors {
   char Current = 0;
 };
 
+// A keyboard's Esc in play silences the pads as a pad's own does (see PadMapper::Poll).
+void LatchOnKeyboardEscape(const PcKey& typed, ProgramPhase phase, bool& escapeLatched);
+// The silence after an Esc ends once the program waits for a key: at every poll, pads or none.
+void EndEscapeLatchOutsidePlay(ProgramPhase phase, bool& escapeLatched);
+
 class PadMapper {
  public:
   explicit PadMapper(int player) : Player(player) {}

@@ -6,10 +6,11 @@
 // 99th percentile of (tick period - TickDelay), frames presented per second, CPU seconds per
 // second of play and the key-to-screen latency (a steering key pushed into the window's events
 // to the first present that shows the turn: median and 99th percentile); then the CPU the
-// waiting menu uses, the time from start to the first presented frame and the peak resident
-// memory. --quick plays fewer ticks; --repeats plays every speed N times (by turns) and takes
-// each figure's median over them; --check (3 repeats unless told) also compares those medians
-// with the targets, names each one missed and exits 1 when one is.
+// waiting menu uses (also with a virtual pad attached, report only), the time from start to
+// the first presented frame and the peak resident memory. --quick plays fewer ticks; --repeats
+// plays every speed N times (by turns) and takes each figure's median over them; --check (3
+// repeats unless told) also compares those medians with the targets, names each one missed and
+// exits 1 when one is.
 #include <SDL.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -179,6 +181,60 @@ bool ParseRepeats(std::string_view text, int& repeats) {
   return error == std::errc() && end == text.data() + text.size() && repeats >= 1 && repeats <= 100;
 }
 
+// A virtual game controller, as the window finds a pad plugged in; counts the window's reads.
+class VirtualPad {
+ public:
+  VirtualPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "orvan-bench pad";
+    desc.userdata = &Reads;
+    desc.Update = [](void* reads) { ++*static_cast<std::atomic<int>*>(reads); };
+    Index = SDL_JoystickAttachVirtualEx(&desc);
+    // Opened here too, since SDL reads a virtual pad only while someone has it open.
+    Joystick = Index < 0 ? nullptr : SDL_JoystickOpen(Index);
+  }
+  ~VirtualPad() {
+    if (Joystick != nullptr) SDL_JoystickClose(Joystick);
+    if (Index >= 0) SDL_JoystickDetachVirtual(Index);
+  }
+  VirtualPad(const VirtualPad&) = delete;
+  VirtualPad& operator=(const VirtualPad&) = delete;
+
+  bool Attached() const { return Joystick != nullptr; }
+  std::atomic<int> Reads = 0;
+
+ private:
+  int Index = -1;
+  SDL_Joystick* Joystick = nullptr;
+};
+
+struct IdleFigures {
+  double CpuShare = 0;
+  double ReadsPerSecond = 0;
+};
+
+// The CPU the waiting menu uses over `ms`, with one virtual pad attached: the window reads
+// pads at its own wakes instead of SDL's polling every millisecond.
+std::optional<IdleFigures> MeasureIdleWithPad(int ms) {
+  VirtualPad pad;
+  if (!pad.Attached()) return std::nullopt;
+  // Read twice: the window has found it and opened it as a pad.
+  for (int waited = 0; pad.Reads < 2; waited += 5) {
+    if (waited > 5000) return std::nullopt;
+    Sleep(5);
+  }
+  const int readsBefore = pad.Reads;
+  const double cpuBefore = CpuSeconds();
+  const auto start = Clock::now();
+  Sleep(ms);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return IdleFigures{(CpuSeconds() - cpuBefore) / seconds, (pad.Reads - readsBefore) / seconds};
+}
+
 // Each speed's repeats as one result; none when no repeat finished.
 std::vector<SpeedResult> Medians(const std::vector<std::vector<SpeedResult>>& repeats,
                                  std::size_t speeds) {
@@ -223,6 +279,7 @@ int main(int argc, char** argv) {
                                                                    {255, 40, false, 0}};
   std::vector<std::vector<SpeedResult>> results;
   ProgramFigures program;
+  std::optional<IdleFigures> idleWithPad;
 
   WatchPresents(NotePresent);
   std::thread driver([&] {
@@ -238,6 +295,7 @@ int main(int argc, char** argv) {
     Sleep(quick ? 1000 : 3000);
     program.MenuCpuShare = (CpuSeconds() - cpuBefore) /
                            std::chrono::duration<double>(Clock::now() - idleStart).count();
+    idleWithPad = MeasureIdleWithPad(quick ? 1000 : 3000);  // detached again before play
     int currentDelay = 30;
     // The repeats take turns, so a disturbance of a few seconds meets one run of one speed.
     for (int repeat = 0; repeat < repeats; ++repeat) {
@@ -272,6 +330,13 @@ int main(int argc, char** argv) {
   program.FirstFrameMs = static_cast<double>(FirstPresentMicros()) / 1000.0;
   program.PeakMb = PeakResidentMb();
   std::printf("menu waiting for a key: %.2f%% of a core\n", 100 * program.MenuCpuShare);
+  if (idleWithPad) {
+    std::printf(
+        "idle wait with a virtual pad: %.2f%% of a core, the pads read %.0f times a second\n",
+        100 * idleWithPad->CpuShare, idleWithPad->ReadsPerSecond);
+  } else {
+    std::printf("idle wait with a virtual pad: not measured (%s)\n", SDL_GetError());
+  }
   std::printf("first frame presented: %.1f ms after start\n", program.FirstFrameMs);
   std::printf("peak resident memory: %.1f MB\n", program.PeakMb);
   if (driverFailed) std::printf("the scripted play did not finish (exit code %d)\n", exitCode);

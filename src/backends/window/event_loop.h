@@ -21,6 +21,10 @@ struct EventLoopHooks {
   std::function<bool()> StaysAfterEnd = [] { return false; };
 };
 
+// A Wait that also ends after `ms` with no event (its type then SDL_FIRSTEVENT, which no
+// handler acts on); only a wait that came back empty well before its time has failed.
+bool WaitAtMost(SDL_Event& event, int ms);
+
 // Returns at the first wake after `frames` says the program has ended, its last frame shown
 // (unless the window stays after the end).
 void RunEventLoop(const FrameMailbox& frames, const EventLoopHooks& hooks);

@@ -20,6 +20,7 @@
 #include "backends/window/quiet_standard_error.h"
 #include "backends/window/window_backend.h"
 #include "backends/window/window_messages.h"
+#include "backends/window/window_pads.h"
 #include "backends/window/window_view.h"
 #include "services/backend.h"
 #include "services/exit_codes.h"
@@ -73,6 +74,10 @@ void OnReplayKey(SDL_Scancode scancode, WindowBackend& backend) {
 // which would hold back every key behind them.
 bool ToggleWanted = false;
 
+// Set by an Esc typed in play, from a pad or the keyboard: no pad types anything more until the
+// program waits for a key, so no heading reaches the menu.
+bool EscapeLatched = false;
+
 void OnKeyDown(const SDL_KeyboardEvent& key, WindowBackend& backend) {
   const SDL_Scancode scancode = key.keysym.scancode;
   const Uint16 modifiers = key.keysym.mod;
@@ -90,6 +95,7 @@ void OnKeyDown(const SDL_KeyboardEvent& key, WindowBackend& backend) {
     return;
   }
   if (const auto typed = TranslateKey(scancode, modifiers)) {
+    LatchOnKeyboardEscape(*typed, backend.Phase(), EscapeLatched);
     backend.Typed(ScriptedKey::Of(*typed));
   }
 }
@@ -138,15 +144,25 @@ void TellReplayOver(WindowView& view, const ReplayScript& replay) {
   }
 }
 
-// Blocks in SDL_WaitEvent between events: while the program waits for a key and nothing
-// changes, the window thread sleeps too. Our own messages only wake it.
+// Blocks in SDL's event wait between events: while the program waits for a key and nothing
+// changes, the window thread sleeps too, waking only for our own messages and to read the pads
+// (a few times a second while none is open). Pads type like the keyboard, so a recording or a
+// replay cannot tell them apart; in a replay they type nothing, like the keyboard.
 void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend,
                const WindowOptions& options) {
+  WindowPads pads;
   EventLoopHooks hooks;
+  hooks.Wait = [&](SDL_Event& event) {
+    return WaitAtMost(event, pads.PollIntervalMs(backend.Phase()));
+  };
   hooks.Handle = [&](const SDL_Event& event) { OnEvent(event, view, backend); };
   bool toldOver = false;
   hooks.AfterWake = [&] {
     if (TakeInterrupt()) TypeBreakFromWindow(backend);
+    if (!backend.Replaying()) {
+      pads.Poll(backend.Phase(), EscapeLatched,
+                [&backend](PcKey key) { backend.Typed(ScriptedKey::Of(key)); });
+    }
     if (ToggleWanted && !EventsWaiting()) {
       ToggleWanted = false;
       view.ToggleFullscreen();

@@ -5,6 +5,7 @@
 #include "backends/shared/time_of_day.h"
 #include "backends/window/monotonic_clock.h"
 #include "services/screen_size.h"
+#include "state/game_state.h"
 
 WindowBackend::WindowBackend(FrameMailbox* frames, std::function<void()> wake,
                              const WindowOptions& options)
@@ -30,6 +31,7 @@ std::int64_t WindowBackend::NowMicros() {
 
 // The program's delays end here: the keys typed meanwhile reach it as the sleep ends.
 void WindowBackend::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
+  CurrentPhase = ProgramPhase::Play;  // only a game's ticks sleep
   Feed.SleepStarts(deadlineMicros);
   SleepRealUntil(deadlineMicros, screen);
   if (!Feed.SleepEnded()) Hold(screen);
@@ -50,6 +52,7 @@ void WindowBackend::SleepRealUntil(std::int64_t deadlineMicros, const FrameBuffe
 
 // Whatever was drawn before a key read is on screen while the program waits for it.
 void WindowBackend::WaitForInput(const FrameBuffer& screen) {
+  CurrentPhase = WaitingPhase(State);
   OfferFrame(screen, NowMicros(), true);
   if (!Feed.WaitForKey()) Hold(screen);
 }

@@ -10,6 +10,7 @@
 #include "backends/window/frame_pacing.h"
 #include "backends/window/key_feed.h"
 #include "backends/window/window.h"
+#include "input/program_phase.h"
 #include "services/backend.h"
 
 class WindowBackend final : public Backend {
@@ -36,6 +37,8 @@ class WindowBackend final : public Backend {
   bool ReplayOver() const { return Feed.ReplayOver(); }
   // Window thread: the display's refresh rate (0 when unknown), whenever it is learnt.
   void SetRefreshRate(int hz);
+  // Window thread: the screen the program is on, as of its latest wait.
+  ProgramPhase Phase() const { return CurrentPhase; }
 
  private:
   void SleepRealUntil(std::int64_t deadlineMicros, const FrameBuffer& screen);
@@ -49,6 +52,7 @@ class WindowBackend final : public Backend {
   FramePacer Pacer;
   const std::optional<std::uint32_t> Seed;
   KeyFeed Feed;
+  std::atomic<ProgramPhase> CurrentPhase{ProgramPhase::Menu};  // the program starts in the menu
 };
 
 // How long a replay shows each screen that waited for a key: the recording's game clock gave
