@@ -15,7 +15,8 @@ ensure_packages() {
   "${run[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-build_packages=(cmake make g++ pkg-config libsdl2-dev zlib1g-dev console-data gzip libxxhash-dev)
+build_packages=(cmake make g++ pkg-config libsdl2-dev zlib1g-dev console-data gzip libxxhash-dev
+  libboost-dev nlohmann-json3-dev liburiparser-dev)
 # What scripts/package.sh needs besides the build: the build flags and dpkg-shlibdeps.
 package_packages=(dpkg-dev file)
 # What the package's checks in the test command need.

@@ -1,0 +1,66 @@
+// orvan-server: the game's page and its rooms for online play, on one port.
+#include <sys/resource.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "listener.h"
+#include "server_options.h"
+#include "server_state.h"
+#include "services/exit_codes.h"
+
+namespace {
+
+// Each member holds a descriptor: take every one the system allows this process.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::cerr << "orvan-server: " << error << " (see --help)\n";
+    return RefusedExitCode;
+  }
+  if (options->Do == ServerOptions::Action::ShowHelp) {
+    std::cout << ServerUsage();
+    return 0;
+  }
+  if (options->Do == ServerOptions::Action::ShowVersion) {
+    std::cout << "orvan-server " ORVAN_VERSION "\n";
+    return 0;
+  }
+  RaiseDescriptorLimit();
+  try {
+    boost::asio::io_context io(1);
+    ServerState state{StaticSite(options->Site)};
+    Listener listener(io, {boost::asio::ip::make_address(options->Listen), options->Port}, state);
+    listener.Run();
+    boost::asio::signal_set stop(io, SIGINT, SIGTERM);
+    stop.async_wait([&io](boost::system::error_code, int) { io.stop(); });
+    auto endpoint = listener.Endpoint();
+    std::string address = endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]"
+                                                     : endpoint.address().to_string();
+    std::string url = "http://" + address + ":" + std::to_string(endpoint.port()) + "/";
+    std::cout << url << std::endl;
+    std::cerr << "orvan-server: serving " << url << " (rooms at " << url << "rooms) from "
+              << state.Site.Root().string() << "\n";
+    io.run();
+  } catch (const std::exception& failure) {
+    std::cerr << "orvan-server: " << failure.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,128 @@
+#include "rooms.h"
+
+#include <algorithm>
+
+#include "backends/shared/room_code.h"
+#include "server_limits.h"
+
+namespace {
+
+SharedBytes Text(const RoomNotice& notice) {
+  return std::make_shared<const std::string>(PrintRoomNotice(notice));
+}
+
+}  // namespace
+
+std::string_view RefusalReason(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::None:
+      return "";
+    case Refusal::NoSuchRoom:
+      return "no such room";
+    case Refusal::RoomFull:
+      return "room full";
+    case Refusal::TooManyRooms:
+      return "too many rooms";
+    case Refusal::TooManyWatchers:
+      return "too many watchers";
+  }
+  return "";
+}
+
+Rooms::Rooms() = default;
+
+Room* Rooms::Open() {
+  if (rooms_.size() >= limits::Rooms) return nullptr;
+  std::uniform_int_distribution<std::size_t> pick(0, RoomCodeAlphabet.size() - 1);
+  std::string code;
+  do {
+    code.clear();
+    for (std::size_t i = 0; i < RoomCodeLength; ++i) code += RoomCodeAlphabet[pick(random_)];
+  } while (rooms_.contains(code));
+  auto room = std::make_unique<Room>();
+  room->Code = code;
+  Room* opened = room.get();
+  rooms_.emplace(code, std::move(room));
+  return opened;
+}
+
+Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& seating) {
+  Room* room = nullptr;
+  int seat = WatcherSeat;
+  if (request.Op == RoomOp::Host) {
+    room = Open();
+    if (!room) return Refusal::TooManyRooms;
+    seat = HostSeat;
+  } else {
+    auto found = rooms_.find(request.Room);
+    if (found == rooms_.end()) return Refusal::NoSuchRoom;
+    room = found->second.get();
+    if (request.Op == RoomOp::Join) {
+      // The host's seat is never given again: a guest takes the next free one of the others.
+      for (int each = HostSeat + 1; each <= LastSeat && seat == WatcherSeat; ++each) {
+        if (!room->Seats[each]) seat = each;
+      }
+      if (seat == WatcherSeat) return Refusal::RoomFull;
+    } else if (room->Watchers.size() >= limits::WatchersPerRoom) {
+      return Refusal::TooManyWatchers;
+    }
+  }
+  if (seat == WatcherSeat) {
+    room->Watchers.push_back(&member);
+  } else {
+    room->Seats[seat] = &member;
+  }
+  seating = {room, seat};
+  Welcome(member, *room, seat);
+  ToOthers(*room, member, Text({NoticeOp::Arrived, {}, seat, {}, {}}), false);
+  return Refusal::None;
+}
+
+void Rooms::Welcome(RoomMember& member, const Room& room, int seat) {
+  RoomNotice welcome{NoticeOp::Welcome, room.Code, seat, {}, {}};
+  for (int each = HostSeat; each <= LastSeat; ++each) {
+    if (room.Seats[each]) welcome.Seats.push_back(each);
+  }
+  member.Deliver(Text(welcome), false);
+  for (const SharedBytes& message : room.Log) member.Deliver(message, true);
+}
+
+void Rooms::Relay(RoomMember& member, const Seating& seating, std::string_view message) {
+  Room* room = seating.In;
+  if (!room || seating.Seat == WatcherSeat || message.empty()) return;
+  auto stamped = std::make_shared<const std::string>(StampedMessage(message, seating.Seat));
+  if (message.front() == KeyMessageType) {
+    if (room->LogBytes + stamped->size() > limits::LogBytes) {
+      member.Deliver(Text({NoticeOp::LogFull, {}, WatcherSeat, {}, {}}), false);
+      return;
+    }
+    room->LogBytes += stamped->size();
+    room->Log.push_back(stamped);
+  }
+  ToOthers(*room, member, stamped, true);
+}
+
+void Rooms::ToOthers(const Room& room, const RoomMember& except, const SharedBytes& message,
+                     bool binary) {
+  for (RoomMember* other : room.Seats) {
+    if (other && other != &except) other->Deliver(message, binary);
+  }
+  for (RoomMember* other : room.Watchers) {
+    if (other != &except) other->Deliver(message, binary);
+  }
+}
+
+void Rooms::Leave(RoomMember& member, Seating& seating) {
+  Room* room = seating.In;
+  if (!room) return;
+  if (seating.Seat == WatcherSeat) {
+    std::erase(room->Watchers, &member);
+  } else {
+    room->Seats[seating.Seat] = nullptr;
+  }
+  ToOthers(*room, member, Text({NoticeOp::Left, {}, seating.Seat, {}, {}}), false);
+  bool empty = room->Watchers.empty() &&
+               std::none_of(room->Seats.begin(), room->Seats.end(), [](auto* m) { return m; });
+  seating = {};
+  if (empty) rooms_.erase(room->Code);
+}

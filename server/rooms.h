@@ -1,0 +1,69 @@
+#pragma once
+// The rooms: who sits where, the relay between members and each room's log of key messages.
+// One thread runs all of it (the server's), so nothing here locks.
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "backends/shared/room_messages.h"
+
+using SharedBytes = std::shared_ptr<const std::string>;
+
+// A connection as a room sees it: somewhere to send messages to. Sending never calls back into
+// the rooms, so a room may send to all its members in one loop.
+class RoomMember {
+ public:
+  virtual ~RoomMember() = default;
+  virtual void Deliver(SharedBytes message, bool binary) = 0;
+};
+
+struct Room;
+
+// Where a member sits once admitted.
+struct Seating {
+  Room* In = nullptr;
+  int Seat = WatcherSeat;
+};
+
+enum class Refusal { None, NoSuchRoom, RoomFull, TooManyRooms, TooManyWatchers };
+
+// The reason a refused member is told.
+std::string_view RefusalReason(Refusal refusal);
+
+struct Room {
+  std::string Code;
+  std::array<RoomMember*, LastSeat + 1> Seats{};  // [0] unused: watchers are below
+  std::vector<RoomMember*> Watchers;
+  std::vector<SharedBytes> Log;  // the stamped key messages, in order
+  std::size_t LogBytes = 0;
+};
+
+class Rooms {
+ public:
+  Rooms();
+
+  // Admits `member` as the request asks; on success it has its welcome, then the room's log,
+  // and the others hear that it arrived.
+  Refusal Admit(RoomMember& member, const RoomRequest& request, Seating& seating);
+  // Takes a member's binary message to the others of its room, stamped with its seat.
+  void Relay(RoomMember& member, const Seating& seating, std::string_view message);
+  // Takes `member` out of its room (nothing when it sits in none); the room ends with its last
+  // member.
+  void Leave(RoomMember& member, Seating& seating);
+
+  std::size_t Count() const { return rooms_.size(); }
+
+ private:
+  Room* Open();
+  void Welcome(RoomMember& member, const Room& room, int seat);
+  void ToOthers(const Room& room, const RoomMember& except, const SharedBytes& message,
+                bool binary);
+
+  std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
+  std::random_device random_;
+};

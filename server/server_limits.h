@@ -1,0 +1,33 @@
+#pragma once
+// What the server allows one client, one room and the whole process: enough for any honest
+// member, and a hostile one meets a limit long before it can trouble another room.
+#include <chrono>
+#include <cstddef>
+
+namespace limits {
+// Rooms open at once; a host beyond them is refused.
+inline constexpr std::size_t Rooms = 10'000;
+// Connections open at once (pages and rooms together); one beyond them is closed at once.
+inline constexpr std::size_t Connections = 16'000;
+// Watchers in one room.
+inline constexpr std::size_t WatchersPerRoom = 16;
+// The bytes of one room's log of key messages; past it the room keeps no more.
+inline constexpr std::size_t LogBytes = 1 << 20;
+// Messages one member may send in a second: a peer sends one a tick (33 at the default speed)
+// plus a few notices; beyond this it is closed.
+inline constexpr int MessagesPerSecond = 200;
+// Bytes waiting to be sent to one member (a late member's log among them); a member that reads
+// slower than this falls behind is closed, so it holds no memory of the server's.
+inline constexpr std::size_t QueuedBytes = 4 << 20;
+// Failed join or watch attempts one address may make in a minute before it is refused for
+// GuessBlock, so room codes cannot be found by trying them.
+inline constexpr int FailedAttemptsPerMinute = 20;
+inline constexpr std::chrono::seconds GuessWindow{60};
+inline constexpr std::chrono::seconds GuessBlock{300};
+// An HTTP request, a WebSocket handshake and a member's first message each arrive within this.
+inline constexpr std::chrono::seconds Handshake{10};
+// A member that answers nothing, not even the keep-alive pings, for this long is closed.
+inline constexpr std::chrono::seconds Idle{30};
+// The largest HTTP request header.
+inline constexpr std::size_t RequestHeaderBytes = 8 * 1024;
+}  // namespace limits

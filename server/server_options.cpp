@@ -1,0 +1,66 @@
+#include "server_options.h"
+
+#include <boost/asio/ip/address.hpp>
+#include <string_view>
+
+#include "options/option_table.h"
+#include "recording/number.h"
+
+namespace {
+
+std::vector<Option> OptionsFilling(ServerOptions& options) {
+  auto answer = [&options](ServerOptions::Action action) {
+    return [&options, action](std::string_view, std::string_view) -> Problem {
+      options.Do = action;
+      return std::nullopt;
+    };
+  };
+  return {
+      {"--port", "", "N",
+       "the port to serve, 0 to 65535 (default 8000; 0: a free one, printed on the first line)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         if (!ParseDigitsInto(value, 65535, options.Port)) {
+           return ValueRefused(name, "a port from 0 to 65535", value);
+         }
+         return std::nullopt;
+       }},
+      {"--listen", "", "ADDR", "the address to listen on (default 127.0.0.1; :: for every one)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         boost::system::error_code error;
+         boost::asio::ip::make_address(std::string(value), error);
+         if (error) return ValueRefused(name, "an IP address", value);
+         options.Listen = value;
+         return std::nullopt;
+       }},
+      {"--site", "", "DIR", "the page's folder to serve (default " ORVAN_SITE_DIR ")",
+       [&options](std::string_view name, std::string_view value) {
+         return TakeFileName(options.Site, name, value);
+       }},
+      {"--help", "-h", "", "print this help and exit", answer(ServerOptions::Action::ShowHelp)},
+      {"--version", "", "", "print the version and exit",
+       answer(ServerOptions::Action::ShowVersion)},
+  };
+}
+
+}  // namespace
+
+std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args,
+                                                std::string& error) {
+  ServerOptions options;
+  options.Site = ORVAN_SITE_DIR;
+  const std::vector<std::string_view> arguments(args.begin(), args.end());
+  if (Problem problem = ReadOptions(OptionsFilling(options), arguments)) {
+    error = *problem;
+    return std::nullopt;
+  }
+  return options;
+}
+
+std::string ServerUsage() {
+  ServerOptions unused;
+  std::string text =
+      "usage: orvan-server [OPTION]...\n"
+      "Serves the game's page and the rooms for online play (WebSocket at /rooms).\n\n";
+  text += OptionsHelp(OptionsFilling(unused));
+  return text;
+}

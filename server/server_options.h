@@ -1,0 +1,20 @@
+#pragma once
+// orvan-server's command line, read through the programs' option table.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ServerOptions {
+  enum class Action { Serve, ShowHelp, ShowVersion };
+  Action Do = Action::Serve;
+  std::uint16_t Port = 8000;  // 0: one the system picks
+  std::string Listen = "127.0.0.1";
+  std::string Site;
+};
+
+// The options in `args` (without the program's name); nothing, and `error`, when refused.
+std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args,
+                                                std::string& error);
+// --help's text.
+std::string ServerUsage();

@@ -1,0 +1,63 @@
+#pragma once
+// A member's connection to a room on orvan-server: the request sent, the welcome waited for,
+// then binary messages out and the room's messages in. Its own thread does the network, so the
+// game polls what arrived and never waits on a socket; every wait is bounded.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "backends/shared/room_messages.h"
+
+// A server's address as a player gives it: http://HOST[:PORT]/ or ws://HOST[:PORT]/ (a path is
+// ignored: the rooms are at /rooms), with ?room=CODE for a room to join or watch.
+struct RoomAddress {
+  std::string Host;
+  std::string Port;
+  std::string Room;  // empty: none named
+  bool operator==(const RoomAddress&) const = default;
+};
+
+// `url` as a room address; nothing, with `problem` said, when it is not one.
+std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& problem);
+
+// What arrived from the room, in the order the server sent it.
+struct RoomEvent {
+  enum class Kind { Binary, Notice, Closed };
+  Kind What = Kind::Closed;
+  std::string Bytes;  // Binary: [type][sender's seat][rest]; Closed: why
+  RoomNotice Notice;  // Notice
+};
+
+class RoomConnection {
+ public:
+  // Connects to the server at `address`, sends `request` and waits at most `timeout` for the
+  // welcome; nothing, with `problem` said, when refused, out of reach or silent.
+  static std::unique_ptr<RoomConnection> Open(const RoomAddress& address,
+                                              const RoomRequest& request,
+                                              std::chrono::milliseconds timeout,
+                                              std::string& problem);
+  ~RoomConnection();
+  RoomConnection(const RoomConnection&) = delete;
+  RoomConnection& operator=(const RoomConnection&) = delete;
+
+  // The room and seat the server gave.
+  const RoomNotice& Welcome() const { return welcome_; }
+  // Sends one binary message, [type][rest]; after the connection closed, nothing.
+  void Send(std::string message);
+  // The next message that arrived, if any.
+  std::optional<RoomEvent> Poll();
+  // The next message, waiting at most `timeout` for one.
+  std::optional<RoomEvent> Wait(std::chrono::milliseconds timeout);
+  // Closes the connection (at most a second or two); the destructor does it too.
+  void Close();
+
+  struct Link;
+
+ private:
+  explicit RoomConnection(std::unique_ptr<Link> link);
+
+  std::unique_ptr<Link> link_;
+  RoomNotice welcome_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The rooms' messages, the same for the server and every member. A member's first message is a
+// request in JSON text (host, join or watch); the server answers with notices in JSON text.
+// Everything else is binary: a member sends [type][rest], the server relays it to the others
+// as [type][sender's seat][rest], the seat stamped by the server alone.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The longest text message read as JSON; a longer one is refused before it is parsed.
+inline constexpr std::size_t MaxControlMessageBytes = 256;
+// The longest binary message a member may send, its type byte included.
+inline constexpr std::size_t MaxPeerMessageBytes = 1024;
+// The longest stamped message the server sends.
+inline constexpr std::size_t MaxStampedMessageBytes = MaxPeerMessageBytes + 1;
+// Key messages: kept in the room's log, so a late member sees every one from the start.
+inline constexpr char KeyMessageType = 'K';
+// Seats 1 to 3 play (the host is 1); watchers sit at 0.
+inline constexpr int HostSeat = 1;
+inline constexpr int LastSeat = 3;
+inline constexpr int WatcherSeat = 0;
+
+enum class RoomOp { Host, Join, Watch };
+
+struct RoomRequest {
+  RoomOp Op = RoomOp::Host;
+  std::string Room;  // join and watch only
+  bool operator==(const RoomRequest&) const = default;
+};
+
+// `text` as a request; nothing when it is not JSON, too long, not one of the three or carries
+// anything else.
+std::optional<RoomRequest> ParseRoomRequest(std::string_view text);
+std::string PrintRoomRequest(const RoomRequest& request);
+
+enum class NoticeOp { Welcome, Arrived, Left, Refused, LogFull };
+
+struct RoomNotice {
+  NoticeOp Op = NoticeOp::Welcome;
+  std::string Room;        // welcome
+  int Seat = WatcherSeat;  // welcome, arrived, left
+  std::vector<int> Seats;  // welcome: the seats taken, the new member's included
+  std::string Reason;      // refused
+  bool operator==(const RoomNotice&) const = default;
+};
+
+// `text` as a notice; nothing when it is not one.
+std::optional<RoomNotice> ParseRoomNotice(std::string_view text);
+std::string PrintRoomNotice(const RoomNotice& notice);
+
+// A member's binary message as the server relays it: the sender's seat after the type byte.
+std::string StampedMessage(std::string_view message, int seat);

@@ -1,0 +1,132 @@
+// The native member's connection: addresses as players give them, and a room hosted, joined
+// and watched through it over a real server.
+#include "backends/shared/room_connection.h"
+
+#include <gtest/gtest.h>
+
+#include "server_fixture.h"
+
+namespace {
+
+using Connection = ServerTest;
+using namespace std::chrono_literals;
+
+std::string Stamped(char type, int seat, const std::string& rest) {
+  return std::string(1, type) + static_cast<char>(seat) + rest;
+}
+
+std::optional<RoomEvent> NextOfKind(RoomConnection& connection, RoomEvent::Kind kind) {
+  for (;;) {
+    auto event = connection.Wait(AnswerWait);
+    if (!event || event->What == kind) return event;
+  }
+}
+
+}  // namespace
+
+TEST(RoomAddress, ReadsHttpAndWsAddressesWithAnOptionalRoom) {
+  struct Case {
+    std::string Url;
+    std::optional<RoomAddress> Expected;
+  };
+  const std::vector<Case> cases{
+      {"ws://127.0.0.1:8000/", RoomAddress{"127.0.0.1", "8000", ""}},
+      {"http://127.0.0.1:8000", RoomAddress{"127.0.0.1", "8000", ""}},
+      {"http://example.test/?room=ABCDEF", RoomAddress{"example.test", "80", "ABCDEF"}},
+      {"HTTP://host:9/game/?x=1&room=abcdef", RoomAddress{"host", "9", "ABCDEF"}},
+      {"ws://[::1]:8000/rooms", RoomAddress{"::1", "8000", ""}},
+      {"https://host/", std::nullopt},
+      {"ftp://host/", std::nullopt},
+      {"host:8000", std::nullopt},
+      {"http:///", std::nullopt},
+      {"http://host/?room=ABC", std::nullopt},
+      {"http://host/?room=ABCDE0", std::nullopt},
+      {"not an address", std::nullopt},
+  };
+  for (const Case& each : cases) {
+    std::string problem;
+    EXPECT_EQ(ParseRoomAddress(each.Url, problem), each.Expected) << each.Url;
+    EXPECT_EQ(problem.empty(), each.Expected.has_value()) << each.Url << ": " << problem;
+  }
+}
+
+TEST_F(Connection, HostsJoinsWatchesAndRelays) {
+  std::string problem;
+  std::string url = "http://127.0.0.1:" + std::to_string(Port()) + "/";
+  auto host =
+      RoomConnection::Open(*ParseRoomAddress(url, problem), {RoomOp::Host, {}}, 10s, problem);
+  ASSERT_TRUE(host) << problem;
+  EXPECT_EQ(host->Welcome().Seat, 1);
+  const std::string room = host->Welcome().Room;
+
+  auto invite =
+      ParseRoomAddress("ws://127.0.0.1:" + std::to_string(Port()) + "/?room=" + room, problem);
+  ASSERT_TRUE(invite) << problem;
+  auto guest = RoomConnection::Open(*invite, {RoomOp::Join, invite->Room}, 10s, problem);
+  ASSERT_TRUE(guest) << problem;
+  EXPECT_EQ(guest->Welcome(), (RoomNotice{NoticeOp::Welcome, room, 2, {1, 2}, {}}));
+  auto arrived = NextOfKind(*host, RoomEvent::Kind::Notice);
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(arrived->Notice, (RoomNotice{NoticeOp::Arrived, {}, 2, {}, {}}));
+
+  host->Send("Kfirst");
+  host->Send("Tnot kept");
+  auto relayed = NextOfKind(*guest, RoomEvent::Kind::Binary);
+  ASSERT_TRUE(relayed);
+  EXPECT_EQ(relayed->Bytes, Stamped('K', 1, "first"));
+  relayed = NextOfKind(*guest, RoomEvent::Kind::Binary);
+  ASSERT_TRUE(relayed);
+  EXPECT_EQ(relayed->Bytes, Stamped('T', 1, "not kept"));
+
+  // A watcher gets the key log first, then what comes live.
+  auto watcher = RoomConnection::Open(*invite, {RoomOp::Watch, room}, 10s, problem);
+  ASSERT_TRUE(watcher) << problem;
+  EXPECT_EQ(watcher->Welcome().Seat, 0);
+  auto logged = NextOfKind(*watcher, RoomEvent::Kind::Binary);
+  ASSERT_TRUE(logged);
+  EXPECT_EQ(logged->Bytes, Stamped('K', 1, "first"));
+  guest->Send("Klive");
+  auto live = NextOfKind(*watcher, RoomEvent::Kind::Binary);
+  ASSERT_TRUE(live);
+  EXPECT_EQ(live->Bytes, Stamped('K', 2, "live"));
+
+  // Closing is prompt, and the others hear of it.
+  guest->Close();
+  auto left = NextOfKind(*host, RoomEvent::Kind::Notice);
+  while (left && left->Notice.Op == NoticeOp::Arrived) {
+    left = NextOfKind(*host, RoomEvent::Kind::Notice);
+  }
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->Notice, (RoomNotice{NoticeOp::Left, {}, 2, {}, {}}));
+  // What had arrived stays to be read, the close last.
+  std::optional<RoomEvent> last;
+  while (auto event = guest->Poll()) last = event;
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->What, RoomEvent::Kind::Closed);
+}
+
+TEST_F(Connection, SaysWhyWhenRefusedOrOutOfReach) {
+  std::string problem;
+  RoomAddress address{"127.0.0.1", std::to_string(Port()), ""};
+  EXPECT_FALSE(RoomConnection::Open(address, {RoomOp::Join, "ABCDEF"}, 10s, problem));
+  EXPECT_EQ(problem, "the server refused: no such room");
+
+  // A server gone away: the port refuses the connection, and Open says so at once.
+  server_->Stop();
+  problem.clear();
+  EXPECT_FALSE(RoomConnection::Open(address, {RoomOp::Host, {}}, 10s, problem));
+  EXPECT_NE(problem.find("no room at 127.0.0.1:"), std::string::npos) << problem;
+  server_.reset();
+}
+
+TEST_F(Connection, ALostServerEndsTheStreamWithAClosedEvent) {
+  std::string problem;
+  auto host = RoomConnection::Open({"127.0.0.1", std::to_string(Port()), ""}, {RoomOp::Host, {}},
+                                   10s, problem);
+  ASSERT_TRUE(host) << problem;
+  server_->Stop();
+  server_.reset();
+  auto closed = NextOfKind(*host, RoomEvent::Kind::Closed);
+  ASSERT_TRUE(closed);
+  host->Send("Kafter");  // dropped, never blocks
+}

@@ -1,0 +1,79 @@
+// The rooms' text messages: what a request may be, the notices as the design writes them.
+#include "backends/shared/room_messages.h"
+
+#include <gtest/gtest.h>
+
+#include "backends/shared/room_code.h"
+
+TEST(RoomMessages, RequestsAreTheThreeAndNothingElse) {
+  struct Case {
+    std::string Text;
+    std::optional<RoomRequest> Expected;
+  };
+  const std::vector<Case> cases{
+      {R"({"op":"host"})", RoomRequest{RoomOp::Host, ""}},
+      {R"( { "op" : "join", "room" : "ABCDEF" } )", RoomRequest{RoomOp::Join, "ABCDEF"}},
+      {R"({"room":"zz2345","op":"watch"})", RoomRequest{RoomOp::Watch, "ZZ2345"}},
+      {R"({"op":"host","room":"ABCDEF"})", std::nullopt},
+      {R"({"op":"join"})", std::nullopt},
+      {R"({"op":"join","room":7})", std::nullopt},
+      {R"({"op":"join","room":"ABCDEFG"})", std::nullopt},
+      {R"({"op":"join","room":"ABCDE1"})", std::nullopt},
+      {R"({"op":"watch","room":"ABCDEL"})", std::nullopt},
+      {R"({"op":"Host"})", std::nullopt},
+      {R"({"op":["host"]})", std::nullopt},
+      {R"({"op":"host","op":"join"})", std::nullopt},
+      {R"("host")", std::nullopt},
+      {R"({"op":"host"} trailing)", std::nullopt},
+      {"", std::nullopt},
+      {"{", std::nullopt},
+      {R"({"op":"host","pad":")" + std::string(MaxControlMessageBytes, ' ') + R"("})",
+       std::nullopt},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(ParseRoomRequest(each.Text), each.Expected) << each.Text;
+  }
+}
+
+TEST(RoomMessages, NoticesAreWrittenAsTheDesignNamesThem) {
+  struct Case {
+    RoomNotice Notice;
+    std::string Text;
+  };
+  const std::vector<Case> cases{
+      {{NoticeOp::Welcome, "ABCDEF", 2, {1, 2}, {}},
+       R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2]})"},
+      {{NoticeOp::Welcome, "ABCDEF", 0, {}, {}},
+       R"({"op":"welcome","room":"ABCDEF","seat":0,"seats":[]})"},
+      {{NoticeOp::Arrived, {}, 3, {}, {}}, R"({"op":"arrived","seat":3})"},
+      {{NoticeOp::Left, {}, 0, {}, {}}, R"({"op":"left","seat":0})"},
+      {{NoticeOp::Refused, {}, 0, {}, "room full"}, R"({"op":"refused","reason":"room full"})"},
+      {{NoticeOp::LogFull, {}, 0, {}, {}}, R"({"op":"log-full"})"},
+  };
+  for (const Case& each : cases) {
+    auto read = ParseRoomNotice(each.Text);
+    EXPECT_EQ(read, each.Notice) << each.Text;
+    EXPECT_EQ(ParseRoomNotice(PrintRoomNotice(each.Notice)), each.Notice) << each.Text;
+  }
+  for (std::string bad : {R"({"op":"arrived","seat":4})", R"({"op":"welcome","room":"ABCDEF"})",
+                          R"({"op":"left","seat":-1})", R"({"op":"hello"})"}) {
+    EXPECT_FALSE(ParseRoomNotice(bad)) << bad;
+  }
+}
+
+TEST(RoomMessages, TheStampGoesAfterTheType) {
+  EXPECT_EQ(StampedMessage("Kabc", 2), std::string("K\x02"
+                                                   "abc",
+                                                   5));
+  EXPECT_EQ(StampedMessage("T", 1), std::string("T\x01", 2));
+}
+
+TEST(RoomCodes, HaveNoLookAlikes) {
+  for (char c : std::string("0O1IL")) {
+    EXPECT_EQ(RoomCodeAlphabet.find(c), std::string_view::npos) << c;
+  }
+  EXPECT_EQ(RoomCodeAlphabet.size(), 31u);  // 26 letters and 8 digits, less the five
+  EXPECT_EQ(NormalRoomCode("abc234"), "ABC234");
+  EXPECT_FALSE(NormalRoomCode("abc23"));
+  EXPECT_FALSE(NormalRoomCode("abc23o"));
+}

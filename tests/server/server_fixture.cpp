@@ -1,0 +1,38 @@
+#include "server_fixture.h"
+
+#include <unistd.h>
+
+void ServerTest::SetUp() {
+  site_ = std::filesystem::temp_directory_path() /
+          ("orvan-server-test-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(site_);
+  std::filesystem::create_directories(site_ / "site");
+  server_ = std::make_unique<ServerProcess>(ORVAN_SERVER_EXE,
+                                            std::vector<std::string>{"--site", site_ / "site"});
+  ASSERT_NE(server_->Port(), 0) << "orvan-server did not start";
+}
+
+void ServerTest::TearDown() {
+  if (server_) {
+    EXPECT_TRUE(server_->Running()) << "orvan-server ended during the test";
+    server_->Stop();
+  }
+  std::filesystem::remove_all(site_);
+}
+
+std::unique_ptr<TestClient> ServerTest::Member(const RoomRequest& request,
+                                               std::optional<RoomNotice>& answer) {
+  auto client = std::make_unique<TestClient>(Port());
+  EXPECT_TRUE(client->Connected());
+  answer = client->Ask(request);
+  return client;
+}
+
+std::unique_ptr<TestClient> ServerTest::Host(RoomNotice& welcome) {
+  std::optional<RoomNotice> answer;
+  auto host = Member({RoomOp::Host, {}}, answer);
+  EXPECT_TRUE(answer && answer->Op == NoticeOp::Welcome);
+  if (answer) welcome = *answer;
+  return host;
+}

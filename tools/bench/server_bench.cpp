@@ -1,0 +1,298 @@
+// orvan-server-bench: rooms of three members on one orvan-server, each member relaying one
+// message a tick (33 a second) to the other two, as an online game at the default speed does.
+//
+//   orvan-server-bench [--quick] [--rooms N] [--seconds S]
+//
+// Starts orvan-server on a free port, seats every room's three members, lets them play for S
+// seconds (default 1,000 rooms for 10 s; --quick: 100 rooms for 2 s) and prints the messages a
+// second in and out, the server's CPU (share of one core, its one thread), its memory per room
+// and the relay's latency from send to receipt (median, 99th percentile, maximum). Report-only:
+// no verdict; the figures depend on the machine and on the load beside it.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "backends/shared/room_messages.h"
+#include "server_process.h"
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds Tick{30};
+constexpr int ClientThreads = 4;
+constexpr auto SeatingWait = std::chrono::seconds(120);
+// Latencies kept per member: the first this many messages it receives.
+constexpr std::size_t LatencySamplesPerMember = 2000;
+
+struct Figures {
+  std::mutex Lock;
+  std::vector<double> LatencyMs;
+  std::atomic<long> Sent{0}, Received{0}, Seated{0}, Failed{0};
+  std::atomic<bool> Playing{false};
+};
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+      .count();
+}
+
+class Member : public std::enable_shared_from_this<Member> {
+ public:
+  Member(asio::io_context& io, Figures& figures, std::uint16_t port, Clock::duration phase)
+      : socket_(io), timer_(io), figures_(figures), port_(port), phase_(phase) {}
+
+  // Connects and asks; `seated` runs with the welcome's room code.
+  void Start(RoomRequest request, std::function<void(const std::string&)> seated) {
+    request_ = std::move(request);
+    seated_ = std::move(seated);
+    asio::ip::tcp::endpoint server(asio::ip::make_address("127.0.0.1"), port_);
+    beast::get_lowest_layer(socket_).async_connect(server, [self = shared_from_this()](
+                                                               beast::error_code error) {
+      if (error) return self->Fail();
+      beast::error_code ignored;
+      beast::get_lowest_layer(self->socket_)
+          .socket()
+          .set_option(asio::ip::tcp::no_delay(true), ignored);
+      self->socket_.async_handshake(
+          "127.0.0.1:" + std::to_string(self->port_), "/rooms", [self](beast::error_code error) {
+            if (error) return self->Fail();
+            self->request_text_ = PrintRoomRequest(self->request_);
+            self->socket_.text(true);
+            self->socket_.async_write(asio::buffer(self->request_text_),
+                                      [self](beast::error_code error, std::size_t) {
+                                        if (error) return self->Fail();
+                                        self->socket_.binary(true);
+                                        self->Read();
+                                      });
+          });
+    });
+  }
+
+  std::vector<double> Latencies;
+
+ private:
+  void Fail() { ++figures_.Failed; }
+
+  void Read() {
+    socket_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+      if (error) return;
+      self->OnMessage();
+      self->buffer_.consume(self->buffer_.size());
+      self->Read();
+    });
+  }
+
+  void OnMessage() {
+    std::string message = beast::buffers_to_string(buffer_.data());
+    if (socket_.got_text()) {
+      auto notice = ParseRoomNotice(message);
+      if (notice && notice->Op == NoticeOp::Welcome) {
+        ++figures_.Seated;
+        seated_(notice->Room);
+        timer_.expires_after(phase_);
+        timer_.async_wait([self = shared_from_this()](beast::error_code) { self->Send(); });
+      } else if (notice && notice->Op == NoticeOp::Refused) {
+        Fail();
+      }
+      return;
+    }
+    std::int64_t sent = 0;
+    if (message.size() < 2 + sizeof sent || !figures_.Playing) return;
+    std::memcpy(&sent, message.data() + 2, sizeof sent);
+    ++figures_.Received;
+    if (Latencies.size() < LatencySamplesPerMember) Latencies.push_back((NowNs() - sent) / 1e6);
+  }
+
+  // One message a tick, [T][time sent][padding] as a tick's packet of keys and acknowledgements.
+  void Send() {
+    if (!writing_) {
+      std::int64_t now = NowNs();
+      out_ = std::string("T") + std::string(sizeof now + 8, '\0');
+      std::memcpy(out_.data() + 1, &now, sizeof now);
+      writing_ = true;
+      socket_.async_write(asio::buffer(out_),
+                          [self = shared_from_this()](beast::error_code error, std::size_t) {
+                            self->writing_ = false;
+                            if (!error && self->figures_.Playing) ++self->figures_.Sent;
+                          });
+    }
+    timer_.expires_at(timer_.expiry() + Tick);
+    timer_.async_wait([self = shared_from_this()](beast::error_code error) {
+      if (!error) self->Send();
+    });
+  }
+
+  websocket::stream<beast::tcp_stream> socket_;
+  asio::steady_timer timer_;
+  beast::flat_buffer buffer_;
+  Figures& figures_;
+  std::uint16_t port_;
+  Clock::duration phase_;
+  RoomRequest request_;
+  std::string request_text_;
+  std::function<void(const std::string&)> seated_;
+  std::string out_;
+  bool writing_ = false;
+};
+
+// CPU seconds the process has used so far, from /proc.
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  auto close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
+  double user = 0, system = 0;
+  fields >> user >> system;
+  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The process's resident memory in KiB.
+long ResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+double Percentile(std::vector<double>& values, double share) {
+  if (values.empty()) return 0;
+  std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()));
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(at), values.end());
+  return values[at];
+}
+
+bool ReadNumber(std::string_view text, int& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rooms = 1000, seconds = 10;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (argument == "--quick") {
+      rooms = 100;
+      seconds = 2;
+    } else if (argument == "--rooms" && i + 1 < argc && ReadNumber(argv[i + 1], rooms)) {
+      ++i;
+    } else if (argument == "--seconds" && i + 1 < argc && ReadNumber(argv[i + 1], seconds)) {
+      ++i;
+    } else {
+      std::fprintf(stderr, "usage: orvan-server-bench [--quick] [--rooms N] [--seconds S]\n");
+      return 2;
+    }
+  }
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  auto site =
+      std::filesystem::temp_directory_path() / ("orvan-server-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(site);
+  ServerProcess server(ORVAN_SERVER_EXE, {"--site", site.string()});
+  if (server.Port() == 0) {
+    std::fprintf(stderr, "orvan-server-bench: orvan-server did not start\n");
+    return 1;
+  }
+  long idleKiB = ResidentKiB(server.Pid());
+
+  Figures figures;
+  std::vector<std::unique_ptr<asio::io_context>> ios;
+  for (int t = 0; t < ClientThreads; ++t) ios.push_back(std::make_unique<asio::io_context>(1));
+  std::vector<std::shared_ptr<Member>> members;
+  const int count = rooms * 3;
+  for (int room = 0; room < rooms; ++room) {
+    asio::io_context& io = *ios[static_cast<std::size_t>(room % ClientThreads)];
+    std::array<std::shared_ptr<Member>, 3> seat;
+    for (int m = 0; m < 3; ++m) {
+      auto phase = Tick * (room * 3 + m) / count;
+      seat[static_cast<std::size_t>(m)] =
+          std::make_shared<Member>(io, figures, server.Port(), phase);
+      members.push_back(seat[static_cast<std::size_t>(m)]);
+    }
+    // The guests ask once the host's welcome names the room.
+    seat[0]->Start({RoomOp::Host, {}}, [seat](const std::string& code) {
+      seat[1]->Start({RoomOp::Join, code}, [](const std::string&) {});
+      seat[2]->Start({RoomOp::Join, code}, [](const std::string&) {});
+    });
+  }
+  std::vector<std::thread> threads;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  for (auto& io : ios) {
+    work.emplace_back(io->get_executor());
+    threads.emplace_back([&io] { io->run(); });
+  }
+  auto seatingEnd = Clock::now() + SeatingWait;
+  while (figures.Seated < count && figures.Failed == 0 && Clock::now() < seatingEnd) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  bool seated = figures.Seated == count;
+  double cpuBefore = CpuSeconds(server.Pid());
+  auto start = Clock::now();
+  long seatedKiB = ResidentKiB(server.Pid());
+  figures.Playing = seated;
+  if (seated) std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  figures.Playing = false;
+  double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  double cpu = CpuSeconds(server.Pid()) - cpuBefore;
+  for (auto& io : ios) io->stop();
+  for (auto& thread : threads) thread.join();
+
+  std::vector<double> latencies;
+  for (auto& member : members) {
+    latencies.insert(latencies.end(), member->Latencies.begin(), member->Latencies.end());
+  }
+  members.clear();
+  server.Stop();
+  std::filesystem::remove_all(site);
+  if (!seated) {
+    std::printf("server bench: only %ld of %d members seated (%ld failed)\n", figures.Seated.load(),
+                count, figures.Failed.load());
+    return 1;
+  }
+  double median = Percentile(latencies, 0.5), p99 = Percentile(latencies, 0.99);
+  double most = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+  std::printf(
+      "server bench: %d rooms of 3, %.1f s: %.0f messages/s in, %.0f out; server CPU %.1f%% of "
+      "one core; memory %.1f KiB a room; relay latency median %.2f ms, p99 %.2f ms, max %.2f "
+      "ms\n",
+      rooms, elapsed, figures.Sent / elapsed, figures.Received / elapsed, 100 * cpu / elapsed,
+      static_cast<double>(seatedKiB - idleKiB) / rooms, median, p99, most);
+  return 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// orvan-server run as a child process on a free port, for tests and the benchmark: started,
+// its address read from its first line, and stopped by its process id.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ServerProcess {
+ public:
+  // Starts `program --port 0` with `arguments` after it and waits (at most a few seconds) for
+  // the address it prints; Port() is 0 when it did not start.
+  ServerProcess(const std::string& program, const std::vector<std::string>& arguments);
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  std::uint16_t Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
+  // True while the process runs.
+  bool Running();
+  // Stops it (SIGTERM, then SIGKILL if it lingers); its exit status, or -1.
+  int Stop();
+
+ private:
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+  int status_ = -1;
+};
