@@ -20,11 +20,7 @@ std::unique_ptr<RecordingFile> RecordingFile::Create(const std::string& path, st
     return nullptr;
   }
   std::unique_ptr<RecordingFile> file(new RecordingFile(fd, path));
-  const std::string header =
-      std::string(RecordingMark) + ": orvan --replay FILE or orvan-headless FILE\nversion " +
-      std::to_string(RecordingVersion) + "\nseed " + std::to_string(seed) + "\nsize " +
-      std::to_string(width) + "x" + std::to_string(height) + "\n";
-  if (!file->WriteLine(header)) {
+  if (!file->WriteLine(RecordingHeader(seed, width, height))) {
     error = "cannot write " + Shown(path) + ": " + std::strerror(errno);
     file->Remove();
     return nullptr;
@@ -55,7 +51,7 @@ bool RecordingFile::WriteKey(const ScriptedKey& key) {
 }
 
 bool RecordingFile::WriteEnd(std::int64_t ms) {
-  return WriteLine(std::to_string(ms) + " end\n");
+  return WriteLine(EndLine(ms));
 }
 
 bool RecordingFile::WriteLine(const std::string& line) {
@@ -70,6 +66,16 @@ bool RecordingFile::WriteLine(const std::string& line) {
     errno = ENOSPC;
   }
   return false;
+}
+
+std::string RecordingHeader(std::uint32_t seed, int width, int height) {
+  return std::string(RecordingMark) + ": orvan --replay FILE or orvan-headless FILE\nversion " +
+         std::to_string(RecordingVersion) + "\nseed " + std::to_string(seed) + "\nsize " +
+         std::to_string(width) + "x" + std::to_string(height) + "\n";
+}
+
+std::string EndLine(std::int64_t ms) {
+  return std::to_string(ms) + " end\n";
 }
 
 std::string ScriptLine(const ScriptedKey& key) {

@@ -39,5 +39,9 @@ class RecordingFile {
   off_t Length = 0;  // of the whole lines written
 };
 
-// The script line that types `key` at its time: "MS CODE", "MS 0 SCAN" or "MS break".
+// The lines of a recording, for any recorder: its header (line breaks included), the line that
+// types `key` at its time ("MS CODE", "MS 0 SCAN" or "MS break", without its line break) and
+// its end line ("MS end", with its line break).
+std::string RecordingHeader(std::uint32_t seed, int width, int height);
 std::string ScriptLine(const ScriptedKey& key);
+std::string EndLine(std::int64_t ms);

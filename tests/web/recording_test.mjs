@@ -192,19 +192,21 @@ function runnerRefusal(text) {
   throw new Error('the runner took a hostile recording');
 }
 
-const escaped = (text) => new RegExp(`${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
+const escaped = (text) => new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
 
 // Each is refused with the fault in one line (the runner's own where the runner refuses it),
 // and the menu waits on as before.
 const hostileRecordings = [
-  {name: 'no recording at all', text: 'hello there\n'},
+  {name: 'no recording at all', text: 'hello there\n', fault: /^recording line 1: 'hello' is not a time/},
+  {name: 'binary bytes', text: '\u0000\u0001\u0002\n', fault: /^recording line 1: /},
+  {name: 'empty', text: '', fault: /^empty/},
   {name: 'a key before its time', text: '# Kolvar Orvan recording\nseed 5\nsize 640x480\n9 115\n3 32\n'},
   {name: 'a line of 5000 digits', text: `# Kolvar Orvan recording\nseed 5\n${'1'.repeat(5000)}\n`},
-  {name: 'binary bytes', text: '\u0000\u0001\u0002\n'},
   {name: 'a seed out of range', text: '# Kolvar Orvan recording\nseed 4294967296\n0 32\n'},
+  {name: 'another version', text: '# Kolvar Orvan recording\nversion 2\nseed 5\n0 32\n'},
+  {name: 'no seed', text: '# Kolvar Orvan recording\nsize 640x480\n0 115\n1 32\n'},
   {name: 'another screen size', text: '# Kolvar Orvan recording\nseed 5\nsize 800x600\n0 115\n',
    fault: /size line says 800x600, the page's screen is 640x480$/},
-  {name: 'no seed', text: '0 115\n1 32\n', fault: /names no seed$/},
 ];
 
 const hostileLinks = [
@@ -225,7 +227,7 @@ async function assertRefused(page, fault, what) {
   await settle(page);
   const shown = await canvasData(page);
   assert.match(shown.message, /^Recording refused: /, what);
-  assert.match(shown.message, fault, what);
+  assert.match(shown.message.slice('Recording refused: '.length), fault, what);
   assert.ok(!shown.message.includes('\n'), `${what}: more than one line`);
   assert.equal(shown.state, 'waiting', `${what}: something runs`);
   assert.equal(await mode(page), 'live', what);

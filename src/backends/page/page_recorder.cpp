@@ -1,38 +1,22 @@
 #include "backends/page/page_recorder.h"
 
-#include <unistd.h>
-
-#include <fstream>
-#include <iterator>
-
-namespace {
-
-// Each run's recording has a file of its own in the page's memory; no run writes another's.
-std::uint64_t RunsRecorded = 0;
-
-}  // namespace
+#include "recording/recording_file.h"
 
 PageRecorder::PageRecorder(std::uint32_t seed, int width, int height)
-    : Path("/tmp/orvan-run-" + std::to_string(++RunsRecorded) + ".txt") {
-  std::string error;
-  File = RecordingFile::Create(Path, seed, width, height, error);
-}
-
-PageRecorder::~PageRecorder() {
-  File.reset();
-  unlink(Path.c_str());
-}
+    : Lines(RecordingHeader(seed, width, height)) {}
 
 void PageRecorder::Reached(const ScriptedKey& key) {
+  if (Over) return;
   ++Keys;
-  if (File) File->WriteKey(key);
+  Lines += ScriptLine(key) + "\n";
 }
 
 void PageRecorder::Ended(std::int64_t ms) {
-  if (File) File->WriteEnd(ms);
+  if (Over) return;
+  Over = true;
+  Lines += EndLine(ms);
 }
 
-std::string PageRecorder::Text() const {
-  std::ifstream file(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+std::string PageRecorder::TextEndingAt(std::int64_t ms) const {
+  return Over ? Lines : Lines + EndLine(ms);
 }

@@ -1,17 +1,17 @@
 #include "backends/page/page_replay.h"
 
-#include <sstream>
 #include <utility>
 
 #include "recording/key_script.h"
 #include "services/screen_size.h"
 
 std::optional<PageReplay> ReadPageReplay(std::string_view text, std::string& error) {
-  std::istringstream input{std::string(text)};
-  auto script = ParseScript(input, error);
-  if (!script) return std::nullopt;
-  if (!script->Seed) {
-    error = "the recording names no seed";
+  // Read as the window's --replay reads a file: a recording, whatever its first line says.
+  ScriptReader reader({.Recording = true});
+  reader.Feed(text);
+  auto script = reader.Finish();
+  if (!script) {
+    error = reader.Error();
     return std::nullopt;
   }
   if (script->Width && (*script->Width != ScreenWidth || *script->Height != ScreenHeight)) {
@@ -21,8 +21,9 @@ std::optional<PageReplay> ReadPageReplay(std::string_view text, std::string& err
     return std::nullopt;
   }
   PageReplay replay;
-  replay.Seed = *script->Seed;
+  replay.Seed = *script->Seed;  // a recording without one is refused by the reader
   replay.Script.Keys = std::move(script->Keys);
   replay.Script.EndMs = script->EndMs;
+  replay.Script.CutOff = script->CutOff;
   return replay;
 }

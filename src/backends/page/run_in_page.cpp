@@ -52,11 +52,9 @@ bool ChooseReplayAgain() {
 
 std::string LastRecording() {
   if (Current && Current->HasKeys()) {
-    // A run still going on ends, for this copy, where it is now: a recording without its end
-    // line would be taken for one cut off at its last key.
     const PageBackend* backend = RunningPageBackend();
-    if (backend == nullptr || backend->Replaying()) return Current->Text();
-    return Current->Text() + std::to_string(backend->RecordingMs()) + " end\n";
+    const bool live = backend != nullptr && !backend->Replaying();
+    return live ? Current->TextEndingAt(backend->RecordingMs()) : Current->Text();
   }
   if (Previous) return Previous->Text();
   return {};
