@@ -256,3 +256,21 @@ test('hostile recordings and links are refused in one line, and nothing runs', a
     await page.close();
   }
 });
+
+test('a recording cut off without its end line replays to its last whole key, as headless, and says so', async () => {
+  const lines = windowRecording.toString('utf8').split('\n');
+  const cut = Buffer.from(lines.filter((line) => !/ end$/.test(line)).join('\n'));
+  const page = await openPage(chromium.browser, `${site.url}?seed=3`);
+  await waitForState(page, 'waiting');
+  await page.evaluate((text) => {
+    const carried = new DataTransfer();
+    carried.items.add(new File([text], 'cut.txt'));
+    document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true}));
+  }, cut.toString('utf8'));
+  await waitForState(page, 'replayed', 60000);
+  const expected = await assertReplayedAsHeadless(page, cut, 'cut recording');
+  const lastKeyMs = /cut off at (\d+) ms/.exec(expected.lastLine)[1];
+  assert.match((await canvasData(page)).message, new RegExp(`cut off .*\\(${lastKeyMs} ms\\)`));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

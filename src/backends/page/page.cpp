@@ -17,7 +17,7 @@ EM_JS(void, PageShowEndedJs, (int exitCode, double clockMs), {
   OrvanPage.showEnded(exitCode, clockMs);
 });
 EM_JS(void, PageRunStartsJs, (int replay), { OrvanPage.runStarts(replay !== 0); });
-EM_JS(void, PageShowReplayOverJs, (), { OrvanPage.showReplayOver(); });
+EM_JS(void, PageShowReplayOverJs, (double cutOffAtMs), { OrvanPage.showReplayOver(cutOffAtMs); });
 EM_JS(int, PageSeedTextJs, (char* buffer, int size), {
   const text = new URLSearchParams(window.location.search).get('seed');
   if (text === null) return -1;
@@ -51,8 +51,8 @@ void PageRunStarts(bool replay) {
   PageRunStartsJs(replay ? 1 : 0);
 }
 
-void PageShowReplayOver() {
-  PageShowReplayOverJs();
+void PageShowReplayOver(std::optional<std::int64_t> cutOffAtMs) {
+  PageShowReplayOverJs(cutOffAtMs ? static_cast<double>(*cutOffAtMs) : -1.0);
 }
 
 namespace {

@@ -17,9 +17,9 @@ void PageSetState(const char* state);
 void PageShowEnded(int exitCode, std::int64_t clockMs);
 // A run begins: a live one (the keyboard, recorded) or a replay of a recording.
 void PageRunStarts(bool replay);
-// A replay has shown all its recording holds: the page keeps the screen and says so, with
-// data-state "replayed".
-void PageShowReplayOver();
+// A replay has shown all its recording holds: the page keeps the screen and says so (and where
+// a recording cut off without its end line stopped), with data-state "replayed".
+void PageShowReplayOver(std::optional<std::int64_t> cutOffAtMs);
 // The seed given as ?seed=N in the address; a bad one is said under the screen, once.
 std::optional<std::uint32_t> PageSeed();
 

@@ -263,9 +263,10 @@ var OrvanPage = (function () {
       canvas.dataset.speed = '1';
       document.dispatchEvent(new Event('orvanrun'));
     },
-    showReplayOver() {
+    showReplayOver(cutOffAtMs) {
       setState('replayed');
-      say(OrvanHelp.text('replayOver'));
+      const cut = cutOffAtMs >= 0 ? OrvanHelp.text('cutOff').replace('MS', String(cutOffAtMs)) : '';
+      say(cut + OrvanHelp.text('replayOver'));
     },
     showEnded(exitCode, clockMs) {
       setState('ended');

@@ -38,6 +38,7 @@ var OrvanHelp = (function () {
         ['1 2 4', 'rychlost'], ['Esc', 'hrat sam'],
       ],
       replayOver: 'Zaznam prehran. Znovu: R. Hrat: libovolna klavesa nebo kliknuti.',
+      cutOff: 'Zaznam byl useknut bez sveho konce; konci poslednim celym stiskem (MS ms). ',
       refused: 'Zaznam odmitnut: ',
       noRecording: 'Zatim neni zadna hra k ulozeni.',
       linkCopied: 'Odkaz na posledni hru je ve schrance i v adrese teto stranky.',
@@ -77,6 +78,8 @@ var OrvanHelp = (function () {
         ['Esc', 'play yourself'],
       ],
       replayOver: 'Replay over. Again: R. Play: any key or a click.',
+      cutOff: 'The recording was cut off without its end line; it stops at its last whole key ' +
+          '(MS ms). ',
       refused: 'Recording refused: ',
       noRecording: 'No game to save yet.',
       linkCopied: 'The link to the last game is on the clipboard and in this page\'s address.',

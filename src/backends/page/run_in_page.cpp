@@ -85,7 +85,8 @@ void RunInPage(int (*program)()) {
     SetRunningPageBackend(nullptr);
     if (!replaying) Current->Ended(backend.RecordingMs());
     if (replaying && (code || replayOver)) {
-      PageShowReplayOver();
+      const ReplayScript& script = Replay->Script;
+      PageShowReplayOver(script.CutOff ? script.EndMs : std::nullopt);
     } else if (code) {
       PageShowEnded(*code, backend.NowMicros() / 1000);
     }
