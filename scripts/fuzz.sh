@@ -23,3 +23,14 @@ build-fuzz/tools/fuzz/orvan-fuzz -max_total_time="$seconds" -timeout=10 -print_f
 # The figures for the log: executions, their rate, coverage.
 grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" \
   build-fuzz/fuzz.log
+
+# The rooms' text messages (orvan-server's requests, a member's notices) for a quarter as long,
+# from the seeds in tools/fuzz/rooms-corpus: a message is at most 256 bytes, so it saturates soon.
+cmake --build build-fuzz -j"$(nproc)" --target orvan-fuzz-rooms
+mkdir -p build-fuzz/rooms-corpus
+build-fuzz/tools/fuzz/orvan-fuzz-rooms -max_total_time="$((seconds / 4 + 1))" -timeout=10 \
+  -max_len=512 -print_final_stats=1 -dict=tools/fuzz/rooms.dict \
+  -artifact_prefix=build-fuzz/findings/rooms- build-fuzz/rooms-corpus tools/fuzz/rooms-corpus \
+  2>build-fuzz/fuzz-rooms.log || { tail -n 40 build-fuzz/fuzz-rooms.log >&2; exit 1; }
+grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" \
+  build-fuzz/fuzz-rooms.log

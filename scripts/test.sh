@@ -23,6 +23,9 @@ bash tests/package/check_package.sh dist/orvan_*.deb build/tools/orvan-headless
 # The benchmark in its report-only mode: figures for the log, no verdict on speed.
 echo "Benchmark (quick, under Xvfb):"
 timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/orvan-bench --quick
+# The rooms server: rooms of three relaying a message a tick (report-only, like the above).
+echo "Server benchmark (quick):"
+timeout 120 build/tools/orvan-server-bench --quick
 
 # Thousands of games in one run: peak memory as after a hundred.
 tools/soak/soak.sh build/tools/orvan-headless 5000

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "backends/shared/room_code.h"
+#include "fuzz/rooms_fuzz_check.h"
 
 TEST(RoomMessages, RequestsAreTheThreeAndNothingElse) {
   struct Case {
@@ -76,4 +80,19 @@ TEST(RoomCodes, HaveNoLookAlikes) {
   EXPECT_EQ(NormalRoomCode("abc234"), "ABC234");
   EXPECT_FALSE(NormalRoomCode("abc23"));
   EXPECT_FALSE(NormalRoomCode("abc23o"));
+}
+
+// Every seed of the rooms' fuzz target (and anything it found that was copied there) keeps the
+// fuzz rules in every build, not only the fuzzing one.
+TEST(RoomMessages, EveryFuzzSeedKeepsTheRules) {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ORVAN_ROOMS_CORPUS)) {
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(CheckRoomMessage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+              "")
+        << entry.path();
+    ++count;
+  }
+  EXPECT_GE(count, 10u);
 }
