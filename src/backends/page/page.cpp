@@ -83,7 +83,9 @@ void PageWaitForFrame() {
 }
 
 void PageWaitMicros(std::int64_t micros) {
-  PageWaitMillisJs(static_cast<double>(micros) / 1000.0);
+  // Timers count whole milliseconds and may fire up to one early: a wait rounded up by one
+  // more ends at or after its time, not a fraction short of it (which would cost a second wake).
+  PageWaitMillisJs(static_cast<double>((micros + 999) / 1000 + 1));
 }
 
 void PageWaitForInput() {

@@ -25,8 +25,8 @@ std::optional<std::uint32_t> PageSeed();
 
 // Suspends the program until the browser's next animation frame.
 void PageWaitForFrame();
-// Suspends the program for about `micros` of real time (a timer: the browser draws no frame
-// for it).
+// Suspends the program for at least `micros` of real time, at most about 2 ms more (a timer:
+// the browser draws no frame for it).
 void PageWaitMicros(std::int64_t micros);
 // Suspends the program until a key, Ctrl-Break or a change of visibility arrives.
 void PageWaitForInput();

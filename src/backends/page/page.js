@@ -6,7 +6,6 @@ var OrvanPage = (function () {
   const canvas = document.getElementById('screen');
   const message = document.getElementById('message');
   const context = canvas.getContext('2d', {alpha: false});
-  const image = context.createImageData(canvas.width, canvas.height);
   const rowBytes = canvas.width * 4;
   const modifierNames = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
 
@@ -230,12 +229,15 @@ var OrvanPage = (function () {
     say: say,
     setState: setState,
     // Copies the part of the screen's image at `rgba` in the program's memory to the canvas.
+    // An image of the area's own size: the browser then copies only its pixels.
     showArea(heap, rgba, left, top, width, height) {
-      for (let row = top; row < top + height; ++row) {
-        const start = row * rowBytes + left * 4;
-        image.data.set(heap.subarray(rgba + start, rgba + start + width * 4), start);
+      const area = new ImageData(width, height);
+      const areaBytes = width * 4;
+      for (let row = 0; row < height; ++row) {
+        const start = (top + row) * rowBytes + left * 4;
+        area.data.set(heap.subarray(rgba + start, rgba + start + areaBytes), row * areaBytes);
       }
-      context.putImageData(image, 0, 0, left, top, width, height);
+      context.putImageData(area, left, top);
       if (firstFrameMs === null) firstFrameMs = performance.now();
       ++framesDrawn;
     },
