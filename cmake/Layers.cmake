@@ -8,7 +8,7 @@ set(ORVAN_LAYERS
   "game:state,services"
   "menu:state,services"
   "program:menu,game,state,services"
-  "input:game,menu,state,services"
+  "input:game,menu,state,recording,services"
   "online:program,menu,game,state,recording,services"
   "backends/shared:services"
   "backends/headless:backends/shared,online,recording,services"

@@ -57,6 +57,11 @@ TEST(CommandLine, RecordAndReplayTakeTheFileAsGiven) {
   const CommandLine replay = Parse({"--replay=-odd name"});
   EXPECT_EQ(replay.ReplayPath, "-odd name");
   EXPECT_EQ(replay.RecordPath, "");
+  const CommandLine keys = Parse({"--keys", "my keys", "--record=game.txt"});
+  EXPECT_EQ(keys.What, Action::Play);
+  EXPECT_EQ(keys.KeysPath, "my keys");
+  EXPECT_EQ(keys.RecordPath, "game.txt");
+  EXPECT_EQ(Parse({}).KeysPath, "") << "the default file, if there is one";
 }
 
 TEST(CommandLine, EachBadArgumentIsRefusedInOneLineThatNamesIt) {
@@ -71,6 +76,7 @@ TEST(CommandLine, EachBadArgumentIsRefusedInOneLineThatNamesIt) {
       {{"-"}, "unexpected argument '-'"},
       {{"field.png"}, "unexpected argument 'field.png'"},
       {{"--scale"}, "--scale needs a value (N)"},
+      {{"--keys"}, "--keys needs a value (FILE)"},
       {{"--fullscreen", "--scale"}, "--scale needs a value (N)"},
       {{"--scale", "0"}, "--scale takes a whole number from 1 to 8, not '0'"},
       {{"--scale", "9"}, "--scale takes a whole number from 1 to 8, not '9'"},
@@ -101,7 +107,8 @@ TEST(CommandLine, HelpShowsEveryOptionAndEveryPlayersKeys) {
   const std::string help = HelpText();
   for (const char* part :
        {"Usage: orvan [OPTION]...", "--fullscreen", "--scale N", "-h, --help", "--version",
-        "keypad 1-9", "Q W E A D", "U I O J L", "T R", "[ P", "Esc", "2 refused"}) {
+        "--keys FILE", "player1-up-left", "menu-start", "escape", "enter", "keypad 1-9",
+        "Q W E A D", "U I O J L", "T R", "[ P", "Esc", "2 refused"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }

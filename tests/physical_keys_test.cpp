@@ -1,6 +1,6 @@
 // The shared key table reached by the browser's names of key positions (KeyboardEvent.code):
 // each name gives what the same position gives in the window.
-#include "backends/shared/physical_keys.h"
+#include "input/physical_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 
 #include "game/controls.h"
 #include "game/game_end.h"
+#include "input/typed_key.h"
 #include "menu/main_menu.h"
 
 namespace {
@@ -27,12 +28,6 @@ int SectorOf(char heading) {
 // How far `degrees` lies from the middle of sector `sector`, 0..180.
 double DistanceFromSector(double degrees, int sector) {
   return std::fabs(std::remainder(degrees - sector * SectorDegrees, 360.0));
-}
-
-PcKey Typed(char c) {
-  // Letters as a keyboard types them without Shift; the game reads either case alike.
-  const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return PcKey::Character(static_cast<std::uint8_t>(lower));
 }
 
 // The d-pad's heading from the arrows held; opposite arrows cancel.
@@ -101,23 +96,23 @@ std::vector<PcKey> PadMapper::Poll(const PadState& pad, ProgramPhase phase, bool
 
   EndEscapeLatchOutsidePlay(phase, escapeLatched);
   if (phase == ProgramPhase::Play && !escapeLatched) {
-    if (headingChanged && heading != 0) keys.push_back(Typed(SteeringKey(Player, heading)));
-    if (pressed(PadRightShoulder)) keys.push_back(Typed(ColourKey(Player, +1)));
-    if (pressed(PadLeftShoulder)) keys.push_back(Typed(ColourKey(Player, -1)));
+    if (headingChanged && heading != 0) keys.push_back(TypedKey(SteeringKey(Player, heading)));
+    if (pressed(PadRightShoulder)) keys.push_back(TypedKey(ColourKey(Player, +1)));
+    if (pressed(PadLeftShoulder)) keys.push_back(TypedKey(ColourKey(Player, -1)));
     if (pressed(PadStart) || pressed(PadB)) {
       keys.push_back(PcKey::Character(EscapeKey));
       escapeLatched = true;
     }
   } else if (phase == ProgramPhase::Menu) {
     for (const ButtonKey& row : MenuButtons) {
-      const PcKey key = Typed(row.Key);
+      const PcKey key = TypedKey(row.Key);
       const bool typedAlready = !keys.empty() && keys.back().Char == key.Char;  // A and Start
       if (pressed(row.Button) && !typedAlready) keys.push_back(key);
     }
   } else if (phase != ProgramPhase::Play) {
     for (const ButtonKey& row : GoOnButtons) {
       if (pressed(row.Button)) {
-        keys.push_back(Typed(row.Key));
+        keys.push_back(TypedKey(row.Key));
         break;  // one Enter for A and Start pressed together
       }
     }

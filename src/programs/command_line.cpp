@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "input/key_file.h"
 #include "options/option_table.h"
 
 namespace {
@@ -43,6 +44,10 @@ std::vector<Option> OptionsFilling(CommandLine& line) {
        [&line](std::string_view name, std::string_view value) {
          return TakeFileName(line.ReplayPath, name, value);
        }},
+      {"--keys", "", "FILE", "take the players' own keys from FILE (see below)",
+       [&line](std::string_view name, std::string_view value) {
+         return TakeFileName(line.KeysPath, name, value);
+       }},
       {"--help", "-h", "", "print this help and exit",
        [&line](std::string_view, std::string_view) -> Problem {
          line.What = CommandLine::Action::ShowHelp;
@@ -54,6 +59,28 @@ std::vector<Option> OptionsFilling(CommandLine& line) {
          return std::nullopt;
        }},
   };
+}
+
+// The key file's actions, player 1's standing for every player's, in lines of at most 80.
+std::string ActionsHelp() {
+  constexpr std::string_view FirstPlayer = "player1-";
+  constexpr std::size_t Width = 80;
+  std::vector<std::string> words;
+  for (const std::string& name : KeyActionNames()) {
+    if (name.starts_with("player") && !name.starts_with(FirstPlayer)) continue;
+    words.push_back(name);
+  }
+  std::string text;
+  std::string line = " ";
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string word = " " + words[i] + (i + 1 < words.size() ? "," : "");
+    if (line.size() + word.size() > Width) {
+      text += line + "\n";
+      line = " ";
+    }
+    line += word;
+  }
+  return text + line + "\n  and player2-..., player3-... as player1-... for players 2 and 3.\n";
 }
 
 CommandLine Refused(std::string_view problem) {
@@ -97,6 +124,13 @@ std::string HelpText() {
       "  colour       + -             T R           [ P\n"
       "Keys count by place: letters whatever Caps Lock, the keypad whatever Num Lock.\n"
       "Esc ends a game, Enter leaves its result, Ctrl+Break ends the program.\n"
+      "Pads steer players 1, 2, 3 in the order they are plugged in (see the README).\n"
+      "\n"
+      "Own keys: lines 'ACTION KEY' ('#' starts a comment) in --keys FILE, else in\n"
+      "$XDG_CONFIG_HOME/orvan/keys or ~/.config/orvan/keys. KEY names a key's place as\n"
+      "the browser does (KeyW, Digit1, Numpad8, ArrowUp); ACTION is one of:\n";
+  text += ActionsHelp();
+  text +=
       "\n"
       "Exit status: 0 quit, 1 no graphics (it says why), 2 refused, 255 Ctrl+Break.\n";
   return text;

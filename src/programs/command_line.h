@@ -12,6 +12,7 @@ struct CommandLine {
   WindowOptions Window;
   std::string RecordPath;  // --record: the run is written there
   std::string ReplayPath;  // --replay: a recording shown instead of playing
+  std::string KeysPath;    // --keys: the players' own keys; empty: the default file, if any
   std::string Error;       // Refuse: one line naming the bad option or value, and the usage hint
 };
 

@@ -2,11 +2,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "backends/window/window.h"
+#include "input/key_file.h"
 #include "options/failed_outputs.h"
 #include "program/program.h"
 #include "programs/command_line.h"
@@ -24,6 +26,16 @@ int Answer(const std::string& text) {
   const FailedOutput failed[] = {{StandardOutputName, errno}};
   std::fprintf(stderr, "orvan: %s\n", CannotWrite(failed).c_str());
   return RefusedExitCode;
+}
+
+// The players' own keys from --keys FILE, else from the default file when there is one.
+bool ReadOwnKeys(const std::string& told, WindowOptions& window, std::string& error) {
+  const std::string path =
+      told.empty() ? DefaultKeyFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")) : told;
+  if (path.empty()) return true;
+  auto keys = ReadKeyFile(path, told.empty(), error);
+  if (keys) window.Keys = std::move(*keys);
+  return keys.has_value();
 }
 
 }  // namespace
@@ -45,9 +57,11 @@ int main(int argc, char* argv[]) {
   WindowOptions window = line.Window;
   std::string error;
   std::unique_ptr<KeyRecorder> recorder;
-  const bool ready = line.RecordPath.empty()
-                         ? line.ReplayPath.empty() || LoadReplay(line.ReplayPath, window, error)
-                         : (recorder = StartRecording(line.RecordPath, window, error)) != nullptr;
+  // The keys are read before a recording is created: a refused key file leaves nothing behind.
+  const bool ready = ReadOwnKeys(line.KeysPath, window, error) &&
+                     (line.RecordPath.empty()
+                          ? line.ReplayPath.empty() || LoadReplay(line.ReplayPath, window, error)
+                          : (recorder = StartRecording(line.RecordPath, window, error)) != nullptr);
   if (!ready) {
     std::fprintf(stderr, "orvan: %s\n", error.c_str());
     return RefusedExitCode;

@@ -8,6 +8,8 @@ set -euo pipefail
 
 readonly SCREEN_WIDTH=640 SCREEN_HEIGHT=480
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvan-e2e.XXXXXX")
+# The players' own key file is looked for here, so a developer's own keys change no test.
+export XDG_CONFIG_HOME="$WORK/config"
 XVFB_PID=""
 WM_PID=""
 GAME_PID=""

@@ -10,7 +10,7 @@
 #include "backends/page/page_backend.h"
 #include "backends/page/page_replay.h"
 #include "backends/page/run_in_page.h"
-#include "backends/shared/physical_keys.h"
+#include "input/physical_keys.h"
 #include "services/backend.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "backends/shared/physical_keys.h"
+#include "input/physical_keys.h"
 
 // SDL's scan codes are the USB usages of the keys' positions, which the shared table is keyed by.
 

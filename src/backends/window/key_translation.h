@@ -1,6 +1,6 @@
 #pragma once
 // Physical keys of the window's keyboard turned into the characters a PC BIOS queues, through
-// the table every backend shares (backends/shared/physical_keys.h).
+// the table every backend shares (input/physical_keys.h).
 #include <SDL.h>
 
 #include <optional>

@@ -78,7 +78,7 @@ bool ToggleWanted = false;
 // program waits for a key, so no heading reaches the menu.
 bool EscapeLatched = false;
 
-void OnKeyDown(const SDL_KeyboardEvent& key, WindowBackend& backend) {
+void OnKeyDown(const SDL_KeyboardEvent& key, WindowBackend& backend, const KeyBindings& own) {
   const SDL_Scancode scancode = key.keysym.scancode;
   const Uint16 modifiers = key.keysym.mod;
   // Alt+Enter belongs to the window, never to the game.
@@ -94,7 +94,10 @@ void OnKeyDown(const SDL_KeyboardEvent& key, WindowBackend& backend) {
     if (!key.repeat) OnReplayKey(scancode, backend);
     return;
   }
-  if (const auto typed = TranslateKey(scancode, modifiers)) {
+  // A key of the players' own types its action's game key, whatever the modifiers held.
+  auto typed = own.Typed(static_cast<std::uint16_t>(scancode));
+  if (!typed) typed = TranslateKey(scancode, modifiers);
+  if (typed) {
     LatchOnKeyboardEscape(*typed, backend.Phase(), EscapeLatched);
     backend.Typed(ScriptedKey::Of(*typed));
   }
@@ -123,11 +126,12 @@ void OnWindowEvent(const SDL_WindowEvent& window, WindowView& view, WindowBacken
   }
 }
 
-void OnEvent(const SDL_Event& event, WindowView& view, WindowBackend& backend) {
+void OnEvent(const SDL_Event& event, WindowView& view, WindowBackend& backend,
+             const KeyBindings& own) {
   if (event.type == SDL_QUIT) {
     EndAtOnce(backend, QuitExitCode);
   } else if (event.type == SDL_KEYDOWN) {
-    OnKeyDown(event.key, backend);
+    OnKeyDown(event.key, backend, own);
   } else if (event.type == SDL_WINDOWEVENT) {
     OnWindowEvent(event.window, view, backend);
   }
@@ -155,7 +159,7 @@ void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend,
   hooks.Wait = [&](SDL_Event& event) {
     return WaitAtMost(event, pads.PollIntervalMs(backend.Phase()));
   };
-  hooks.Handle = [&](const SDL_Event& event) { OnEvent(event, view, backend); };
+  hooks.Handle = [&](const SDL_Event& event) { OnEvent(event, view, backend, options.Keys); };
   bool toldOver = false;
   hooks.AfterWake = [&] {
     if (TakeInterrupt()) TypeBreakFromWindow(backend);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "input/key_file.h"
 #include "recording/key_recorder.h"
 #include "recording/replay_script.h"
 
@@ -14,6 +15,7 @@ struct WindowOptions {
   std::optional<std::uint32_t> Seed;  // none: from the time of day when the program asks
   KeyRecorder* Recorder = nullptr;    // not owned; null: nothing is recorded
   std::optional<ReplayScript> Replay;
+  KeyBindings Keys;  // the players' own keys; empty: every key as it is
 };
 
 // Runs the program with the screen in a real window and returns the process exit code.

@@ -1,4 +1,4 @@
-#include "backends/shared/physical_keys.h"
+#include "input/physical_keys.h"
 
 #include <array>
 #include <cstdint>
