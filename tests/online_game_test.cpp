@@ -12,6 +12,7 @@
 #include "backends/headless/headless_run.h"
 #include "program/program.h"
 #include "recording/key_script.h"
+#include "services/exit_codes.h"
 #include "support/room_simulation.h"
 
 namespace {
@@ -39,13 +40,13 @@ std::vector<PlayerKey> Steering(std::uint32_t seed, std::int64_t fromMs, std::in
   return typed;
 }
 
-// The host sets up the players and the fastest game, starts it, and at the end leaves it (Esc
+// The host sets up the players and a fast game, starts it, and at the end leaves it (Esc
 // if it still runs, Enter after a result) and quits; everyone steers meanwhile.
 std::vector<SimulatedPeer> Room(int players) {
   std::vector<SimulatedPeer> peers(static_cast<std::size_t>(players));
   for (int i = 0; i < players; ++i) peers[i].Seat = i + 1;
   auto& host = peers[0].Keys;
-  const std::string menu = std::string(players - 1, '+') + std::string(29, '*');
+  const std::string menu = std::string(players - 1, '+') + std::string(20, '*');  // 10 ms a tick
   host = Typing(100, 10, menu);
   for (const auto& key : Typing(700, 100, "s ")) host.push_back(key);
   for (int i = 0; i < players; ++i) {
@@ -55,6 +56,16 @@ std::vector<SimulatedPeer> Room(int players) {
   std::sort(host.begin(), host.end(),
             [](const PlayerKey& a, const PlayerKey& b) { return a.AtMicros < b.AtMicros; });
   return peers;
+}
+
+// True when a key of `block` (letters as typed, lower case) reached the program.
+bool TypesInPlay(const std::string& recording, const std::string& block) {
+  for (char key : block) {
+    if (recording.find(" " + std::to_string(static_cast<int>(key)) + "\n") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 struct Replayed {
@@ -103,6 +114,7 @@ TEST_P(OnlineRoom, EveryMachineEndsOnTheGameItsRecordingReplaysOffline) {
     ASSERT_FALSE(room.TimedOut) << what;
     const PeerResult& host = room.Peers[0];
     ASSERT_NE(host.Recording.find(" 115\n"), std::string::npos) << what << ": the game started";
+    EXPECT_TRUE(TypesInPlay(host.Recording, "qweadzxctr")) << what << ": player 2 steered";
     for (const PeerResult& peer : room.Peers) {
       EXPECT_EQ(peer.ExitCode, 0) << what << " " << peer.Failure;
       EXPECT_EQ(peer.Recording, host.Recording) << what;
@@ -136,5 +148,46 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+}  // namespace
+
+namespace {
+
+// A watcher who comes in mid-game reads the keys kept so far, catches up and ends on the same
+// game; a guest who comes in while the host is still in the menu takes its seat and plays.
+TEST(OnlineRoom, LateWatchersAndGuestsEndOnTheSameGame) {
+  const LinkConditions link{"50 ms, relay", 50'000, 10'000, 2, 0, true};
+  std::vector<SimulatedPeer> peers = Room(3);
+  peers[2].JoinMicros = 50'000;  // before the host's first key
+  SimulatedPeer watcher;
+  watcher.Seat = WatcherSeat;
+  watcher.JoinMicros = 3'000'000;            // mid-game
+  watcher.Keys = Steering(9, 3'000, 6'000);  // a watcher types nothing into the game
+  peers.push_back(watcher);
+  const RoomResult room = SimulateRoom(peers, link, GameSeed, 11);
+  ASSERT_FALSE(room.TimedOut);
+  const PeerResult& host = room.Peers[0];
+  EXPECT_EQ(host.Final.PlayerCount, 3);
+  for (const PeerResult& peer : room.Peers) {
+    EXPECT_EQ(peer.ExitCode, 0) << peer.Failure;
+    EXPECT_EQ(peer.Recording, host.Recording);
+    EXPECT_EQ(peer.Screen.Pixels, host.Screen.Pixels);
+    ExpectSameGame(peer.Final, host.Final, "seat " + std::to_string(&peer - room.Peers.data()));
+  }
+}
+
+// A machine whose game comes apart from the others' (here: its own seed) is caught at the next
+// point all have confirmed: the game stops there with a message and the recordings are kept.
+TEST(OnlineRoom, AGameThatComesApartStopsWithAMessage) {
+  std::vector<SimulatedPeer> peers = Room(2);
+  peers[1].OwnSeed = GameSeed + 1;
+  const RoomResult room = SimulateRoom(peers, LinkConditions{"20 ms", 20'000}, GameSeed, 3);
+  ASSERT_FALSE(room.TimedOut);
+  for (const PeerResult& peer : room.Peers) {
+    EXPECT_EQ(peer.ExitCode, DesyncExitCode);
+    EXPECT_NE(peer.Failure.find("differs"), std::string::npos) << peer.Failure;
+    EXPECT_NE(peer.Recording.find(" end\n"), std::string::npos) << "the recording is kept";
+  }
+}
 
 }  // namespace

@@ -26,8 +26,10 @@ class Bytes {
 
 }  // namespace
 
-std::uint32_t DigestOf(const GameState& state, const FrameBuffer& screen) {
+std::uint32_t DigestOf(const GameState& state, const FrameBuffer& screen,
+                       std::uint32_t randomState) {
   Bytes bytes;
+  bytes.Add(randomState);
   bytes.Add(state.PlayerCount);
   bytes.Add(state.TickDelay);
   bytes.AddAll(state.X);

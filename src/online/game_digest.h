@@ -6,4 +6,5 @@
 #include "services/backend.h"
 #include "state/game_state.h"
 
-std::uint32_t DigestOf(const GameState& state, const FrameBuffer& screen);
+std::uint32_t DigestOf(const GameState& state, const FrameBuffer& screen,
+                       std::uint32_t randomState);

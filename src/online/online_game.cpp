@@ -30,6 +30,8 @@ constexpr std::int64_t HoldPollMicros = 20'000;
 constexpr std::int64_t SettleMicros = 2'000'000;
 constexpr std::size_t DigestsKept = 32;
 constexpr const char* HoldingLine = "Cekam na ostatni hrace ...";
+// What a machine whose program has ended confirms: nothing of its will come, at any moment.
+constexpr std::int64_t FinalConfirmedMs = (std::int64_t{1} << 40) - 2;
 
 }  // namespace
 
@@ -48,6 +50,9 @@ int OnlineGame::Run() {
   for (;;) {
     try {
       const int code = RunOnBackend(*this, ProgramFromResumePoint);
+      // The program has ended: this machine types nothing more, ever.
+      OwnConfirmedMs = FinalConfirmedMs;
+      SendProgress(true);
       Settle();
       FlushFinalKeys(true);
       if (Options.Recorder != nullptr) Options.Recorder->Ended(ClockMs);
@@ -83,7 +88,7 @@ void OnlineGame::Settle() {
   while (OthersConfirmedMs() < LastPointMs && Device.RealMicros() < until) {
     Pump();
     SendProgressIfDue(true);
-    Device.Wait(std::min(until, NextProgressMicros), LastScreen);
+    Sleep(until, LastScreen);
   }
 }
 
@@ -129,7 +134,7 @@ std::uint32_t OnlineGame::TimeOfDaySeed() {
   while (!Seed) {
     Pump();
     SendProgressIfDue(true);
-    Device.Wait(NextProgressMicros, LastScreen);
+    Sleep(Forever, LastScreen);
   }
   return *Seed;
 }
@@ -137,7 +142,7 @@ std::uint32_t OnlineGame::TimeOfDaySeed() {
 void OnlineGame::AtResumePoint() {
   if (!Points.empty() && Points.back().LastPointMs == LastPointMs) return;  // taken up here
   ServicesSnapshot services = SaveServices();
-  const std::uint32_t digest = DigestOf(State, services.Graphics.Screen);
+  const std::uint32_t digest = DigestOf(State, services.Graphics.Screen, services.RandomSeed);
   Points.push_back({ClockMs, LastPointMs, State, std::move(services), digest});
   // Only the newest point every machine has confirmed can be needed, and those after it.
   const std::int64_t final = ConfirmedByAllMs();
@@ -182,7 +187,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
       AnchorRealMicros = now;
     }
     if (now >= RealAt(due)) break;
-    Device.Wait(std::min(RealAt(due), NextProgressMicros), screen);
+    Sleep(RealAt(due), screen);
     SendProgressIfDue(false);
   }
   Deliver(due, true);
@@ -205,7 +210,8 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
         AnchorGameMs = ClockMs;
         AnchorRealMicros = Device.RealMicros();
         PresentMs = std::max(PresentMs, ClockMs);
-        OwnConfirmedMs = std::max(OwnConfirmedMs, std::min(ClockMs, NextPointMs - 1));
+        // Keys typed from here on are stamped after this point.
+        OwnConfirmedMs = std::max(OwnConfirmedMs, ClockMs);
         SendProgressIfDue(false);
       }
       return;
@@ -221,7 +227,7 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
     }
     if (hostKeyCame) continue;
     SendProgressIfDue(true);
-    Device.Wait(NextProgressMicros, screen);
+    Sleep(Forever, screen);
   }
 }
 
@@ -412,6 +418,13 @@ void OnlineGame::CheckDigests() {
 void OnlineGame::Fail(const std::string& why, int code) {
   FailureText = why;
   throw GameFailed{code};
+}
+
+// Until `untilMicros` or the next message this machine owes the others; a watcher owes none.
+void OnlineGame::Sleep(std::int64_t untilMicros, const FrameBuffer& screen) {
+  const bool owesMessages = Options.Seat != WatcherSeat;
+  const std::int64_t until = owesMessages ? std::min(untilMicros, NextProgressMicros) : untilMicros;
+  Device.Wait(until == Forever ? -1 : until, screen);
 }
 
 std::int64_t OnlineGame::OthersConfirmedMs() const {

@@ -96,6 +96,7 @@ class OnlineGame final : public Backend {
 
   // Types the keys due at a delivery point, (LastPointMs, atMs], as their seats may type them.
   void Deliver(std::int64_t atMs, bool inPlay);
+  void Sleep(std::int64_t untilMicros, const FrameBuffer& screen);
   std::int64_t OthersConfirmedMs() const;
   std::int64_t ConfirmedByAllMs() const;
   std::int64_t RealAt(std::int64_t gameMs) const;

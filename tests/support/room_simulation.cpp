@@ -94,6 +94,9 @@ class Simulation {
   std::int64_t Now = 0;
   std::vector<std::unique_ptr<Machine>> Machines;
   bool Stopping = false;
+  // The 'K' messages so far, as the server keeps them for those who come later.
+  std::vector<Arrival> Log;
+  void Join(Machine& machine);
 
  private:
   struct InFlight {
@@ -175,9 +178,12 @@ std::int64_t Simulation::Delay() {
 void Simulation::Send(int from, std::span<const std::uint8_t> bytes) {
   std::uniform_int_distribution<int> percent(0, 99);
   const int seat = Machines[from]->Spec.Seat;
+  if (!bytes.empty() && bytes[0] == KeysMessage) {
+    Log.push_back({Arrival::Kind::Message, seat, {bytes.begin(), bytes.end()}});
+  }
   for (const auto& machine : Machines) {
     const int to = machine->Index;
-    if (to == from) continue;
+    if (to == from || !machine->Started) continue;  // one who comes later reads the log
     Arrival message{Arrival::Kind::Message, seat, {bytes.begin(), bytes.end()}};
     if (Link.Reliable) {
       std::int64_t at = Now + Delay();
@@ -190,10 +196,11 @@ void Simulation::Send(int from, std::span<const std::uint8_t> bytes) {
       continue;
     }
     if (percent(Random) < Link.LossPercent) continue;
+    const std::int64_t after = LastArrival[{from, to}];  // none before the kept ones
     if (percent(Random) < Link.DuplicatePercent) {
-      Flying.push_back({Now + Delay(), Sent++, to, message});
+      Flying.push_back({std::max(after, Now + Delay()), Sent++, to, message});
     }
-    Flying.push_back({Now + Delay(), Sent++, to, std::move(message)});
+    Flying.push_back({std::max(after, Now + Delay()), Sent++, to, std::move(message)});
   }
 }
 
@@ -206,6 +213,24 @@ void Simulation::DeliverDue() {
     Machines[Flying[due].To]->Inbox.push_back(std::move(Flying[due].Message));
   }
   Flying.erase(Flying.begin(), Flying.begin() + static_cast<std::ptrdiff_t>(due));
+}
+
+// In the room from now: it reads what the server kept, and the others learn of its seat.
+void Simulation::Join(Machine& machine) {
+  machine.Started = true;
+  // The server sends what it kept first, then what comes live, in one stream.
+  std::int64_t at = Now;
+  for (const Arrival& kept : Log) {
+    at = std::max(at, Now + Delay());
+    Flying.push_back({at, Sent++, machine.Index, kept});
+  }
+  for (const auto& other : Machines) LastArrival[{other->Index, machine.Index}] = at;
+  if (machine.Spec.Seat == WatcherSeat) return;
+  for (const auto& other : Machines) {
+    if (other->Index == machine.Index || !other->Started) continue;
+    Flying.push_back(
+        {Now + Delay(), Sent++, other->Index, {Arrival::Kind::SeatArrived, machine.Spec.Seat, {}}});
+  }
 }
 
 void Simulation::Yield(Machine& machine) {
@@ -222,8 +247,17 @@ void Simulation::Yield(Machine& machine) {
   UseBackend(&machine.Game);
 }
 
+// Its program ended: it leaves the room, and the server tells the others.
 void Simulation::Finish(Machine& machine) {
   std::lock_guard guard(Lock);
+  if (machine.Spec.Seat != WatcherSeat) {
+    for (const auto& other : Machines) {
+      if (other->Index == machine.Index || !other->Started) continue;
+      const std::int64_t at = std::max(Now + Delay(), LastArrival[{machine.Index, other->Index}]);
+      Flying.push_back(
+          {at, Sent++, other->Index, {Arrival::Kind::SeatLeft, machine.Spec.Seat, {}}});
+    }
+  }
   machine.Finished = true;
   Running = -1;
   Turn.notify_all();
@@ -258,7 +292,7 @@ bool Simulation::Run(std::int64_t limitMicros) {
     Now = next;
     DeliverDue();
     if (!chosen->Started) {
-      chosen->Started = true;
+      Join(*chosen);
       chosen->Thread = std::thread([chosen, this] {
         {
           std::unique_lock guard(Lock);
@@ -284,13 +318,17 @@ bool Simulation::Run(std::int64_t limitMicros) {
 RoomResult SimulateRoom(const std::vector<SimulatedPeer>& peers, const LinkConditions& link,
                         std::uint32_t gameSeed, std::uint32_t linkSeed, std::int64_t limitMicros) {
   Simulation simulation(link, linkSeed);
-  std::vector<int> seats;
-  for (const SimulatedPeer& peer : peers) seats.push_back(peer.Seat);
   for (std::size_t i = 0; i < peers.size(); ++i) {
     OnlineOptions options;
     options.Seat = peers[i].Seat;
-    options.SeatsPresent = seats;
+    for (const SimulatedPeer& other : peers) {
+      const bool before = other.JoinMicros <= peers[i].JoinMicros;
+      if (&other != &peers[i] && before && other.Seat != WatcherSeat) {
+        options.SeatsPresent.push_back(other.Seat);
+      }
+    }
     if (peers[i].Seat == HostSeat) options.Seed = gameSeed;
+    if (peers[i].OwnSeed) options.Seed = peers[i].OwnSeed;
     simulation.Machines.push_back(
         std::make_unique<Machine>(simulation, static_cast<int>(i), peers[i], options));
   }

@@ -3,6 +3,7 @@
 // whole program runs on a thread of its own, one at a time, its program-wide state swapped in
 // while it runs. Deterministic for a seed, and as fast as the games allow.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ struct PlayerKey {
 struct SimulatedPeer {
   int Seat = 1;
   std::vector<PlayerKey> Keys;
-  std::int64_t JoinMicros = 0;  // when it comes into the room
+  std::int64_t JoinMicros = 0;           // when it comes into the room
+  std::optional<std::uint32_t> OwnSeed;  // a broken machine's: its game comes apart
 };
 
 struct PeerResult {
