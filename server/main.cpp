@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
   }
   RaiseDescriptorLimit();
   try {
-    boost::asio::io_context io(1);
+    // The state outlives the io_context, whose end destroys the sessions still open.
     ServerState state{StaticSite(options->Site)};
+    boost::asio::io_context io(1);
     Listener listener(io, {boost::asio::ip::make_address(options->Listen), options->Port}, state);
     listener.Run();
     boost::asio::signal_set stop(io, SIGINT, SIGTERM);

@@ -16,9 +16,9 @@ RoomSession::RoomSession(beast::tcp_stream stream, ServerState& state, std::stri
       address_(std::move(address)),
       firstMessage_(socket_.get_executor()) {}
 
-RoomSession::~RoomSession() {
-  state_.Open.Leave(*this, seating_);
-}
+// A session ends only once its read has ended, which took it out of its room; at the server's
+// own end the rooms go whole, with no one left to tell.
+RoomSession::~RoomSession() = default;
 
 void RoomSession::Run(const beast::http::request<beast::http::empty_body>& request) {
   // The WebSocket keeps its own time from here: pings while idle, a close when unanswered.

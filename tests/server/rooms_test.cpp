@@ -305,3 +305,20 @@ TEST_F(Rooms, CodeGuessingIsRefusedPastTheLimit) {
   ASSERT_TRUE(other->SendBinary("Kalone"));
   ASSERT_TRUE(host->SendBinary("Kstill"));
 }
+
+TEST_F(Rooms, PagesFromOtherOriginsAreRefused) {
+  auto upgrade = [this](const std::string& origin) {
+    std::string request =
+        "GET /rooms HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(Port()) +
+        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+    if (!origin.empty()) request += "Origin: " + origin + "\r\n";
+    return FetchRaw(Port(), request + "\r\n").Status;
+  };
+  const std::string own = "http://127.0.0.1:" + std::to_string(Port());
+  EXPECT_EQ(upgrade(""), 101);  // a program sends no Origin
+  EXPECT_EQ(upgrade(own), 101);
+  EXPECT_EQ(upgrade("http://elsewhere.test"), 403);
+  EXPECT_EQ(upgrade(own + ".elsewhere.test"), 403);
+  EXPECT_EQ(upgrade("null"), 403);
+}

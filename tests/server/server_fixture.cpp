@@ -1,5 +1,6 @@
 #include "server_fixture.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 void ServerTest::SetUp() {
@@ -16,7 +17,9 @@ void ServerTest::SetUp() {
 void ServerTest::TearDown() {
   if (server_) {
     EXPECT_TRUE(server_->Running()) << "orvan-server ended during the test";
-    server_->Stop();
+    // Stopped, it ends cleanly: every session and room let go (sanitizer builds check this).
+    int status = server_->Stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status;
   }
   std::filesystem::remove_all(site_);
 }

@@ -117,6 +117,7 @@ class Member : public std::enable_shared_from_this<Member> {
       if (notice && notice->Op == NoticeOp::Welcome) {
         ++figures_.Seated;
         seated_(notice->Room);
+        seated_ = nullptr;  // it holds the room's other members
         timer_.expires_after(phase_);
         timer_.async_wait([self = shared_from_this()](beast::error_code) { self->Send(); });
       } else if (notice && notice->Op == NoticeOp::Refused) {
