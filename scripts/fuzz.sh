@@ -34,3 +34,14 @@ build-fuzz/tools/fuzz/orvan-fuzz-rooms -max_total_time="$((seconds / 4 + 1))" -t
   2>build-fuzz/fuzz-rooms.log || { tail -n 40 build-fuzz/fuzz-rooms.log >&2; exit 1; }
 grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" \
   build-fuzz/fuzz-rooms.log
+
+# The online packet another machine sends, for a quarter as long too, from no seeds: a packet is
+# at most 1024 bytes of fixed fields.
+cmake --build build-fuzz -j"$(nproc)" --target orvan-fuzz-packet
+mkdir -p build-fuzz/packet-corpus
+build-fuzz/tools/fuzz/orvan-fuzz-packet -max_total_time="$((seconds / 4 + 1))" -timeout=10 \
+  -max_len=1100 -print_final_stats=1 -artifact_prefix=build-fuzz/findings/packet- \
+  build-fuzz/packet-corpus 2>build-fuzz/fuzz-packet.log ||
+  { tail -n 40 build-fuzz/fuzz-packet.log >&2; exit 1; }
+grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" \
+  build-fuzz/fuzz-packet.log
