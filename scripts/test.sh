@@ -24,6 +24,8 @@ bash tests/package/check_package.sh dist/orvan_*.deb build/tools/orvan-headless
 echo "Benchmark (quick, under Xvfb):"
 timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/orvan-bench --quick
 # The rooms server: rooms of three relaying a message a tick (report-only, like the above).
+echo "Rollback benchmark:"
+timeout 60 build/tools/orvan-rollback-bench
 echo "Server benchmark (quick):"
 timeout 120 build/tools/orvan-server-bench --quick
 
