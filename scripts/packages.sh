@@ -22,7 +22,7 @@ package_packages=(dpkg-dev file)
 # What the package's checks in the test command need.
 package_check_packages=(lintian desktop-file-utils appstream groff-base man-db libxml2-utils)
 # The page: the same core compiled to WebAssembly (emscripten brings Node.js along).
-web_packages=(cmake make console-data gzip emscripten)
+web_packages=(cmake make console-data gzip emscripten libxxhash-dev)
 # Node's package manager, unless it came with Node.js itself.
 ensure_npm() {
   command -v npm >/dev/null || ensure_packages npm

@@ -49,8 +49,7 @@ ensure_packages "${web_packages[@]}"
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DORVAN_WITH_SDL=OFF >/dev/null
-# Only the page: the site and what it is built from.
-cmake --build build-web --target orvan_site_packed -j"$(nproc)"
+cmake --build build-web -j"$(nproc)"
 echo "The page: build-web/site/"
 [ "$serve" -eq 1 ] || exit 0
 
