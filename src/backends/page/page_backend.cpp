@@ -2,6 +2,7 @@
 
 #include "backends/page/page.h"
 #include "services/screen_size.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ bool PageBackend::OpenScreen(int& width, int& height) {
 }
 
 void PageBackend::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
+  CurrentPhase = ProgramPhase::Play;  // only a game's ticks sleep
   if (Replay && ReplayEndsBefore(deadlineMicros)) {
     Show(screen);
     throw PageStop{true};
@@ -73,6 +75,7 @@ void PageBackend::CountTick(std::int64_t realMicros) {
 }
 
 void PageBackend::WaitForInput(const FrameBuffer& screen) {
+  CurrentPhase = WaitingPhase(State);
   if (InputWaiting()) return;
   InPlay = false;
   Show(screen);

@@ -7,6 +7,7 @@
 
 #include "backends/page/pacing_clock.h"
 #include "backends/page/page_image.h"
+#include "input/program_phase.h"
 #include "recording/key_recorder.h"
 #include "recording/replay_script.h"
 #include "services/backend.h"
@@ -52,6 +53,8 @@ class PageBackend final : public Backend {
   // The recording's clock: the game's, with the millisecond each wait for a key takes there.
   std::int64_t RecordingMs() const { return Clock.Now() / 1000 + KeyWaits; }
   const PlayStats& Stats() const { return Play; }
+  // The screen the program is on, as of its latest wait, for the pads.
+  ProgramPhase Phase() const { return CurrentPhase; }
 
  private:
   // Real time, running `Speed` times faster in a replay.
@@ -82,6 +85,7 @@ class PageBackend final : public Backend {
   std::int64_t RealBase = 0;
   bool InPlay = false;  // the last tick's real time counts for the next one
   std::int64_t LastTickMicros = 0;
+  ProgramPhase CurrentPhase = ProgramPhase::Menu;  // the program starts in the menu
 };
 
 // The backend of the run in progress, for the page's events; null between runs.

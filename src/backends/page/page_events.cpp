@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "backends/page/page_backend.h"
+#include "backends/page/page_pads.h"
 #include "backends/page/page_replay.h"
 #include "backends/page/run_in_page.h"
 #include "input/physical_keys.h"
@@ -70,7 +71,10 @@ EMSCRIPTEN_KEEPALIVE int OrvanKeyDown(int modifiers) {
     return 1;
   }
   const auto typed = TranslateUsage(*usage, held);
-  if (typed) Type(ScriptedKey::Of(*typed));
+  if (typed) {
+    PadsSawKeyboardKey(*typed);
+    Type(ScriptedKey::Of(*typed));
+  }
   return typed && !BrowserKeeps(*usage, held) ? 1 : 0;
 }
 
