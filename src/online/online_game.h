@@ -46,6 +46,8 @@ class OnlineGame final : public Backend {
   const OnlineStats& Stats() const { return Counters; }
   // Why the game stopped, when it was not the program that ended it.
   const std::string& Failure() const { return FailureText; }
+  // The room's seed, once the host's has come.
+  std::optional<std::uint32_t> RoomSeed() const { return Seed; }
 
   bool OpenScreen(int& width, int& height) override;
   void CloseScreen() override;

@@ -76,9 +76,35 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
        fileInto(&RunnerArguments::IndicesPath)},
       {"--state", "", "FILE", "write the state at the end to FILE (JSON)",
        fileInto(&RunnerArguments::StatePath)},
+      {"--host", "", "URL", "open a room on the server at URL and take seat 1; prints its invite",
+       fileInto(&RunnerArguments::HostUrl)},
+      {"--join", "", "URL", "take the next free seat of the room of the invite link URL",
+       fileInto(&RunnerArguments::JoinUrl)},
+      {"--watch", "", "", "with --join: watch the room's game, typing nothing",
+       [&arguments](std::string_view, std::string_view) -> Problem {
+         arguments.Watch = true;
+         return std::nullopt;
+       }},
+      {"--record", "", "FILE", "online: write the room's merged keys to FILE, a recording",
+       fileInto(&RunnerArguments::RecordPath)},
       {"--help", "-h", "", "print this help and exit", answer(Action::ShowHelp)},
       {"--version", "", "", "print the version and exit", answer(Action::ShowVersion)},
   };
+}
+
+// What the online options refuse together, as the window's --record and --replay are.
+Problem OnlineConflict(const RunnerArguments& arguments) {
+  if (!arguments.HostUrl.empty() && !arguments.JoinUrl.empty()) {
+    return "--host and --join cannot be used together";
+  }
+  if (arguments.Watch && arguments.JoinUrl.empty()) return "--watch goes with --join";
+  if (!arguments.RecordPath.empty() && !arguments.Online()) {
+    return "--record goes with --host or --join";
+  }
+  if (arguments.Online() && (arguments.SizeGiven || arguments.Options.FailGraphics)) {
+    return "a room plays on the 640x480 screen: --size and --fail-graphics stay offline";
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -101,6 +127,7 @@ std::optional<RunnerArguments> ParseArguments(const std::vector<std::string>& ar
   if (!problem && !haveScript && result.What == RunnerArguments::Action::Run) {
     problem = "no SCRIPT given";
   }
+  if (!problem) problem = OnlineConflict(result);
   if (problem) {
     error = *problem;
     return std::nullopt;
@@ -136,7 +163,9 @@ std::string RunnerHelpText() {
   text +=
       "\n"
       "Exit status: the program's own when it ended (0 quit, 1 no graphics, 255\n"
-      "Ctrl+Break), 0 when the run stopped before, 2 refused or an output not written.\n";
+      "Ctrl+Break), 0 when the run stopped before, 2 refused, an output not written or\n"
+      "a room out of reach, 3 a recording cut off (replayed to its cut), 4 online, when\n"
+      "this machine's game came apart from another's.\n";
   return text;
 }
 

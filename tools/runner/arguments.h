@@ -16,6 +16,13 @@ struct RunnerArguments {
   std::string PngPath;
   std::string IndicesPath;
   std::string StatePath;
+  // Online: a seat in a room on orvan-server, the script's keys typed at their moments of real
+  // time; a watcher types nothing. The merged keys of the room are written to RecordPath.
+  std::string HostUrl;  // a server's address: a new room there
+  std::string JoinUrl;  // an invite link, URL?room=CODE
+  bool Watch = false;
+  std::string RecordPath;
+  bool Online() const { return !HostUrl.empty() || !JoinUrl.empty(); }
 };
 
 // Returns nullopt with a message naming the bad option, worded as the window's command line words
@@ -29,6 +36,7 @@ void TakeScript(KeyScript script, RunnerArguments& arguments);
 
 inline constexpr const char* RunnerUsage =
     "usage: orvan-headless [--size WxH] [--seed N] [--until MS] [--fail-graphics]\n"
+    "                      [--host URL | --join URL [--watch]] [--record FILE]\n"
     "                      [--png FILE] [--indices FILE] [--state FILE] SCRIPT";
 
 // What --help prints: the usage, what the runner does, its options and exit statuses.

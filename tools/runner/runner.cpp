@@ -9,6 +9,7 @@
 #include "recording/key_script.h"
 #include "recording/script_file.h"
 #include "recording/shown_argument.h"
+#include "runner/online_run.h"
 #include "runner/outputs.h"
 #include "state/game_state.h"
 
@@ -80,7 +81,14 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
   const std::int64_t cutAtMs = script->EndMs.value_or(0);
   TakeScript(std::move(*script), *arguments);
 
-  const RunOutcome outcome = RunFreshProgram(arguments->Options);
+  OnlineRun online;
+  if (arguments->Online()) {
+    online = RunOnline(*arguments, arguments->Options.Keys, io.Out);
+    if (!online.Played) return refuse(online.Problem);
+    if (!online.Failure.empty()) io.Err << "orvan-headless: " << online.Failure << "\n";
+  }
+  const RunOutcome outcome =
+      arguments->Online() ? online.Outcome : RunFreshProgram(arguments->Options);
   result.Status = outcome.How == RunOutcome::End::ProgramEnded ? outcome.ExitCode : 0;
   // Stopped at the cut, not at --until before it: past the cut nobody typed anything.
   if (cutOff && outcome.How != RunOutcome::End::ProgramEnded && outcome.TimeMs >= cutAtMs) {
@@ -101,6 +109,7 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
   } else if (!arguments->PngPath.empty() || !arguments->IndicesPath.empty()) {
     io.Err << "orvan-headless: graphics did not start, so there is no screen to write\n";
   }
+  write(arguments->RecordPath, [&] { return online.Recording; });
   write(arguments->StatePath, [&] {
     const std::string json = EncodeStateJson(State, outcome.TimeMs);
     return std::vector<std::uint8_t>(json.begin(), json.end());

@@ -1,0 +1,49 @@
+#pragma once
+// A headless machine in a room on orvan-server: the real clock, a script's keys typed at their
+// moments of real time, no display, and the server's relay as its link.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "backends/shared/room_connection.h"
+#include "online/packet.h"
+#include "online/peer_device.h"
+#include "online/peer_link.h"
+#include "recording/scripted_key.h"
+
+class RoomPeer final : public PeerDevice, public PeerLink {
+ public:
+  // `keys` are typed when real time since now reaches their moments.
+  RoomPeer(std::unique_ptr<RoomConnection> connection, std::vector<ScriptedKey> keys);
+
+  // PeerDevice
+  bool OpenScreen(int& width, int& height) override;
+  void CloseScreen() override {}
+  void ShowFinalScreen(const FrameBuffer& screen) override { Last = screen; }
+  std::int64_t RealMicros() override;
+  void Wait(std::int64_t untilMicros, const FrameBuffer& screen) override;
+  std::vector<Typed> TakeTyped() override;
+  void Say(const std::string& line) override;
+
+  // PeerLink
+  void Send(std::span<const std::uint8_t> bytes) override;
+  std::vector<Arrival> Receive() override;
+  bool Reliable() const override { return true; }
+
+  const FrameBuffer& LastScreen() const { return Last; }
+  // Why the room's connection closed, once it has.
+  const std::string& Closed() const { return ClosedWhy; }
+
+ private:
+  void Take(RoomEvent event);
+
+  std::unique_ptr<RoomConnection> Connection;
+  std::vector<ScriptedKey> Keys;
+  std::size_t NextKey = 0;
+  std::chrono::steady_clock::time_point Start;
+  std::deque<Arrival> Arrived;
+  FrameBuffer Last;
+  std::string ClosedWhy;
+};

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Whole games on orvan-server over loopback sockets, with orvan-headless peers typing scripted
+# keys in real time: every machine that stays ends on the same screen and writes the same
+# recording, which replays offline to that screen; a watcher who comes in late ends there too;
+# a guest killed mid-game is dropped and the others still end alike. Every wait is bounded.
+#   ORVAN_SERVER=... ORVAN_HEADLESS=... loopback_room.sh
+set -euo pipefail
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+fail() {
+  echo "FAIL: $*"
+  for f in *.out *.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
+  exit 1
+}
+
+# Waits (at most 20 s) for the first line of a file: a program's address or invite.
+first_line() {
+  for _ in $(seq 200); do
+    [ -s "$1" ] && { head -n 1 "$1"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+"$ORVAN_SERVER" --port 0 --site "$work" >server.out 2>server.err &
+pids+=($!)
+url=$(first_line server.out) || fail "the server gave no address"
+
+# The host: three players at 10 ms a tick, the game started, a turn now and then; at the end
+# Esc (if the game still runs), Enter (after a result) and Q. The guests turn now and then.
+{
+  echo "2000 43"
+  echo "2010 43"
+  for i in $(seq 0 19); do echo "$((2100 + i * 10)) 42"; done
+  echo "2500 115"
+  echo "2600 32"
+  for t in 3000 3400 3800 4200 4600; do echo "$t 56"; done
+  echo "9000 27"
+  echo "10000 13"
+  echo "11000 113"
+} >host.keys
+printf '3100 119\n3500 97\n3900 120\n4300 100\n' >guest2.keys
+printf '3200 105\n3600 106\n4000 109\n4400 108\n' >guest3.keys
+: >none.keys
+
+play_room() {  # NAME-PREFIX KILL-GUEST-3
+  local prefix=$1 kill3=$2
+  timeout 60 "$ORVAN_HEADLESS" --host "$url" --record "$prefix-host.rec" --png "$prefix-host.png" \
+    host.keys >"$prefix-host.out" 2>"$prefix-host.err" &
+  local room=($!)
+  pids+=($!)
+  local invite
+  invite=$(first_line "$prefix-host.out") || fail "$prefix: no invite link"
+  [[ "$invite" == "${url}?room="* ]] || fail "$prefix: invite '$invite' is not ${url}?room=CODE"
+  local guests=()
+  for seat in 2 3; do
+    timeout 60 "$ORVAN_HEADLESS" --join "$invite" --record "$prefix-guest$seat.rec" \
+      --png "$prefix-guest$seat.png" "guest$seat.keys" >"$prefix-guest$seat.out" \
+      2>"$prefix-guest$seat.err" &
+    guests+=($!)
+    room+=($!)
+    pids+=($!)
+  done
+  if [ "$kill3" = yes ]; then
+    sleep 3.5  # any moment will do: the others must end alike whenever it goes
+    kill -KILL "${guests[1]}"
+  else
+    sleep 3  # a watcher coming in mid-game; any moment would do
+    timeout 60 "$ORVAN_HEADLESS" --join "$invite" --watch --record "$prefix-watcher.rec" \
+      --png "$prefix-watcher.png" none.keys >"$prefix-watcher.out" 2>"$prefix-watcher.err" &
+    room+=($!)
+    pids+=($!)
+  fi
+  for pid in "${room[@]}"; do wait "$pid" || true; done
+}
+
+check_alike() {  # NAME-PREFIX MACHINE...
+  local prefix=$1
+  shift
+  for machine in "$@"; do
+    grep -qx "ended: exit 0 at [0-9]* ms" "$prefix-$machine.out" ||
+      fail "$prefix: $machine did not end by the host's Q"
+    cmp -s "$prefix-host.png" "$prefix-$machine.png" || fail "$prefix: $machine's screen differs"
+    cmp -s "$prefix-host.rec" "$prefix-$machine.rec" || fail "$prefix: $machine's recording differs"
+  done
+  "$ORVAN_HEADLESS" "$prefix-host.rec" --png "$prefix-offline.png" >"$prefix-offline.out" ||
+    fail "$prefix: the recording did not replay"
+  cmp -s "$prefix-host.png" "$prefix-offline.png" ||
+    fail "$prefix: the recording replays offline to another screen"
+  grep -q " 115$" "$prefix-host.rec" || fail "$prefix: the game never started"
+}
+
+play_room all no
+check_alike all host guest2 guest3 watcher
+play_room killed yes
+check_alike killed host guest2
+echo "rooms of three over loopback: every machine alike, the recording replayed offline alike"
