@@ -10,7 +10,7 @@ set(ORVAN_LAYERS
   "program:menu,game,state,services"
   "input:game,menu,state,recording,services"
   "online:program,menu,game,state,recording,services"
-  "backends/shared:services"
+  "backends/shared:online,services"
   "backends/headless:backends/shared,online,recording,services"
   "backends/window:backends/shared,online,input,state,recording,services"
   "backends/page:backends/shared,online,input,state,recording,services"

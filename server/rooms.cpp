@@ -59,7 +59,7 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
     room = found->second.get();
     if (request.Op == RoomOp::Join) {
       // The host's seat is never given again: a guest takes the next free one of the others.
-      for (int each = HostSeat + 1; each <= LastSeat && seat == WatcherSeat; ++each) {
+      for (int each = HostSeat + 1; each <= MaxSeats && seat == WatcherSeat; ++each) {
         if (!room->Seats[each]) seat = each;
       }
       if (seat == WatcherSeat) return Refusal::RoomFull;
@@ -80,7 +80,7 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
 
 void Rooms::Welcome(RoomMember& member, const Room& room, int seat) {
   RoomNotice welcome{NoticeOp::Welcome, room.Code, seat, {}, {}};
-  for (int each = HostSeat; each <= LastSeat; ++each) {
+  for (int each = HostSeat; each <= MaxSeats; ++each) {
     if (room.Seats[each]) welcome.Seats.push_back(each);
   }
   member.Deliver(Text(welcome), false);
@@ -91,7 +91,7 @@ void Rooms::Relay(RoomMember& member, const Seating& seating, std::string_view m
   Room* room = seating.In;
   if (!room || seating.Seat == WatcherSeat || message.empty()) return;
   auto stamped = std::make_shared<const std::string>(StampedMessage(message, seating.Seat));
-  if (message.front() == KeyMessageType) {
+  if (message.front() == static_cast<char>(KeysMessage)) {
     if (room->LogBytes + stamped->size() > limits::LogBytes) {
       member.Deliver(Text({NoticeOp::LogFull, {}, WatcherSeat, {}, {}}), false);
       return;

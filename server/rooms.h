@@ -37,7 +37,7 @@ std::string_view RefusalReason(Refusal refusal);
 
 struct Room {
   std::string Code;
-  std::array<RoomMember*, LastSeat + 1> Seats{};  // [0] unused: watchers are below
+  std::array<RoomMember*, MaxSeats + 1> Seats{};  // [0] unused: watchers are below
   std::vector<RoomMember*> Watchers;
   std::vector<SharedBytes> Log;  // the stamped key messages, in order
   std::size_t LogBytes = 0;

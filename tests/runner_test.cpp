@@ -24,6 +24,12 @@
 
 namespace {
 
+// The lines the usage takes, as the runner prints it after a refusal.
+long UsageLines() {
+  const std::string_view usage = RunnerUsage;
+  return std::count(usage.begin(), usage.end(), '\n') + 1;
+}
+
 namespace fs = std::filesystem;
 
 struct Invocation {
@@ -145,8 +151,8 @@ TEST_F(Runner, BadLinesAndOptionsAreNamedAndNothingRuns) {
     const Invocation run = Run(c.Args, c.Script);
     EXPECT_EQ(run.Status, 2) << c.Args << " / " << c.Script;
     EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
-    // The message on one line, then the two lines of usage.
-    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 3) << run.Err;
+    // The message on one line, then the usage.
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1 + UsageLines()) << run.Err;
     EXPECT_EQ(run.Out, "") << "nothing runs for " << c.Args;
   }
 }
@@ -420,8 +426,10 @@ TEST_F(Runner, SpecialFilesAndAClosedStandardInputAreRefusedAtOnce) {
     const Invocation run = Run(c.Args, c.Script);
     EXPECT_EQ(run.Status, 2) << c.Args;
     EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err.substr(0, 300);
-    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 3) << run.Err.substr(0, 300);
-    EXPECT_LT(run.Err.size(), 320u) << c.Args;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1 + UsageLines())
+        << run.Err.substr(0, 300);
+    // A short message beside the usage, however long the bad line.
+    EXPECT_LT(run.Err.size(), 170 + std::string_view(RunnerUsage).size()) << c.Args;
     EXPECT_EQ(run.Out, "") << c.Args;
   }
 }

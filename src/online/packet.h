@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "online/seats.h"
 #include "services/backend.h"
 
-inline constexpr int MaxSeats = 3;
 inline constexpr std::size_t MaxPacketBytes = 1024;
 inline constexpr std::size_t MaxPacketKeys = 64;
 

@@ -7,9 +7,7 @@
 // the menu and Enter are the host's.
 #include <optional>
 
+#include "online/seats.h"
 #include "services/backend.h"
-
-inline constexpr int HostSeat = 1;
-inline constexpr int WatcherSeat = 0;
 
 std::optional<PcKey> SeatKey(int seat, PcKey typed, bool inPlay);

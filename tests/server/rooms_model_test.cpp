@@ -30,7 +30,7 @@ TEST(RoomsModel, TheKeyLogStopsAtItsSizeAndSaysSo) {
   ASSERT_EQ(rooms.Admit(watcher, {RoomOp::Watch, hostSeat.In->Code}, watcherSeat), Refusal::None);
 
   // Stamped, a message of the largest size takes one byte more in the log.
-  const std::string key(MaxPeerMessageBytes, KeyMessageType);
+  const std::string key(MaxPeerMessageBytes, static_cast<char>(KeysMessage));
   const std::size_t fits = limits::LogBytes / (MaxPeerMessageBytes + 1);
   for (std::size_t i = 0; i < fits; ++i) rooms.Relay(host, hostSeat, key);
   EXPECT_EQ(watcher.Binary.size(), fits);

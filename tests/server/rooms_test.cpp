@@ -168,7 +168,7 @@ TEST_F(Rooms, ALateMemberGetsTheKeyLogInOrderThenLiveMessages) {
     auto message = NextBinary(*early);
     ASSERT_TRUE(message);
     seenLive.push_back(*message);
-    if ((*message)[0] == KeyMessageType) keysLive.push_back(*message);
+    if ((*message)[0] == static_cast<char>(KeysMessage)) keysLive.push_back(*message);
   }
   // Each player's messages keep their order among the others'.
   for (auto [sent, seat] : {std::pair{&hostSent, 1}, std::pair{&guestSent, 2}}) {

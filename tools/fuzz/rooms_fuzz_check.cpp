@@ -26,9 +26,9 @@ std::string CheckRequest(std::string_view text) {
 std::string CheckNotice(std::string_view text) {
   auto notice = ParseRoomNotice(text);
   if (!notice) return {};
-  if (notice->Seat < WatcherSeat || notice->Seat > LastSeat) return "a notice's seat is no seat";
+  if (notice->Seat < WatcherSeat || notice->Seat > MaxSeats) return "a notice's seat is no seat";
   for (int seat : notice->Seats) {
-    if (seat < HostSeat || seat > LastSeat) return "a welcome lists a seat that is none";
+    if (seat < HostSeat || seat > MaxSeats) return "a welcome lists a seat that is none";
   }
   std::string printed = PrintRoomNotice(*notice);
   // A reason may hold text JSON writes longer than it read (escapes): then it may not fit again.
@@ -40,7 +40,7 @@ std::string CheckNotice(std::string_view text) {
 
 std::string CheckStamp(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > MaxPeerMessageBytes) return {};
-  int seat = static_cast<unsigned char>(bytes[0]) % (LastSeat + 1);
+  int seat = static_cast<unsigned char>(bytes[0]) % (MaxSeats + 1);
   std::string stamped = StampedMessage(bytes, seat);
   if (stamped.size() != bytes.size() + 1 || stamped[0] != bytes[0] || stamped[1] != seat ||
       std::string_view(stamped).substr(2) != bytes.substr(1)) {

@@ -64,7 +64,7 @@ bool OnlyKeys(const Json& json, std::initializer_list<std::string_view> keys) {
 std::optional<int> SeatIn(const Json& value) {
   if (!value.is_number_integer()) return std::nullopt;
   auto seat = value.get<long long>();
-  if (seat < WatcherSeat || seat > LastSeat) return std::nullopt;
+  if (seat < WatcherSeat || seat > MaxSeats) return std::nullopt;
   return static_cast<int>(seat);
 }
 

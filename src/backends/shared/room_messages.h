@@ -9,18 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "online/packet.h"  // the seats, and the key messages kept for late members
+
 // The longest text message read as JSON; a longer one is refused before it is parsed.
 inline constexpr std::size_t MaxControlMessageBytes = 256;
 // The longest binary message a member may send, its type byte included.
-inline constexpr std::size_t MaxPeerMessageBytes = 1024;
+inline constexpr std::size_t MaxPeerMessageBytes = MaxPacketBytes;
 // The longest stamped message the server sends.
 inline constexpr std::size_t MaxStampedMessageBytes = MaxPeerMessageBytes + 1;
-// Key messages: kept in the room's log, so a late member sees every one from the start.
-inline constexpr char KeyMessageType = 'K';
-// Seats 1 to 3 play (the host is 1); watchers sit at 0.
-inline constexpr int HostSeat = 1;
-inline constexpr int LastSeat = 3;
-inline constexpr int WatcherSeat = 0;
 
 enum class RoomOp { Host, Join, Watch };
 
