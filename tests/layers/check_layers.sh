@@ -34,6 +34,13 @@ cases=(
   "backends/page|<emscripten.h>|allowed"
   "recording|<emscripten/html5.h>|refused"
   "game|<vector>|allowed"
+  "online|\"program/program.h\"|allowed"
+  "online|\"backends/shared/room_connection.h\"|refused"
+  "program|\"online/online_game.h\"|refused"
+  "backends/shared|\"online/packet.h\"|allowed"
+  "options|\"recording/shown_argument.h\"|allowed"
+  "options|\"programs/command_line.h\"|refused"
+  "input|\"backends/shared/palette.h\"|refused"
 )
 failures=0
 for row in "${cases[@]}"; do
