@@ -13,7 +13,8 @@ var OrvanHelp = (function () {
       keysTitle: 'Klavesy (podle polohy, jako na americke klavesnici)',
       players: ['Hrac 1', 'Hrac 2', 'Hrac 3'],
       turn: 'smer', colour: 'barva',
-      turnNote: 'Jeden stisk zatoci; o 180 stupnu se otocit nelze.',
+      turnNote: 'Jeden stisk zatoci; o 180 stupnu se otocit nelze. Hrac 1 muze ridit i ' +
+          'cislicemi nad pismeny, a numericka klavesnice ridi i bez Num Lock.',
       menuTitle: 'Menu',
       menu: [
         ['S', 'zacit hru'], ['Q', 'konec programu'], ['+ -', 'pocet hracu'],
@@ -53,7 +54,8 @@ var OrvanHelp = (function () {
       keysTitle: 'Keys (by position, as on a US keyboard)',
       players: ['Player 1', 'Player 2', 'Player 3'],
       turn: 'turn', colour: 'colour',
-      turnNote: 'One press turns; a worm cannot turn straight back.',
+      turnNote: 'One press turns; a worm cannot turn straight back. Player 1 may steer with ' +
+          'the digit row too, and the keypad steers with Num Lock off as well.',
       menuTitle: 'Menu (Czech)',
       menu: [
         ['S', 'start a game'], ['Q', 'quit'], ['+ -', 'number of players'],
