@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the game as a web page into build-web/site/ (index.html, orvan.js, orvan.wasm and the
 # rest: static files any web server can host, each text file also gzipped beside it) and serves
-# that folder at http://127.0.0.1:8000/, compressed where the browser takes it.
+# that folder at http://127.0.0.1:8000/ with orvan-server (built natively in build/), which also
+# holds the rooms for online play on the same port, compressed where the browser takes it.
+# scripts/web_server.py serves the folder alone as any static host would.
 #   scripts/web.sh [--port N]   build and serve (Ctrl+C stops the server)
 #   scripts/web.sh --build      only build
 #   scripts/web.sh --icons      draw the page's icons again (src/backends/page/icons/) with the
@@ -53,5 +55,7 @@ cmake --build build-web -j"$(nproc)"
 echo "The page: build-web/site/"
 [ "$serve" -eq 1 ] || exit 0
 
-ensure_packages python3
-exec python3 scripts/web_server.py --bind 127.0.0.1 --port "$port" build-web/site
+ensure_packages "${build_packages[@]}"
+cmake -S . -B build >/dev/null
+cmake --build build --target orvan-server -j"$(nproc)" >/dev/null
+exec build/server/orvan-server --port "$port" --site build-web/site
