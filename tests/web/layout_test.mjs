@@ -75,7 +75,8 @@ async function resize(page, viewport) {
 const near = (actual, expected) => Math.abs(actual - expected) < 0.05;
 
 // Written from the rule: the largest whole number of device pixels per game pixel that fits the
-// window's device pixels, else the largest fraction; centred, on whole device pixels.
+// window's device pixels, else (or in a window smaller than the screen in CSS pixels) the
+// largest fraction; centred, on whole device pixels.
 const placements = [
   {viewport: {width: 1280, height: 1024, deviceScaleFactor: 1.5}, device: {w: 1920, h: 1440, left: 0, top: 48}},
   {viewport: {width: 1000, height: 700, deviceScaleFactor: 2}, device: {w: 1280, h: 960, left: 360, top: 220}},
@@ -84,6 +85,9 @@ const placements = [
   {viewport: {width: 320, height: 240, deviceScaleFactor: 2}, device: {w: 640, h: 480, left: 0, top: 0}},
   {viewport: {width: 500, height: 400, deviceScaleFactor: 1}, device: {w: 500, h: 375, left: 0, top: 12}},
   {viewport: {width: 400, height: 300, deviceScaleFactor: 1}, device: {w: 400, h: 300, left: 0, top: 0}},
+  // Smaller than the screen in CSS pixels, at least one device pixel per game pixel: a fraction.
+  {viewport: {width: 390, height: 844, deviceScaleFactor: 3}, device: {w: 1170, h: 877, left: 0, top: 827}},
+  {viewport: {width: 844, height: 390, deviceScaleFactor: 3}, device: {w: 1560, h: 1170, left: 486, top: 0}},
 ];
 
 test('a change of size or pixel density re-places the screen on whole device pixels, never cut off', async () => {

@@ -1,7 +1,9 @@
 // Where the screen, the line under it and the help go. The screen gets the largest whole number
-// of device pixels per game pixel that fits, placed on whole device pixels; a window too small
-// for one device pixel per game pixel gets the largest fraction that fits, so nothing is cut
-// off. The line under the screen takes its own room, so it never covers the screen. The help
+// of device pixels per game pixel that fits, placed on whole device pixels. A room smaller than
+// the screen in CSS pixels (a phone) gets the largest fraction that fits instead: a phone of
+// 390 CSS pixels at density 3 shows 1.83 device pixels per game pixel rather than 1, and each
+// game pixel still gets a device pixel of its own. A room too small even for one device pixel
+// per game pixel gets the largest fraction too, so nothing is cut off. The line under the screen takes its own room, so it never covers the screen. The help
 // stands beside the screen where it fits whole, and otherwise over it when asked for.
 // Included at the top of orvan.js, before page.js.
 var OrvanLayout = (function () {
@@ -16,10 +18,10 @@ var OrvanLayout = (function () {
   // not fit beside; 'hidden': nowhere. The `?` key or button switches between seen and not.
   let helpMode = 'auto';
 
-  // Device pixels per game pixel in a room of so many device pixels.
-  function scaleIn(width, height) {
+  // Device pixels per game pixel in a room of so many device pixels, `ratio` to a CSS pixel.
+  function scaleIn(width, height, ratio) {
     const fit = Math.min(width / canvas.width, height / canvas.height);
-    return fit >= 1 ? Math.floor(fit) : fit;
+    return fit < 1 || fit / ratio < 1 ? fit : Math.floor(fit);
   }
 
   function px(devicePixels, ratio) {
@@ -31,7 +33,7 @@ var OrvanLayout = (function () {
     const messageHeight = message.hidden ? 0 : message.offsetHeight;
     const roomWidth = Math.floor(window.innerWidth * ratio);
     const roomHeight = Math.max(0, Math.floor((window.innerHeight - messageHeight) * ratio));
-    const scale = scaleIn(roomWidth, roomHeight);
+    const scale = scaleIn(roomWidth, roomHeight, ratio);
     const shownWidth = Math.max(1, Math.floor(canvas.width * scale));
     const shownHeight = Math.max(1, Math.floor(canvas.height * scale));
 
