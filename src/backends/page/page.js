@@ -8,6 +8,7 @@ var OrvanPage = (function () {
   const context = canvas.getContext('2d', {alpha: false});
   const rowBytes = canvas.width * 4;
   const modifierNames = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
+  const NumLockBit = 16;  // of the modifiers handed to the program, as page_events.cpp reads them
 
   let ready = false;
   let state = '';
@@ -70,7 +71,7 @@ var OrvanPage = (function () {
     const digit = /^Numpad[0-9]$|^NumpadDecimal$/.test(event.code) && /^[0-9.,]$/.test(event.key);
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
         (event.getModifierState('CapsLock') ? 8 : 0) |
-        (event.getModifierState('NumLock') || digit ? 16 : 0);
+        (event.getModifierState('NumLock') || digit ? NumLockBit : 0);
   }
 
   // Wakes the program wherever it waits for the page, so that it takes up what was chosen.
@@ -192,12 +193,26 @@ var OrvanPage = (function () {
       if (!browserKeeps(event)) onReplayKey(event);
       return;
     }
+    if (typeCode(event.code, modifierBits(event))) event.preventDefault();
+  }
+
+  // Types the key at `code` (a KeyboardEvent.code) with the modifiers packed as modifierBits
+  // packs them, the way a key press goes: the on-screen keys type through here too. Returns
+  // whether the browser's own action for the key should be stopped.
+  function typeCode(code, modifiers) {
+    if (!ready) return false;
+    if (state === 'ended' || state === 'replayed') {
+      restart();
+      return true;
+    }
+    if (mode === 'replay') return false;
     if (!message.hidden) say('');
-    stringToUTF8(event.code, _OrvanCodeBuffer(), 32);
-    if (_OrvanKeyDown(modifierBits(event))) event.preventDefault();
+    stringToUTF8(code, _OrvanCodeBuffer(), 32);
+    const stop = _OrvanKeyDown(modifiers) !== 0;
     const resolve = wakeInput;
     wakeInput = null;
     wake(resolve);
+    return stop;
   }
 
   function onVisibilityChange() {
@@ -228,6 +243,8 @@ var OrvanPage = (function () {
   return {
     say: say,
     setState: setState,
+    typeCode: typeCode,
+    NumLockBit: NumLockBit,
     // Copies the part of the screen's image at `rgba` in the program's memory to the canvas.
     // An image of the area's own size: the browser then copies only its pixels.
     showArea(heap, rgba, left, top, width, height) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "backends/page/page_backend.h"
+#include "backends/page/page_keys.h"
 #include "backends/page/page_pads.h"
 #include "backends/page/page_replay.h"
 #include "backends/page/run_in_page.h"
@@ -70,7 +71,9 @@ EMSCRIPTEN_KEEPALIVE int OrvanKeyDown(int modifiers) {
     Type(ScriptedKey{0, ScriptedKey::Kind::Break, 0, 0});
     return 1;
   }
-  const auto typed = TranslateUsage(*usage, held);
+  // A key of the players' own types its action's game key, whatever the modifiers held.
+  auto typed = PageKeyBindings().Typed(*usage);
+  if (!typed) typed = TranslateUsage(*usage, held);
   if (typed) {
     PadsSawKeyboardKey(*typed);
     Type(ScriptedKey::Of(*typed));

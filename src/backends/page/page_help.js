@@ -44,6 +44,9 @@ var OrvanHelp = (function () {
       noRecording: 'Zatim neni zadna hra k ulozeni.',
       linkCopied: 'Odkaz na posledni hru je ve schrance i v adrese teto stranky.',
       pause: 'Pauza', again: 'Znovu', live: 'Hrat',
+      ownKeysTitle: 'Vlastni klavesy',
+      ownKeys: 'Radek na akci, napr. "player1-up KeyW", jako soubor klaves okna.',
+      loadKeys: 'Nacist soubor klaves', defaultKeys: 'Vychozi klavesy',
     },
     en: {
       label: 'Kolvar Orvan: the 640 x 480 game screen',
@@ -86,6 +89,9 @@ var OrvanHelp = (function () {
       noRecording: 'No game to save yet.',
       linkCopied: 'The link to the last game is on the clipboard and in this page\'s address.',
       pause: 'Pause', again: 'Again', live: 'Play',
+      ownKeysTitle: 'Own keys',
+      ownKeys: 'One action a line, as "player1-up KeyW", as in the window\'s key file.',
+      loadKeys: 'Load a key file', defaultKeys: 'Default keys',
     },
   };
   // Each player's keys as the menu draws them: the eight headings around the middle, colour.
@@ -131,6 +137,20 @@ var OrvanHelp = (function () {
     return table;
   }
 
+  // A list of buttons, each [id, label].
+  function buttonList(buttons) {
+    const list = element('ul', undefined, 'recordings');
+    for (const [id, label] of buttons) {
+      const action = element('button', label);
+      action.type = 'button';
+      action.id = id;
+      const item = element('li');
+      item.append(action);
+      list.append(item);
+    }
+    return list;
+  }
+
   function show(chosen) {
     language = chosen;
     const text = texts[language];
@@ -149,22 +169,17 @@ var OrvanHelp = (function () {
       }
       show(other);
     });
-    const actions = element('ul', undefined, 'recordings');
-    for (const [id, label] of [['download-recording', text.recording],
-                               ['link-recording', text.link], ['open-recording', text.open]]) {
-      const action = element('button', label);
-      action.type = 'button';
-      action.id = id;
-      const item = element('li');
-      item.append(action);
-      actions.append(item);
-    }
+    const actions = buttonList([['download-recording', text.recording],
+                                ['link-recording', text.link], ['open-recording', text.open]]);
+    const keyActions = buttonList([['load-keys', text.loadKeys],
+                                   ['default-keys', text.defaultKeys]]);
     help.replaceChildren(
         switcher, element('h1', 'Kolvar Orvan'), element('p', text.about),
         element('h2', text.keysTitle), playersTable(text), element('p', text.turnNote),
         element('h2', text.menuTitle), keyList(text.menu), element('h2', text.screensTitle),
         keyList(text.screens), element('h2', text.pageTitle), keyList(text.page),
-        element('h2', text.recordingsTitle), actions, keyList(text.replayKeys));
+        element('h2', text.recordingsTitle), actions, keyList(text.replayKeys),
+        element('h2', text.ownKeysTitle), element('p', text.ownKeys), keyActions);
     help.dataset.language = language;
     if (typeof OrvanLayout !== 'undefined') OrvanLayout.place();
     document.dispatchEvent(new Event('orvanhelp'));

@@ -4,7 +4,8 @@
 // 390 CSS pixels at density 3 shows 1.83 device pixels per game pixel rather than 1, and each
 // game pixel still gets a device pixel of its own. A room too small even for one device pixel
 // per game pixel gets the largest fraction too, so nothing is cut off. The line under the screen takes its own room, so it never covers the screen. The help
-// stands beside the screen where it fits whole, and otherwise over it when asked for.
+// stands beside the screen where it fits whole, and otherwise over it when asked for. Touch
+// controls, where they show, take room beside or under the screen before it is fitted.
 // Included at the top of orvan.js, before page.js.
 var OrvanLayout = (function () {
   'use strict';
@@ -28,12 +29,61 @@ var OrvanLayout = (function () {
     return devicePixels / ratio + 'px';
   }
 
+  // The touch controls' panels (player 1's, player 2's) where they show, else null.
+  function touchPanels() {
+    const touch = document.getElementById('touch');
+    if (!touch || touch.hidden) return null;
+    return {touch, panels: [...touch.querySelectorAll('.panel')]};
+  }
+
+  // The touch controls beside the screen (player 2's left of it, player 1's right), or player
+  // 1's under it and player 2's above it, turned round for a player across the table: whichever
+  // leaves the larger screen. Their sizes and the room left for the screen, in device pixels.
+  function arrangeTouch(controls, ratio, width, height) {
+    let best = null;
+    for (const arrange of ['beside', 'under']) {
+      controls.touch.dataset.arrange = arrange;
+      const sizes = controls.panels.map((panel) => ({
+        w: Math.ceil(panel.offsetWidth * ratio), h: Math.ceil(panel.offsetHeight * ratio)}));
+      const beside = arrange === 'beside';
+      const room = {
+        w: Math.max(0, beside ? width - sizes[0].w - sizes[1].w : width),
+        h: Math.max(0, beside ? height : height - sizes[0].h - sizes[1].h),
+      };
+      const scale = scaleIn(room.w, room.h, ratio);
+      if (best === null || scale > best.scale) best = {beside, arrange, sizes, room, scale};
+    }
+    controls.touch.dataset.arrange = best.arrange;
+    controls.panels[1].dataset.turned = String(!best.beside);
+    return best;
+  }
+
+  function placeTouch(controls, arranged, ratio, screenBox, roomWidth, roomHeight) {
+    const [mine, across] = arranged.sizes;
+    const spots = arranged.beside ?
+        [{left: screenBox.left + screenBox.width, top: (roomHeight - mine.h) / 2},
+         {left: screenBox.left - across.w, top: (roomHeight - across.h) / 2}] :
+        [{left: (roomWidth - mine.w) / 2, top: screenBox.top + screenBox.height},
+         {left: (roomWidth - across.w) / 2, top: screenBox.top - across.h}];
+    controls.panels.forEach((panel, i) => {
+      panel.style.left = px(Math.max(0, Math.floor(spots[i].left)), ratio);
+      panel.style.top = px(Math.max(0, Math.floor(spots[i].top)), ratio);
+    });
+  }
+
   function place() {
     const ratio = window.devicePixelRatio || 1;
     const messageHeight = message.hidden ? 0 : message.offsetHeight;
-    const roomWidth = Math.floor(window.innerWidth * ratio);
-    const roomHeight = Math.max(0, Math.floor((window.innerHeight - messageHeight) * ratio));
-    const scale = scaleIn(roomWidth, roomHeight, ratio);
+    // The layout viewport, not innerWidth: a phone's browser zooms out to show a page wider than
+    // itself, and innerWidth would then grow with the very screen placed in it.
+    const view = document.documentElement;
+    const roomWidth = Math.floor(view.clientWidth * ratio);
+    const roomHeight = Math.max(0, Math.floor((view.clientHeight - messageHeight) * ratio));
+    // The touch controls take their room first: they never cover the screen.
+    const controls = touchPanels();
+    const arranged = controls ? arrangeTouch(controls, ratio, roomWidth, roomHeight) : null;
+    const screenRoom = arranged ? arranged.room : {w: roomWidth, h: roomHeight};
+    const scale = scaleIn(screenRoom.w, screenRoom.h, ratio);
     const shownWidth = Math.max(1, Math.floor(canvas.width * scale));
     const shownHeight = Math.max(1, Math.floor(canvas.height * scale));
 
@@ -41,11 +91,18 @@ var OrvanLayout = (function () {
     help.classList.remove('over');
     help.hidden = helpMode === 'hidden';
     const helpWidth = Math.ceil((help.offsetWidth + HelpGap) * ratio);
-    const helpFits = !help.hidden && shownWidth + helpWidth <= roomWidth &&
+    const helpFits = !help.hidden && !controls && shownWidth + helpWidth <= roomWidth &&
         help.offsetHeight * ratio <= roomHeight;
     const besideWidth = helpFits ? helpWidth : 0;
-    const left = Math.max(0, Math.floor((roomWidth - shownWidth - besideWidth) / 2));
-    const top = Math.max(0, Math.floor((roomHeight - shownHeight) / 2));
+    const before = arranged ? arranged.sizes[1] : {w: 0, h: 0};
+    const left = (arranged && arranged.beside ? before.w : 0) +
+        Math.max(0, Math.floor((screenRoom.w - shownWidth - besideWidth) / 2));
+    const top = (arranged && !arranged.beside ? before.h : 0) +
+        Math.max(0, Math.floor((screenRoom.h - shownHeight) / 2));
+    if (arranged) {
+      placeTouch(controls, arranged, ratio, {left, top, width: shownWidth, height: shownHeight},
+                 roomWidth, roomHeight);
+    }
     canvas.style.width = px(shownWidth, ratio);
     canvas.style.height = px(shownHeight, ratio);
     canvas.style.left = px(left, ratio);
