@@ -52,7 +52,6 @@ var OrvanKeys = (function () {
         return;
       }
       loaded = text === '' ? '' : name;
-      document.body.dataset.keys = loaded;
       store(name, text);
       OrvanPage.say('');
     });
@@ -60,11 +59,11 @@ var OrvanKeys = (function () {
 
   function loadFile(file) {
     if (file.size > MaxKeyFileBytes) {
-      OrvanPage.say(`${file.name}: longer than ${MaxKeyFileBytes} bytes`);
+      OrvanPage.say(`'${file.name}': longer than ${MaxKeyFileBytes} bytes`);
       return;
     }
     file.text().then((text) => load(file.name, text),
-                     () => OrvanPage.say(`${file.name}: cannot be read`));
+                     () => OrvanPage.say(`'${file.name}': cannot be read`));
   }
 
   document.addEventListener('click', (event) => {
