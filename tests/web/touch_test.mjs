@@ -293,3 +293,37 @@ test('own keys from a key file steer as the keys they stand for, last to the nex
   }
   await closeCleanly(page);
 });
+
+// Written from the pad's design: 45-degree sectors centred on the headings, edges at
+// 22.5 + k x 45 degrees counter-clockwise from right, nothing within a quarter of the radius.
+const padTaps = [
+  {degrees: 0, radius: 0.7, key: 54}, {degrees: 20, radius: 0.7, key: 54},
+  {degrees: 25, radius: 0.7, key: 57}, {degrees: 65, radius: 0.9, key: 57},
+  {degrees: 70, radius: 0.7, key: 56}, {degrees: 135, radius: 0.4, key: 55},
+  {degrees: 155, radius: 0.7, key: 55}, {degrees: 200, radius: 0.7, key: 52},
+  {degrees: 0, radius: 0.15, key: null}, {degrees: 250, radius: 0.7, key: 50},
+  {degrees: 290, radius: 0.7, key: 50}, {degrees: 330, radius: 0.7, key: 51},
+  {degrees: 340, radius: 0.7, key: 54},
+];
+
+test('a tap on the pad types the heading of its sector, and the middle types nothing', async () => {
+  const page = await openTouch(portrait, 9);
+  await tap(page, 'KeyS');
+  await waitForState(page, 'waiting');
+  await tap(page, 'Enter');
+  await waitForState(page, 'running');
+  const pad = await page.$eval('#touch .pad[data-player="1"]', (element) => {
+    const rect = element.getBoundingClientRect();
+    return {x: rect.left + rect.width / 2, y: rect.top + rect.height / 2, r: rect.width / 2};
+  });
+  for (const {degrees, radius} of padTaps) {
+    const radians = degrees * Math.PI / 180;
+    await page.touchscreen.tap(pad.x + pad.r * radius * Math.cos(radians),
+                               pad.y - pad.r * radius * Math.sin(radians));
+  }
+  await tap(page, 'Escape');
+  await waitForState(page, 'waiting', 60000);
+  const keys = keysOf(await page.evaluate(() => UTF8ToString(_OrvanRecordingText())));
+  assert.deepEqual(keys, [115, 13, ...padTaps.filter((t) => t.key !== null).map((t) => t.key), 27]);
+  await closeCleanly(page);
+});
