@@ -64,6 +64,23 @@ TEST(CommandLine, RecordAndReplayTakeTheFileAsGiven) {
   EXPECT_EQ(Parse({}).KeysPath, "") << "the default file, if there is one";
 }
 
+TEST(CommandLine, HostJoinWatchAndServerTakeTheirPlace) {
+  const CommandLine host = Parse({"--host", "--server=ws://games:9000/", "--record", "room.txt"});
+  EXPECT_EQ(host.What, Action::Play);
+  EXPECT_TRUE(host.Host);
+  EXPECT_EQ(host.ServerUrl, "ws://games:9000/");
+  EXPECT_EQ(host.RecordPath, "room.txt");
+  const CommandLine watcher = Parse({"--watch", "--join", "http://h:1/?room=K7QXMA"});
+  EXPECT_EQ(watcher.What, Action::Play);
+  EXPECT_FALSE(watcher.Host);
+  EXPECT_EQ(watcher.JoinLink, "http://h:1/?room=K7QXMA");
+  EXPECT_TRUE(watcher.Watch);
+  EXPECT_EQ(watcher.ServerUrl, "") << "the user's file, else the default";
+  const CommandLine alone = Parse({});
+  EXPECT_FALSE(alone.Host);
+  EXPECT_EQ(alone.JoinLink, "");
+}
+
 TEST(CommandLine, EachBadArgumentIsRefusedInOneLineThatNamesIt) {
   struct Case {
     std::vector<std::string_view> Arguments;
@@ -94,6 +111,16 @@ TEST(CommandLine, EachBadArgumentIsRefusedInOneLineThatNamesIt) {
       {{"--record", ""}, "--record needs a file name, not ''"},
       {{"--replay="}, "--replay needs a file name, not ''"},
       {{"--record", "a.txt", "--replay", "b.txt"}, "--record and --replay cannot be used together"},
+      {{"--host", "--join", "K7QXMA"}, "--host and --join cannot be used together"},
+      {{"--host", "--replay", "b.txt"}, "--host and --replay cannot be used together"},
+      {{"--replay=b.txt", "--join", "K7QXMA"}, "--join and --replay cannot be used together"},
+      {{"--watch"}, "--watch needs --join LINK"},
+      {{"--host", "--watch"}, "--watch needs --join LINK"},
+      {{"--server", "ws://127.0.0.1:8000/"}, "--server needs --host or --join"},
+      {{"--join"}, "--join needs a value (LINK)"},
+      {{"--join="}, "--join takes a non-empty value, not ''"},
+      {{"--host", "--server", ""}, "--server takes a non-empty value, not ''"},
+      {{"--host=yes"}, "--host takes no value, not 'yes'"},
   };
   for (const Case& c : cases) {
     const CommandLine line = Parse(c.Arguments);
@@ -105,10 +132,29 @@ TEST(CommandLine, EachBadArgumentIsRefusedInOneLineThatNamesIt) {
 
 TEST(CommandLine, HelpShowsEveryOptionAndEveryPlayersKeys) {
   const std::string help = HelpText();
-  for (const char* part :
-       {"Usage: orvan [OPTION]...", "--fullscreen", "--scale N", "-h, --help", "--version",
-        "--keys FILE", "player1-up-left", "menu-start", "escape", "enter", "keypad 1-9",
-        "Q W E A D", "U I O J L", "T R", "[ P", "Esc", "2 refused"}) {
+  for (const char* part : {"Usage: orvan [OPTION]...",
+                           "--fullscreen",
+                           "--scale N",
+                           "-h, --help",
+                           "--version",
+                           "--keys FILE",
+                           "player1-up-left",
+                           "menu-start",
+                           "escape",
+                           "enter",
+                           "keypad 1-9",
+                           "Q W E A D",
+                           "U I O J L",
+                           "T R",
+                           "[ P",
+                           "Esc",
+                           "2 refused",
+                           "--host",
+                           "--join LINK",
+                           "--watch",
+                           "--server URL",
+                           "orvan/server",
+                           "ws://127.0.0.1:8000/"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }

@@ -168,10 +168,16 @@ std::optional<KeyBindings> ReadKeyFile(const std::string& path, bool mayBeMissin
   return bindings;
 }
 
-std::string DefaultKeyFilePath(const char* xdgConfigHome, const char* home) {
+std::string ConfigFilePath(const char* xdgConfigHome, const char* home, std::string_view name) {
   if (xdgConfigHome != nullptr && *xdgConfigHome != '\0') {
-    return std::string(xdgConfigHome) + "/orvan/keys";
+    return std::string(xdgConfigHome) + "/orvan/" + std::string(name);
   }
-  if (home != nullptr && *home != '\0') return std::string(home) + "/.config/orvan/keys";
+  if (home != nullptr && *home != '\0') {
+    return std::string(home) + "/.config/orvan/" + std::string(name);
+  }
   return "";
+}
+
+std::string DefaultKeyFilePath(const char* xdgConfigHome, const char* home) {
+  return ConfigFilePath(xdgConfigHome, home, "keys");
 }

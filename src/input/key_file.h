@@ -35,6 +35,10 @@ std::optional<KeyBindings> ParseKeyFile(std::string_view text, std::string& erro
 std::optional<KeyBindings> ReadKeyFile(const std::string& path, bool mayBeMissing,
                                        std::string& error);
 
+// The user's configuration file `name` of the game: $XDG_CONFIG_HOME/orvan/NAME, else
+// $HOME/.config/orvan/NAME; empty when neither is set (null or empty counts as unset).
+std::string ConfigFilePath(const char* xdgConfigHome, const char* home, std::string_view name);
+
 // Where the players' own key file lives unless told otherwise: $XDG_CONFIG_HOME/orvan/keys,
 // else $HOME/.config/orvan/keys; empty when neither is set (null or empty counts as unset).
 std::string DefaultKeyFilePath(const char* xdgConfigHome, const char* home);

@@ -181,8 +181,9 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
       AnchorRealMicros = now;
     }
     CaughtUp = true;
-    // Behind the others' confirmed moments: catch up at once, their keys are all here.
-    if (others >= due && RealAt(due) > now) {
+    // Behind the others' confirmed moments: catch up at once, their keys are all here. Alone
+    // in the room there is nobody to catch up with: the game keeps real time.
+    if (others != Forever && others >= due && RealAt(due) > now) {
       AnchorGameMs = due;
       AnchorRealMicros = now;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/scripted_key.h"
 #include "services/backend.h"
 
 class PeerDevice {
@@ -22,6 +23,12 @@ class PeerDevice {
   struct Typed {
     bool Break = false;
     PcKey Key;
+    // A key or Ctrl-Break as a script or a window names it.
+    static Typed Of(const ScriptedKey& key) {
+      if (key.Type == ScriptedKey::Kind::Break) return {true, {}};
+      return {false, key.Type == ScriptedKey::Kind::Extended ? PcKey::WithScan(key.Scan)
+                                                             : PcKey::Character(key.Char)};
+    }
   };
   virtual std::vector<Typed> TakeTyped() = 0;
   // A line beside the game's screen (holding for the others, a peer gone); empty clears it.

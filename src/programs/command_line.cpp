@@ -24,6 +24,12 @@ Problem ApplyScale(CommandLine& line, std::string_view name, std::string_view va
   return std::nullopt;
 }
 
+Problem TakeText(std::string& text, std::string_view name, std::string_view value) {
+  if (value.empty()) return ValueRefused(name, "a non-empty value", value);
+  text = value;
+  return std::nullopt;
+}
+
 // The options, each filling `line`.
 std::vector<Option> OptionsFilling(CommandLine& line) {
   return {
@@ -43,6 +49,24 @@ std::vector<Option> OptionsFilling(CommandLine& line) {
       {"--replay", "", "FILE", "show the recording FILE instead of playing; Esc stops it",
        [&line](std::string_view name, std::string_view value) {
          return TakeFileName(line.ReplayPath, name, value);
+       }},
+      {"--host", "", "", "open a room on the server and print its invite link",
+       [&line](std::string_view, std::string_view) -> Problem {
+         line.Host = true;
+         return std::nullopt;
+       }},
+      {"--join", "", "LINK", "take the next seat in the room LINK (or a room's code)",
+       [&line](std::string_view name, std::string_view value) {
+         return TakeText(line.JoinLink, name, value);
+       }},
+      {"--watch", "", "", "with --join: watch the room instead of playing",
+       [&line](std::string_view, std::string_view) -> Problem {
+         line.Watch = true;
+         return std::nullopt;
+       }},
+      {"--server", "", "URL", "the rooms' server (see below)",
+       [&line](std::string_view name, std::string_view value) {
+         return TakeText(line.ServerUrl, name, value);
        }},
       {"--keys", "", "FILE", "take the players' own keys from FILE (see below)",
        [&line](std::string_view name, std::string_view value) {
@@ -83,6 +107,21 @@ std::string ActionsHelp() {
   return text + line + "\n  and player2-..., player3-... as player1-... for players 2 and 3.\n";
 }
 
+// A combination that cannot mean anything, said in one line; none when the options fit.
+Problem Conflict(const CommandLine& line) {
+  if (!line.RecordPath.empty() && !line.ReplayPath.empty()) {
+    return "--record and --replay cannot be used together";
+  }
+  const bool online = line.Host || !line.JoinLink.empty();
+  if (line.Host && !line.JoinLink.empty()) return "--host and --join cannot be used together";
+  if (online && !line.ReplayPath.empty()) {
+    return std::string(line.Host ? "--host" : "--join") + " and --replay cannot be used together";
+  }
+  if (line.Watch && line.JoinLink.empty()) return "--watch needs --join LINK";
+  if (!line.ServerUrl.empty() && !online) return "--server needs --host or --join";
+  return std::nullopt;
+}
+
 CommandLine Refused(std::string_view problem) {
   CommandLine line;
   line.What = CommandLine::Action::Refuse;
@@ -99,9 +138,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   // --help and --version answer only a command line that is right as a whole.
   CommandLine line;
   if (Problem problem = ReadOptions(OptionsFilling(line), arguments)) return Refused(*problem);
-  if (!line.RecordPath.empty() && !line.ReplayPath.empty()) {
-    return Refused("--record and --replay cannot be used together");
-  }
+  if (Problem problem = Conflict(line)) return Refused(*problem);
   return line;
 }
 
@@ -126,13 +163,21 @@ std::string HelpText() {
       "Esc ends a game, Enter leaves its result, Ctrl+Break ends the program.\n"
       "Pads steer players 1, 2, 3 in the order they are plugged in (see the README).\n"
       "\n"
+      "Online: --host opens a room on the server and prints its invite link,\n"
+      "http://HOST:PORT/?room=CODE; the others take seats 2 and 3 with --join LINK,\n"
+      "watchers with --join LINK --watch. The host owns the menu; each guest steers\n"
+      "its own worm with any key block. The server is --server URL, else the URL in\n"
+      "$XDG_CONFIG_HOME/orvan/server or ~/.config/orvan/server, else\n"
+      "ws://127.0.0.1:8000/. --record FILE keeps the room's keys, to replay offline.\n"
+      "\n"
       "Own keys: lines 'ACTION KEY' ('#' starts a comment) in --keys FILE, else in\n"
       "$XDG_CONFIG_HOME/orvan/keys or ~/.config/orvan/keys. KEY names a key's place as\n"
       "the browser does (KeyW, Digit1, Numpad8, ArrowUp); ACTION is one of:\n";
   text += ActionsHelp();
   text +=
       "\n"
-      "Exit status: 0 quit, 1 no graphics (it says why), 2 refused, 255 Ctrl+Break.\n";
+      "Exit status: 0 quit, 1 no graphics (it says why), 2 refused (a room out of\n"
+      "reach too), 4 the room's games came apart, 255 Ctrl+Break.\n";
   return text;
 }
 

@@ -13,6 +13,10 @@ struct CommandLine {
   std::string RecordPath;  // --record: the run is written there
   std::string ReplayPath;  // --replay: a recording shown instead of playing
   std::string KeysPath;    // --keys: the players' own keys; empty: the default file, if any
+  bool Host = false;       // --host: a new room, seat 1
+  std::string JoinLink;    // --join: an invite link, or a room's code on the server
+  bool Watch = false;      // --watch: with --join, a watcher's place
+  std::string ServerUrl;   // --server; empty: the user's configured server, else the default
   std::string Error;       // Refuse: one line naming the bad option or value, and the usage hint
 };
 

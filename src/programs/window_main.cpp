@@ -13,6 +13,7 @@
 #include "program/program.h"
 #include "programs/command_line.h"
 #include "programs/recording_session.h"
+#include "programs/room_session.h"
 #include "services/exit_codes.h"
 
 namespace {
@@ -38,6 +39,14 @@ bool ReadOwnKeys(const std::string& told, WindowOptions& window, std::string& er
   return keys.has_value();
 }
 
+// The rooms' server: --server, else the user's file, else the default.
+std::string ServerUrl(const CommandLine& line, std::string& error) {
+  if (!line.ServerUrl.empty()) return line.ServerUrl;
+  const std::string path =
+      ConfigFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), "server");
+  return path.empty() ? DefaultServerUrl : ConfiguredServer(path, DefaultServerUrl, error);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -57,9 +66,14 @@ int main(int argc, char* argv[]) {
   WindowOptions window = line.Window;
   std::string error;
   std::unique_ptr<KeyRecorder> recorder;
+  RoomSession room;
+  const bool online = line.Host || !line.JoinLink.empty();
+  std::string server;
   // The keys are read before a recording is created: a refused key file leaves nothing behind.
   const bool ready = ReadOwnKeys(line.KeysPath, window, error) &&
-                     (line.RecordPath.empty()
+                     (!online || !(server = ServerUrl(line, error)).empty()) &&
+                     (online ? TakePlace(line, server, window, room, error)
+                      : line.RecordPath.empty()
                           ? line.ReplayPath.empty() || LoadReplay(line.ReplayPath, window, error)
                           : (recorder = StartRecording(line.RecordPath, window, error)) != nullptr);
   if (!ready) {

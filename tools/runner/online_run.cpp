@@ -23,10 +23,6 @@ class KeptRecording final : public KeyRecorder {
   std::string Lines;
 };
 
-std::string InviteLink(const RoomAddress& address, const std::string& room) {
-  return "http://" + address.Host + ":" + address.Port + "/?room=" + room;
-}
-
 }  // namespace
 
 OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> keys,

@@ -3,12 +3,10 @@
 // moments of real time, no display, and the server's relay as its link.
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
-#include "backends/shared/room_connection.h"
-#include "online/packet.h"
+#include "backends/shared/room_link.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
 #include "recording/scripted_key.h"
@@ -28,22 +26,18 @@ class RoomPeer final : public PeerDevice, public PeerLink {
   void Say(const std::string& line) override;
 
   // PeerLink
-  void Send(std::span<const std::uint8_t> bytes) override;
-  std::vector<Arrival> Receive() override;
-  bool Reliable() const override { return true; }
+  void Send(std::span<const std::uint8_t> bytes) override { Link.Send(bytes); }
+  std::vector<Arrival> Receive() override { return Link.Receive(); }
+  bool Reliable() const override { return Link.Reliable(); }
 
   const FrameBuffer& LastScreen() const { return Last; }
   // Why the room's connection closed, once it has.
-  const std::string& Closed() const { return ClosedWhy; }
+  const std::string& Closed() const { return Link.Closed(); }
 
  private:
-  void Take(RoomEvent event);
-
-  std::unique_ptr<RoomConnection> Connection;
+  RoomLink Link;
   std::vector<ScriptedKey> Keys;
   std::size_t NextKey = 0;
   std::chrono::steady_clock::time_point Start;
-  std::deque<Arrival> Arrived;
   FrameBuffer Last;
-  std::string ClosedWhy;
 };

@@ -55,6 +55,10 @@ bool RoomInQuery(const UriUriA& uri, std::string& room) {
 
 }  // namespace
 
+std::string InviteLink(const RoomAddress& address, const std::string& room) {
+  return "http://" + address.Host + ":" + address.Port + "/?room=" + room;
+}
+
 std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& problem) {
   std::string text(url);
   UriUriA uri;

@@ -22,6 +22,9 @@ struct RoomAddress {
 // `url` as a room address; nothing, with `problem` said, when it is not one.
 std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& problem);
 
+// The link that invites to `room` on the server at `address`: http://HOST:PORT/?room=CODE.
+std::string InviteLink(const RoomAddress& address, const std::string& room);
+
 // What arrived from the room, in the order the server sent it.
 struct RoomEvent {
   enum class Kind { Binary, Notice, Closed };

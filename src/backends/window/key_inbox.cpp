@@ -23,3 +23,8 @@ void KeyInbox::WaitForAny() {
   std::unique_lock guard(Lock);
   Arrived.wait(guard, [this] { return !Waiting.empty(); });
 }
+
+bool KeyInbox::WaitAtMost(std::chrono::microseconds timeout) {
+  std::unique_lock guard(Lock);
+  return Arrived.wait_for(guard, timeout, [this] { return !Waiting.empty(); });
+}

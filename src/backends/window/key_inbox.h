@@ -1,6 +1,7 @@
 #pragma once
 // Keys typed in the window, held until the program's next wait point takes them: so a key
 // reaches the program only where the headless runner can deliver it too.
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,8 @@ class KeyInbox {
   std::vector<ScriptedKey> TakeAll();
   // Program thread: returns once something waits to be taken.
   void WaitForAny();
+  // Program thread: as WaitForAny, for at most `timeout`; true when something waits.
+  bool WaitAtMost(std::chrono::microseconds timeout);
 
  private:
   std::mutex Lock;

@@ -6,8 +6,11 @@
 #include <SDL.h>
 #include <sys/prctl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -21,6 +24,7 @@
 #include "backends/window/window_backend.h"
 #include "backends/window/window_messages.h"
 #include "backends/window/window_pads.h"
+#include "backends/window/window_peer.h"
 #include "backends/window/window_view.h"
 #include "services/backend.h"
 #include "services/exit_codes.h"
@@ -126,9 +130,16 @@ void OnWindowEvent(const SDL_WindowEvent& window, WindowView& view, WindowBacken
   }
 }
 
+// Set when the window is closed in a room: the program ends as on Ctrl-Break, leaves the room
+// and ends with QuitExitCode.
+std::atomic<bool> LeftRoom{false};
+
 void OnEvent(const SDL_Event& event, WindowView& view, WindowBackend& backend,
              const KeyBindings& own) {
-  if (event.type == SDL_QUIT) {
+  if (event.type == SDL_QUIT && backend.Online()) {
+    LeftRoom = true;
+    backend.Typed({.Type = ScriptedKey::Kind::Break});
+  } else if (event.type == SDL_QUIT) {
     EndAtOnce(backend, QuitExitCode);
   } else if (event.type == SDL_KEYDOWN) {
     OnKeyDown(event.key, backend, own);
@@ -148,11 +159,21 @@ void TellReplayOver(WindowView& view, const ReplayScript& replay) {
   }
 }
 
+// The program played in a room on the program thread; the room is left once it ends.
+int PlayInRoom(WindowPeer& peer, const WindowRoom& room) {
+  OnlineGame game(peer, *room.Link, room.Game);
+  int code = game.Run();
+  room.Link->Close();
+  if (!game.Failure().empty()) std::fprintf(stderr, "orvan: %s\n", game.Failure().c_str());
+  room.Ended(game);
+  return LeftRoom && code == CtrlBreakExitCode ? QuitExitCode : code;
+}
+
 // Blocks in SDL's event wait between events: while the program waits for a key and nothing
 // changes, the window thread sleeps too, waking only for our own messages and to read the pads
 // (a few times a second while none is open). Pads type like the keyboard, so a recording or a
 // replay cannot tell them apart; in a replay they type nothing, like the keyboard.
-void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend,
+void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend, WindowPeer* peer,
                const WindowOptions& options) {
   WindowPads pads;
   EventLoopHooks hooks;
@@ -176,6 +197,9 @@ void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend,
       view.Redraw();
     }
     view.ShowNewest(frames);
+    if (peer != nullptr) {
+      if (const auto title = peer->NewTitle()) view.SetTitle(title->c_str());
+    }
     if (backend.ReplayOver() && !std::exchange(toldOver, true)) {
       TellReplayOver(view, *options.Replay);
     }
@@ -189,17 +213,24 @@ int RunBeside(WindowView& view, int (*program)(), const WindowOptions& options) 
   MessageCourier courier;
   WindowBackend backend(
       &frames, [&courier] { courier.Send(FrameWaiting); }, options);
+  std::optional<WindowPeer> peer;
+  if (options.Room) {
+    peer.emplace(
+        frames, [&courier] { courier.Send(FrameWaiting); }, *options.Room->Link,
+        std::string(WindowTitle) + " - " + options.Room->Title);
+    backend.SeatAt(&*peer, options.Room->Link);
+  }
   backend.SetRefreshRate(view.RefreshRate());
   EndWhenDisplayLost([&backend] { backend.Closing(); });
   int code = 0;
   std::thread game([&] {
     // Sleeps end within microseconds of their deadline, so a tick's wait sleeps all of it.
     prctl(PR_SET_TIMERSLACK, 1UL);
-    code = RunOnBackend(backend, program);
+    code = peer ? PlayInRoom(*peer, *options.Room) : RunOnBackend(backend, program);
     frames.MarkEnded();
     courier.Send(ProgramEnded);
   });
-  RunEvents(view, frames, backend, options);
+  RunEvents(view, frames, backend, peer ? &*peer : nullptr, options);
   game.join();
   EndWhenDisplayLost({});  // the backend goes now
   return code;

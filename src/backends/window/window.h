@@ -1,12 +1,25 @@
 #pragma once
 // The program in a real window.
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "backends/shared/room_link.h"
 #include "input/key_file.h"
+#include "online/online_game.h"
 #include "recording/key_recorder.h"
 #include "recording/replay_script.h"
+
+// Online: a place in a room, where the program is played as every machine of the room plays it.
+struct WindowRoom {
+  RoomLink* Link = nullptr;  // not owned; left when the program ends or the window goes
+  OnlineOptions Game;
+  std::string Title;  // what the window's title says of the room
+  // Program thread, once the game has ended: what it leaves (its recording).
+  std::function<void(const OnlineGame& game)> Ended = [](const OnlineGame&) {};
+};
 
 // How the window starts; filled from the game's command line.
 struct WindowOptions {
@@ -15,9 +28,11 @@ struct WindowOptions {
   std::optional<std::uint32_t> Seed;  // none: from the time of day when the program asks
   KeyRecorder* Recorder = nullptr;    // not owned; null: nothing is recorded
   std::optional<ReplayScript> Replay;
-  KeyBindings Keys;  // the players' own keys; empty: every key as it is
+  KeyBindings Keys;                // the players' own keys; empty: every key as it is
+  std::optional<WindowRoom> Room;  // none: the program alone, on this keyboard
 };
 
 // Runs the program with the screen in a real window and returns the process exit code.
-// Ctrl-Break ends with 255, closing the window with 0, failing graphics with 1.
+// Ctrl-Break ends with 255, closing the window with 0, failing graphics with 1; in a room, a
+// game that came apart from the others' with DesyncExitCode.
 int RunInWindow(int (*program)(), const WindowOptions& options);

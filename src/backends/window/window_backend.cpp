@@ -68,6 +68,7 @@ std::uint32_t WindowBackend::TimeOfDaySeed() {
 
 void WindowBackend::SetRefreshRate(int hz) {
   IntervalMicros = FrameIntervalMicros(hz);
+  if (Peer != nullptr) Peer->SetRefreshRate(IntervalMicros);
 }
 
 // A replay's last screen stays until the window thread ends the process.
@@ -82,4 +83,26 @@ void WindowBackend::OfferFrame(const FrameBuffer& screen, std::int64_t nowMicros
   if (Frames == nullptr || !Pacer.Due(screen.Version, nowMicros, blocking)) return;
   Pacer.Handed(screen.Version, nowMicros);
   if (Frames->Put(screen)) Wake();
+}
+
+void WindowBackend::Typed(const ScriptedKey& key) {
+  if (Peer != nullptr) {
+    Peer->KeyTyped(key);
+  } else {
+    Feed.Typed(key);
+  }
+}
+
+void WindowBackend::Closing() {
+  Feed.WindowClosing();
+  if (Link != nullptr) Link->Close();  // the others see this seat leave at once
+}
+
+void WindowBackend::SeatAt(WindowPeer* peer, RoomLink* link) {
+  Peer = peer;
+  Link = link;
+}
+
+ProgramPhase WindowBackend::Phase() const {
+  return Peer != nullptr ? Peer->Phase() : CurrentPhase.load();
 }

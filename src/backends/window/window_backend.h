@@ -10,6 +10,7 @@
 #include "backends/window/frame_pacing.h"
 #include "backends/window/key_feed.h"
 #include "backends/window/window.h"
+#include "backends/window/window_peer.h"
 #include "input/program_phase.h"
 #include "services/backend.h"
 
@@ -29,16 +30,20 @@ class WindowBackend final : public Backend {
   std::uint32_t TimeOfDaySeed() override;
 
   // Window thread: a key or Ctrl-Break has just been typed.
-  void Typed(const ScriptedKey& key) { Feed.Typed(key); }
+  void Typed(const ScriptedKey& key);
   // Window thread: the window goes now, whatever the program is doing.
-  void Closing() { Feed.WindowClosing(); }
+  void Closing();
+  // Online, before the window thread handles events: typed keys go to `peer`, whose program
+  // leaves `link` when the window goes.
+  void SeatAt(WindowPeer* peer, RoomLink* link);
+  bool Online() const { return Peer != nullptr; }
   bool Replaying() const { return Feed.Replaying(); }
   // A replay has shown its last screen.
   bool ReplayOver() const { return Feed.ReplayOver(); }
   // Window thread: the display's refresh rate (0 when unknown), whenever it is learnt.
   void SetRefreshRate(int hz);
   // Window thread: the screen the program is on, as of its latest wait.
-  ProgramPhase Phase() const { return CurrentPhase; }
+  ProgramPhase Phase() const;
 
  private:
   void SleepRealUntil(std::int64_t deadlineMicros, const FrameBuffer& screen);
@@ -53,6 +58,8 @@ class WindowBackend final : public Backend {
   const std::optional<std::uint32_t> Seed;
   KeyFeed Feed;
   std::atomic<ProgramPhase> CurrentPhase{ProgramPhase::Menu};  // the program starts in the menu
+  WindowPeer* Peer = nullptr;
+  RoomLink* Link = nullptr;
 };
 
 // How long a replay shows each screen that waited for a key: the recording's game clock gave

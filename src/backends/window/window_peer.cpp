@@ -1,0 +1,90 @@
+#include "backends/window/window_peer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "backends/window/monotonic_clock.h"
+#include "services/screen_size.h"
+#include "state/game_state.h"
+
+namespace {
+
+// The room's connection has no way to wake this thread, so a wait looks at it this often: a
+// message waits at most this long, well under a tick.
+constexpr std::int64_t LinkPollMicros = 2'000;
+
+}  // namespace
+
+WindowPeer::WindowPeer(FrameMailbox& frames, std::function<void()> wake, RoomLink& link,
+                       std::string title)
+    : Frames(frames),
+      Wake(std::move(wake)),
+      Link(link),
+      BaseTitle(title),
+      EpochMicros(MonotonicMicros()),
+      IntervalMicros(FrameIntervalMicros(0)),
+      Title(std::move(title)) {}
+
+bool WindowPeer::OpenScreen(int& width, int& height) {
+  width = ScreenWidth;
+  height = ScreenHeight;
+  return true;
+}
+
+void WindowPeer::ShowFinalScreen(const FrameBuffer& screen) {
+  Offer(screen, true);
+}
+
+std::int64_t WindowPeer::RealMicros() {
+  return MonotonicMicros() - EpochMicros;
+}
+
+void WindowPeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
+  const bool forKey = untilMicros < 0;
+  // Only a game's ticks sleep to a deadline; a wait without one is for a key.
+  CurrentPhase = forKey ? WaitingPhase(State) : ProgramPhase::Play;
+  for (;;) {
+    Offer(screen, forKey);
+    if (Link.Arrived()) return;
+    const std::int64_t now = RealMicros();
+    if (!forKey && now >= untilMicros) return;
+    std::int64_t wake = now + LinkPollMicros;
+    if (!forKey) wake = std::min(wake, untilMicros);
+    if (!forKey) wake = std::min(wake, std::max(now, Pacer.NextWake(screen.Version, untilMicros)));
+    if (Inbox.WaitAtMost(std::chrono::microseconds(wake - now))) return;
+  }
+}
+
+std::vector<PeerDevice::Typed> WindowPeer::TakeTyped() {
+  std::vector<Typed> typed;
+  for (const ScriptedKey& key : Inbox.TakeAll()) typed.push_back(Typed::Of(key));
+  return typed;
+}
+
+void WindowPeer::Say(const std::string& line) {
+  {
+    std::lock_guard guard(Lock);
+    Title = line.empty() ? BaseTitle : BaseTitle + " - " + line;
+    TitleChanged = true;
+  }
+  Wake();
+}
+
+void WindowPeer::KeyTyped(const ScriptedKey& key) {
+  Inbox.Put(key);
+}
+
+std::optional<std::string> WindowPeer::NewTitle() {
+  std::lock_guard guard(Lock);
+  if (!std::exchange(TitleChanged, false)) return std::nullopt;
+  return Title;
+}
+
+void WindowPeer::Offer(const FrameBuffer& screen, bool blocking) {
+  Pacer.SetInterval(IntervalMicros);
+  const std::int64_t now = RealMicros();
+  if (!Pacer.Due(screen.Version, now, blocking)) return;
+  Pacer.Handed(screen.Version, now);
+  if (Frames.Put(screen)) Wake();
+}

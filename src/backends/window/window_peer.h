@@ -1,0 +1,60 @@
+#pragma once
+// The window as a machine in a room: the online game runs on the program thread and shows its
+// screen through the window's frame path; the keys typed in the window go to the room, not to
+// the program's keyboard; a wait ends early when a key is typed or a message arrives.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backends/shared/room_link.h"
+#include "backends/window/frame_mailbox.h"
+#include "backends/window/frame_pacing.h"
+#include "backends/window/key_inbox.h"
+#include "input/program_phase.h"
+#include "online/peer_device.h"
+#include "recording/scripted_key.h"
+
+class WindowPeer final : public PeerDevice {
+ public:
+  // `frames` and `wake` as the window backend's; `link` is polled while a wait lasts; `title`
+  // is the window's while nothing is said.
+  WindowPeer(FrameMailbox& frames, std::function<void()> wake, RoomLink& link, std::string title);
+
+  // Program thread.
+  bool OpenScreen(int& width, int& height) override;
+  void CloseScreen() override {}
+  void ShowFinalScreen(const FrameBuffer& screen) override;
+  std::int64_t RealMicros() override;
+  void Wait(std::int64_t untilMicros, const FrameBuffer& screen) override;
+  std::vector<Typed> TakeTyped() override;
+  void Say(const std::string& line) override;
+
+  // Window thread: a key or Ctrl-Break typed in the window.
+  void KeyTyped(const ScriptedKey& key);
+  // Window thread: the screen the program is on, as of its latest wait.
+  ProgramPhase Phase() const { return CurrentPhase; }
+  // Window thread: the title, when it changed since the last call.
+  std::optional<std::string> NewTitle();
+  void SetRefreshRate(std::int64_t intervalMicros) { IntervalMicros = intervalMicros; }
+
+ private:
+  void Offer(const FrameBuffer& screen, bool blocking);
+
+  FrameMailbox& Frames;
+  std::function<void()> Wake;
+  RoomLink& Link;
+  const std::string BaseTitle;
+  const std::int64_t EpochMicros;
+  FramePacer Pacer;
+  std::atomic<std::int64_t> IntervalMicros;
+  std::atomic<ProgramPhase> CurrentPhase{ProgramPhase::Menu};
+
+  KeyInbox Inbox;
+  std::mutex Lock;  // over the title
+  std::string Title;
+  bool TitleChanged = true;
+};

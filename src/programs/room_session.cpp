@@ -1,0 +1,167 @@
+#include "programs/room_session.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "backends/shared/room_code.h"
+#include "backends/shared/room_connection.h"
+#include "backends/shared/time_of_day.h"
+#include "recording/recording_file.h"
+#include "recording/shown_argument.h"
+#include "services/screen_size.h"
+
+namespace {
+
+constexpr std::chrono::seconds WelcomeWait{10};
+
+// The room's final keys, kept until the game has ended: a guest learns the seed the header
+// names only from the host. The file is made at the start, so a name that cannot be used is
+// refused before the room is joined, and made again with the room's seed at the end.
+class RoomRecording final : public KeyRecorder {
+ public:
+  RoomRecording(std::unique_ptr<RecordingFile> file, std::string path)
+      : File(std::move(file)), Path(std::move(path)) {}
+
+  void Reached(const ScriptedKey& key) override {
+    std::lock_guard guard(Lock);
+    Keys.push_back(key);
+  }
+  void Ended(std::int64_t ms) override {
+    std::lock_guard guard(Lock);
+    EndMs = ms;
+  }
+  // Program thread, after the game.
+  void Write(std::uint32_t seed) {
+    std::lock_guard guard(Lock);
+    File->Remove();
+    std::string error;
+    File = RecordingFile::Create(Path, seed, ScreenWidth, ScreenHeight, error);
+    bool written = File != nullptr;
+    for (const ScriptedKey& key : Keys) written = written && File->WriteKey(key);
+    written = written && File->WriteEnd(EndMs);
+    if (!written) {
+      std::fprintf(stderr, "orvan: cannot write the recording %s%s%s\n", Shown(Path).c_str(),
+                   error.empty() ? "" : ": ", error.c_str());
+    }
+  }
+
+ private:
+  std::mutex Lock;
+  std::unique_ptr<RecordingFile> File;
+  std::string Path;
+  std::vector<ScriptedKey> Keys;
+  std::int64_t EndMs = 0;
+};
+
+// The room's address from --join: an invite link, or a code on the server.
+std::optional<RoomAddress> JoinAddress(const std::string& join, const std::string& serverUrl,
+                                       std::string& error) {
+  std::string problem;
+  const bool link = join.find("://") != std::string::npos;
+  auto address = ParseRoomAddress(link ? join : serverUrl, problem);
+  if (!address) {
+    error = (link ? "--join takes an invite link, not " + Shown(join)
+                  : "the server " + Shown(serverUrl) + " is not a server's address") +
+            ": " + problem;
+    return std::nullopt;
+  }
+  if (!link) {
+    const auto code = NormalRoomCode(join);
+    if (!code) {
+      error = "--join takes an invite link, URL?room=CODE, or a room's code, not " + Shown(join);
+      return std::nullopt;
+    }
+    address->Room = *code;
+  }
+  if (address->Room.empty()) {
+    error = "--join takes an invite link, URL?room=CODE, not " + Shown(join);
+    return std::nullopt;
+  }
+  return address;
+}
+
+std::string TitleOf(const RoomNotice& welcome, const std::string& invite) {
+  if (welcome.Seat == HostSeat) return "pozvanka " + invite;
+  if (welcome.Seat == WatcherSeat) return "divak, mistnost " + welcome.Room;
+  return "hrac " + std::to_string(welcome.Seat) + ", mistnost " + welcome.Room;
+}
+
+}  // namespace
+
+std::string ConfiguredServer(const std::string& path, const std::string& fallback,
+                             std::string& error) {
+  std::ifstream file(path);
+  if (!file) return fallback;
+  std::stringstream text;
+  text << file.rdbuf();
+  std::istringstream words(text.str());
+  std::string url;
+  std::string more;
+  words >> url;
+  std::string problem;
+  if (!file.bad() && !url.empty() && !(words >> more) && ParseRoomAddress(url, problem)) {
+    return url;
+  }
+  error = "the server file " + Shown(path) + " must hold one server's URL, such as " +
+          DefaultServerUrl + (problem.empty() ? "" : ": " + problem);
+  return "";
+}
+
+bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOptions& window,
+               RoomSession& session, std::string& error) {
+  std::string problem;
+  std::optional<RoomAddress> address;
+  RoomRequest request;
+  if (line.Host) {
+    address = ParseRoomAddress(serverUrl, problem);
+    if (!address) {
+      error = "the server " + Shown(serverUrl) + " is not a server's address: " + problem;
+      return false;
+    }
+  } else {
+    address = JoinAddress(line.JoinLink, serverUrl, error);
+    if (!address) return false;
+    request = {line.Watch ? RoomOp::Watch : RoomOp::Join, address->Room};
+  }
+  std::shared_ptr<RoomRecording> recording;
+  if (!line.RecordPath.empty()) {
+    auto file = RecordingFile::Create(line.RecordPath, 0, ScreenWidth, ScreenHeight, error);
+    if (!file) return false;
+    recording = std::make_shared<RoomRecording>(std::move(file), line.RecordPath);
+  }
+  auto connection = RoomConnection::Open(*address, request, WelcomeWait, problem);
+  if (!connection) {
+    error = "cannot take a place in the room at " + Shown(line.Host ? serverUrl : line.JoinLink) +
+            ": " + problem;
+    return false;
+  }
+  const RoomNotice welcome = connection->Welcome();
+  const std::string invite = InviteLink(*address, welcome.Room);
+  if (line.Host) {
+    std::printf("%s\n", invite.c_str());
+    std::fflush(stdout);
+  }
+  session.Link = std::make_unique<RoomLink>(std::move(connection));
+  session.Recorder = recording;
+
+  WindowRoom room;
+  room.Link = session.Link.get();
+  room.Title = TitleOf(welcome, invite);
+  room.Game.Seat = welcome.Seat;
+  for (const int seat : welcome.Seats) {
+    if (seat != welcome.Seat) room.Game.SeatsPresent.push_back(seat);
+  }
+  if (line.Host) room.Game.Seed = line.Window.Seed.value_or(PackedTimeOfDay());
+  room.Game.Recorder = recording.get();
+  if (recording) {
+    room.Ended = [recording](const OnlineGame& game) {
+      recording->Write(game.RoomSeed().value_or(0));
+    };
+  }
+  window.Room = std::move(room);
+  return true;
+}

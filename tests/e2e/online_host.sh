@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# A room played from the window: orvan-server on a free port, named in the user's server file,
+# `orvan --host` in a window (its keys typed as a keyboard would) and an `orvan-headless --join`
+# guest typing a script in real time. The window prints its invite link first and says it in its
+# title; the guest steers its worm and its Esc ends the game for both; the host's Enter and Q end
+# the room. The window's and the guest's recordings are the same, both replay headless to the
+# same screen, and the result the window showed is what orvan-headless draws from those keys. A
+# server file that holds no URL is refused in one line.
+#   ORVAN_SERVER=... (and window_lib.sh's programs) online_host.sh
+source "$(dirname "$0")/window_lib.sh"
+
+SERVER_PID=""
+GUEST_PID=""
+end_room() {
+  for pid in $GUEST_PID $SERVER_PID; do kill -KILL "$pid" 2>/dev/null || true; done
+  cleanup
+}
+trap end_room EXIT
+
+start_display
+"$ORVAN_SERVER" --port 0 --site "$WORK" >"$WORK/server.out" 2>"$WORK/server.err" &
+SERVER_PID=$!
+wait_for 20 test -s "$WORK/server.out" || fail "the server gave no address: $(cat "$WORK/server.err")"
+url=$(head -n1 "$WORK/server.out")
+
+# The server comes from the user's file; one that holds no URL is refused in one line.
+mkdir -p "$XDG_CONFIG_HOME/orvan"
+echo "no server here" >"$XDG_CONFIG_HOME/orvan/server"
+code=0
+timeout 20 "$ORVAN" --host 2>"$WORK/refused.err" >/dev/null || code=$?
+((code == 2)) || fail "a bad server file: exit $code, expected 2"
+[[ $(wc -l <"$WORK/refused.err") == 1 ]] && grep -q 'server file' "$WORK/refused.err" ||
+  fail "a bad server file is not told in one line: $(cat "$WORK/refused.err")"
+echo "$url" >"$XDG_CONFIG_HOME/orvan/server"
+
+start_game --host --record "$WORK/window.rec"
+wait_for 20 test -s "$WORK/game.out" || fail "no invite link: $(cat "$WORK/game.err")"
+invite=$(head -n1 "$WORK/game.out")
+[[ $invite =~ ^${url}\?room=[A-Z2-9]{6}$ ]] || fail "the invite '$invite' is not ${url}?room=CODE"
+title_says_invite() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - pozvanka $invite" ]]; }
+wait_for 20 title_says_invite || fail "the title is '$(xdotool getwindowname "$WINDOW")'"
+
+# Two players at TickDelay 70 (a game of several seconds without a key), the game started, and
+# the guest let in once the worms move: its keys then reach the game, not the menu, where a
+# guest's keys count for nothing.
+readonly SLOWER=40
+keys plus
+xdotool key --delay 30 $(printf 'slash %.0s' $(seq $SLOWER))
+start_play
+moving() {
+  screenshot "$WORK/a.png" && sleep 0.1 && screenshot "$WORK/b.png" &&
+    [[ $(differing_pixels "$WORK/a.png" "$WORK/b.png") != 0 ]]
+}
+wait_for 20 moving || fail "the game did not start"
+# Player 2 turns up, left, down (W A X), then Esc ends the game for the room.
+printf '800 119\n1100 97\n1400 120\n1700 27\n' >"$WORK/guest.keys"
+timeout 60 "$ORVAN_HEADLESS" --join "$invite" --record "$WORK/guest.rec" --png "$WORK/guest.png" \
+  "$WORK/guest.keys" >"$WORK/guest.out" 2>"$WORK/guest.err" &
+GUEST_PID=$!
+keys KP_Down
+
+# The result waits for Enter: the screen settles once the game is over.
+settled_screenshot "$WORK/result.png"
+keys Return q
+expect_exit 0
+guest_code=0
+wait "$GUEST_PID" || guest_code=$?
+GUEST_PID=""
+((guest_code == 0)) || fail "the guest ended with $guest_code: $(cat "$WORK/guest.err")"
+grep -qx "ended: exit 0 at [0-9]* ms" "$WORK/guest.out" || fail "the guest did not end by the host's Q"
+
+cmp -s "$WORK/window.rec" "$WORK/guest.rec" || fail "the window's and the guest's recordings differ"
+grep -q ' 115$' "$WORK/window.rec" || fail "the game never started: $(cat "$WORK/window.rec")"
+grep -q ' 119$' "$WORK/window.rec" || fail "the guest's keys never reached the game"
+tail -n1 "$WORK/window.rec" | grep -q ' end$' || fail "the recording has no end line"
+for who in window guest; do
+  "$ORVAN_HEADLESS" --png "$WORK/$who.replay.png" "$WORK/$who.rec" >/dev/null ||
+    fail "orvan-headless refused the $who's recording"
+done
+cmp -s "$WORK/window.replay.png" "$WORK/guest.replay.png" || fail "the recordings replay to other screens"
+cmp -s "$WORK/window.replay.png" "$WORK/guest.png" || fail "the guest's screen differs from the replay"
+
+# The result as orvan-headless draws it: the recording's keys up to the host's Enter, run until
+# the program waits for the next.
+seed=$(awk '$1 == "seed" { print $2 }' "$WORK/window.rec")
+grep -E '^[0-9]+ ' "$WORK/window.rec" | head -n -3 |
+  "$ORVAN_HEADLESS" --seed "$seed" --png "$WORK/result.expected.png" - >/dev/null ||
+  fail "orvan-headless refused the keys up to the result"
+differ=$(differing_pixels "$WORK/result.expected.png" "$WORK/result.png")
+[[ $differ == 0 ]] || fail "the window's result differs from orvan-headless in $differ pixels"
+
+# A window as the guest of an orvan-headless host: its key steers player 2 in the host's game,
+# and closing the window mid-game leaves the room (exit 0); the host plays on to its Q.
+# The game starts at 5 s, so the window is in the room by then whatever the machine's load.
+{
+  echo "300 43"
+  for ((i = 1; i <= SLOWER; ++i)); do echo "$((300 + i)) 47"; done
+  echo "5000 115"
+  echo "5100 32"
+  echo "9000 27"
+  echo "10000 13"
+  echo "11000 113"
+} >"$WORK/host.keys"
+timeout 60 "$ORVAN_HEADLESS" --host "$url" --record "$WORK/host.rec" "$WORK/host.keys" \
+  >"$WORK/host.out" 2>"$WORK/host.err" &
+GUEST_PID=$!
+wait_for 20 test -s "$WORK/host.out" || fail "the headless host gave no invite: $(cat "$WORK/host.err")"
+invite=$(head -n1 "$WORK/host.out")
+start_game --join "$invite"
+title_says_seat() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost ${invite##*=}" ]]; }
+wait_for 20 title_says_seat || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
+wait_for 20 moving || fail "the guest's window shows no game"
+keys w
+"$SEND_CLOSE_REQUEST" "$WINDOW"
+expect_exit 0
+host_code=0
+wait "$GUEST_PID" || host_code=$?
+GUEST_PID=""
+((host_code == 0)) || fail "the headless host ended with $host_code: $(cat "$WORK/host.err")"
+grep -q ' 119$' "$WORK/host.rec" || fail "the guest window's key never reached the host's game"
+"$ORVAN_HEADLESS" "$WORK/host.rec" >/dev/null || fail "the host's recording did not replay"
+echo "a room hosted in the window, and one joined from it: the machines' games alike"
