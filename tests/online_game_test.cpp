@@ -176,6 +176,34 @@ TEST(OnlineRoom, LateWatchersAndGuestsEndOnTheSameGame) {
   }
 }
 
+// A host alone in its room has nobody to wait for, yet plays in real time: its turn typed 800 ms
+// into the game enters the keyboard then, not after the game has run to its end in no time.
+TEST(OnlineRoom, AHostAloneKeepsRealTime) {
+  SimulatedPeer host;
+  host.Keys = Typing(700, 100, "s ");
+  host.Keys.push_back({1'600'000, PcKey::Character('8')});
+  for (const auto& key : Typing(2600, 1000, "\x1b\rq")) host.Keys.push_back(key);
+  const RoomResult room = SimulateRoom({host}, LinkConditions{}, GameSeed, 5);
+  ASSERT_FALSE(room.TimedOut);
+  const PeerResult& alone = room.Peers[0];
+  EXPECT_EQ(alone.ExitCode, 0) << alone.Failure;
+  std::istringstream lines(alone.Recording);
+  std::int64_t startMs = -1;  // the space that leaves the colour screen
+  std::int64_t turnMs = -1;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::int64_t ms = 0;
+    int code = 0;
+    if (!(words >> ms >> code)) continue;
+    if (code == ' ') startMs = ms;
+    if (code == '8') turnMs = ms;
+  }
+  // Typed 800 ms of real time after the space, it enters at the tick after: 30 ms a tick at
+  // the menu's speed.
+  EXPECT_GE(turnMs, startMs + 800) << alone.Recording;
+  EXPECT_LE(turnMs, startMs + 800 + 30) << alone.Recording;
+}
+
 // A machine whose game comes apart from the others' (here: its own seed) is caught at the next
 // point all have confirmed: the game stops there with a message and the recordings are kept.
 TEST(OnlineRoom, AGameThatComesApartStopsWithAMessage) {
