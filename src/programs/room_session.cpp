@@ -34,6 +34,11 @@ class RoomRecording final : public KeyRecorder {
     std::lock_guard guard(Lock);
     EndMs = ms;
   }
+  // The room was never joined: no file is left.
+  void Discard() override {
+    std::lock_guard guard(Lock);
+    File->Remove();
+  }
   // Program thread, after the game.
   void Write(std::uint32_t seed) {
     std::lock_guard guard(Lock);
@@ -135,6 +140,7 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
   }
   auto connection = RoomConnection::Open(*address, request, WelcomeWait, problem);
   if (!connection) {
+    if (recording) recording->Discard();
     error = "cannot take a place in the room at " + Shown(line.Host ? serverUrl : line.JoinLink) +
             ": " + problem;
     return false;

@@ -253,6 +253,9 @@ int RunInWindow(int (*program)(), const WindowOptions& options) {
       std::fprintf(stderr, "orvan: %s\n", view.Refusal().c_str());
       // Nothing was played, so nothing is kept for a replay.
       if (options.Recorder != nullptr) options.Recorder->Discard();
+      if (options.Room && options.Room->Game.Recorder != nullptr) {
+        options.Room->Game.Recorder->Discard();
+      }
       WindowBackend none(
           nullptr, [] {}, options);
       code = RunOnBackend(none, program);
