@@ -40,11 +40,16 @@ TEST_F(RoomPlace, TheServerFileHoldsOneUrlOrIsRefusedInOneLine) {
       {"no server here\n", ""},
       {"https://games/\n", ""},
       {"ftp://games/\n", ""},
+      {"/", ""},  // a folder in the file's place
   };
   for (const Case& c : cases) {
     const fs::path path = Dir / "server";
-    fs::remove(path);
+    fs::remove_all(path);
     if (c.Text != nullptr) std::ofstream(path, std::ios::binary) << c.Text;
+    if (c.Text != nullptr && std::string(c.Text) == "/") {
+      fs::remove(path);
+      fs::create_directory(path);
+    }
     std::string error;
     const std::string server = ConfiguredServer(path.string(), "ws://fallback:8000/", error);
     const std::string shown = c.Text == nullptr ? "(none)" : c.Text;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -99,8 +100,9 @@ std::string TitleOf(const RoomNotice& welcome, const std::string& invite) {
 
 std::string ConfiguredServer(const std::string& path, const std::string& fallback,
                              std::string& error) {
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing) && !missing) return fallback;
   std::ifstream file(path);
-  if (!file) return fallback;
   std::stringstream text;
   text << file.rdbuf();
   std::istringstream words(text.str());
@@ -108,7 +110,7 @@ std::string ConfiguredServer(const std::string& path, const std::string& fallbac
   std::string more;
   words >> url;
   std::string problem;
-  if (!file.bad() && !url.empty() && !(words >> more) && ParseRoomAddress(url, problem)) {
+  if (file && !url.empty() && !(words >> more) && ParseRoomAddress(url, problem)) {
     return url;
   }
   error = "the server file " + Shown(path) + " must hold one server's URL, such as " +

@@ -59,6 +59,7 @@ void WindowPeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
 std::vector<PeerDevice::Typed> WindowPeer::TakeTyped() {
   std::vector<Typed> typed;
   for (const ScriptedKey& key : Inbox.TakeAll()) typed.push_back(Typed::Of(key));
+  if (!typed.empty()) Pacer.Hurry();  // the next tick shows the key's effect
   return typed;
 }
 
