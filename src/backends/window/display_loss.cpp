@@ -69,6 +69,10 @@ void WatchWindow(SDL_Window* window) {
   OurWindow = info.info.x11.window;
 }
 
+void IgnoreDisplayErrorsOnceSdlEnds() {
+  XSetErrorHandler(IgnoreError);
+}
+
 void IgnoreDisplayErrorsFromNowOn() {
   if (OnX11()) XSetErrorHandler(IgnoreError);
 }

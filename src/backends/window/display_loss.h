@@ -17,6 +17,11 @@ void EndWhenDisplayLost(std::function<void()> finish);
 // The game's window, so that a request refused for naming it is told as the window's loss.
 void WatchWindow(SDL_Window* window);
 
+// Before SDL opens its display: SDL keeps the error handler it finds and puts it back when it
+// ends, after which errors still on their way (a wake-up sent on SDL's second connection to a
+// window already gone) meet it instead of Xlib's default, which would exit(1) as the game quits.
+void IgnoreDisplayErrorsOnceSdlEnds();
+
 // From now on an error the X server reports is ignored, not fatal: while the window goes away a
 // wake-up that SDL sent from another thread may reach the server after the window it names,
 // and Xlib's default answer to that is exit(1). Call it only on the way out.

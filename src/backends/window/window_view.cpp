@@ -57,6 +57,7 @@ bool WindowView::Open(const char* title, int screenWidth, int screenHeight,
   // for it, and a frame costs no more than the rows that changed. Drivers with no surface of
   // their own (Wayland, KMSDRM) are given one through the graphics library instead.
   NameWindowsAsTheDesktopEntry();
+  IgnoreDisplayErrorsOnceSdlEnds();
   for (const char* acceleration : {"0", "1"}) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, acceleration);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
