@@ -3,16 +3,14 @@
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {get} from 'node:http';
-import {join, resolve} from 'node:path';
+import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 import {gunzipSync} from 'node:zlib';
 
 import {
-  canvasRgb, compareRgb, launchBrowser, openPage, runHeadless, startWebServer, waitForState,
+  canvasRgb, compareRgb, headlessExe, launchBrowser, openPage, runHeadless, siteDir,
+  startWebServer, waitForState,
 } from './page_driver.mjs';
-
-const siteDir = resolve(process.env.ORVAN_SITE ?? 'build-web/site');
-const headlessExe = resolve(process.env.ORVAN_HEADLESS ?? 'build/tools/orvan-headless');
 
 let server;
 

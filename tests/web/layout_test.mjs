@@ -6,33 +6,20 @@ import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
 import {
-  canvasRgb, compareRgb, decodePng, launchBrowser, layoutOf, runHeadless, serveSite,
-  settle, waitForState,
+  canvasRgb, compareRgb, decodePng, headlessExe, layoutOf, runHeadless, settle, siteAndBrowser,
+  waitForState,
 } from './page_driver.mjs';
 
-const siteDir = resolve(process.env.ORVAN_SITE ?? 'build-web/site');
-const headlessExe = resolve(process.env.ORVAN_HEADLESS ?? 'build/tools/orvan-headless');
 const iconExe = resolve(process.env.ORVAN_ICON ?? join(dirname(headlessExe), 'orvan-icon'));
 
-let site;
-let chromium;
-
-before(async () => {
-  site = await serveSite(siteDir);
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  site?.close();
-});
+const shared = siteAndBrowser();
 
 // The page in the given language (as the browser's first language) once its menu waits.
 async function openMenu(query = 'seed=1', language = 'en') {
-  const page = await chromium.browser.newPage();
+  const page = await shared.chromium.browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.evaluateOnNewDocument((wanted) => {
@@ -48,7 +35,7 @@ async function openMenu(query = 'seed=1', language = 'en') {
       return list;
     };
   }, language);
-  await page.goto(`${site.url}?${query}`);
+  await page.goto(`${shared.site.url}?${query}`);
   page.errors = errors;
   await waitForState(page, 'waiting');
   return page;

@@ -10,11 +10,10 @@ import {fileURLToPath} from 'node:url';
 import {after, before, test} from 'node:test';
 
 import {
-  canvasRgb, compareRgb, launchBrowser, openPage, runHeadless, serveSite, waitForState,
+  canvasRgb, compareRgb, headlessExe, launchBrowser, openPage, runHeadless, serveSite, siteDir,
+  waitForState,
 } from './page_driver.mjs';
 
-const siteDir = resolve(process.env.ORVAN_SITE ?? 'build-web/site');
-const headlessExe = resolve(process.env.ORVAN_HEADLESS ?? 'build/tools/orvan-headless');
 const pageSource = resolve(dirname(fileURLToPath(import.meta.url)), '../../src/backends/page');
 
 let chromium;

@@ -7,29 +7,15 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {join, resolve} from 'node:path';
+import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
-  canvasData, canvasRgb, compareRgb, decodePng, launchBrowser, runHeadless, serveSite, settle,
+  canvasData, canvasRgb, compareRgb, decodePng, headlessExe, runHeadless, settle, siteAndBrowser,
   waitForState,
 } from './page_driver.mjs';
 
-const siteDir = resolve(process.env.ORVAN_SITE ?? 'build-web/site');
-const headlessExe = resolve(process.env.ORVAN_HEADLESS ?? 'build/tools/orvan-headless');
-
-let site;
-let chromium;
-
-before(async () => {
-  site = await serveSite(siteDir);
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  site?.close();
-});
+const shared = siteAndBrowser();
 
 // The standard layout's buttons the test presses.
 const A = 0;
@@ -64,11 +50,11 @@ function installFakePads() {
 }
 
 async function openWithPads(seed) {
-  const page = await chromium.browser.newPage();
+  const page = await shared.chromium.browser.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   await page.evaluateOnNewDocument(installFakePads);
-  await page.goto(`${site.url}?seed=${seed}`);
+  await page.goto(`${shared.site.url}?seed=${seed}`);
   await waitForState(page, 'waiting');
   await page.evaluate(() => {
     window.fakePads.plug(0);

@@ -9,6 +9,27 @@ import {fileURLToPath} from 'node:url';
 import {inflateSync} from 'node:zlib';
 
 import puppeteer from 'puppeteer-core';
+import {after, before} from 'node:test';
+
+// Where the tests find the page and the headless runner: ORVAN_SITE and ORVAN_HEADLESS, else the
+// build folders' usual places.
+export const siteDir = resolve(process.env.ORVAN_SITE ?? 'build-web/site');
+export const headlessExe = resolve(process.env.ORVAN_HEADLESS ?? 'build/tools/orvan-headless');
+
+// The site served and a browser launched once for a file's tests and closed after them: the
+// object returned holds them (`site`, `chromium`) while its tests run.
+export function siteAndBrowser() {
+  const shared = {site: null, chromium: null};
+  before(async () => {
+    shared.site = await serveSite(siteDir);
+    shared.chromium = await launchBrowser();
+  });
+  after(async () => {
+    await shared.chromium?.close();
+    shared.site?.close();
+  });
+  return shared;
+}
 
 const contentTypes = {
   '.html': 'text/html; charset=utf-8',

@@ -1,29 +1,14 @@
 // The page in headless Chromium against the headless runner: the same seed and keys give the
 // same screen, pixel for pixel, in the menu, after a game and after Ctrl-Break.
 import assert from 'node:assert/strict';
-import {resolve} from 'node:path';
-import {after, before, test} from 'node:test';
+import {after, test} from 'node:test';
 
 import {
-  canvasData, canvasRgb, compareRgb, launchBrowser, openPage, runHeadless, serveSite,
+  canvasData, canvasRgb, compareRgb, headlessExe, openPage, runHeadless, siteAndBrowser,
   waitForState,
 } from './page_driver.mjs';
 
-const siteDir = resolve(process.env.ORVAN_SITE ?? 'build-web/site');
-const headlessExe = resolve(process.env.ORVAN_HEADLESS ?? 'build/tools/orvan-headless');
-
-let site;
-let chromium;
-
-before(async () => {
-  site = await serveSite(siteDir);
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  site?.close();
-});
+const shared = siteAndBrowser();
 
 // A script line for the runner typing `code` at `ms`.
 const line = (ms, code) => `${ms} ${code}\n`;
@@ -34,7 +19,7 @@ const Minus = 45;
 
 // The page with the given seed, once its menu waits for a key.
 async function openMenu(seed) {
-  const page = await openPage(chromium.browser, `${site.url}?seed=${seed}`);
+  const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=${seed}`);
   await waitForState(page, 'waiting');
   return page;
 }

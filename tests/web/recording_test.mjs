@@ -7,18 +7,16 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {dirname, join, resolve} from 'node:path';
+import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {after, before, test} from 'node:test';
 import {gzipSync} from 'node:zlib';
 
 import {
-  canvasData, canvasRgb, catchDownloads, compareRgb, launchBrowser, openPage, replayHeadless,
-  runHeadless, serveSite, settle, waitForState,
+  canvasData, canvasRgb, catchDownloads, compareRgb, headlessExe, launchBrowser, openPage,
+  replayHeadless, runHeadless, serveSite, settle, siteDir, waitForState,
 } from './page_driver.mjs';
 
-const siteDir = resolve(process.env.ORVAN_SITE ?? 'build-web/site');
-const headlessExe = resolve(process.env.ORVAN_HEADLESS ?? 'build/tools/orvan-headless');
 const here = dirname(fileURLToPath(import.meta.url));
 // Made by the window's --record: two players, steered, until the result (the window then
 // closed). Its version line, which a recording of version 1 may leave out, is left out.

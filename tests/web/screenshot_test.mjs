@@ -2,16 +2,12 @@
 // 640 x 480, one image pixel per game pixel, equal to the headless runner's screen, and never
 // reaches the game's keyboard: a run with screenshots between its keys ends as without them.
 import assert from 'node:assert/strict';
-import {resolve} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
-  canvasRgb, catchDownloads, compareRgb, launchBrowser, openPage, replayHeadless, runHeadless,
-  serveSite, settle, waitForState,
+  canvasRgb, catchDownloads, compareRgb, headlessExe, launchBrowser, openPage, replayHeadless,
+  runHeadless, serveSite, settle, siteDir, waitForState,
 } from './page_driver.mjs';
-
-const siteDir = resolve(process.env.ORVAN_SITE ?? 'build-web/site');
-const headlessExe = resolve(process.env.ORVAN_HEADLESS ?? 'build/tools/orvan-headless');
 
 let site;
 let chromium;

@@ -7,29 +7,16 @@
 import assert from 'node:assert/strict';
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {join, resolve} from 'node:path';
-import {after, before, test} from 'node:test';
+import {join} from 'node:path';
+import {before, test} from 'node:test';
 
 import {
-  canvasRgb, compareRgb, launchBrowser, replayHeadless, serveSite, settle, waitForState,
+  canvasRgb, compareRgb, headlessExe, replayHeadless, settle, siteAndBrowser, waitForState,
 } from './page_driver.mjs';
 
-const siteDir = resolve(process.env.ORVAN_SITE ?? 'build-web/site');
-const headlessExe = resolve(process.env.ORVAN_HEADLESS ?? 'build/tools/orvan-headless');
 const shotsDir = process.env.ORVAN_SHOTS_DIR;
 
-let site;
-let chromium;
-
-before(async () => {
-  site = await serveSite(siteDir);
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  site?.close();
-});
+const shared = siteAndBrowser();
 
 const portrait = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const landscape = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
@@ -38,11 +25,11 @@ const tablet = {width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, 
                 isLandscape: true};
 
 async function openTouch(viewport, seed = 1) {
-  const page = await chromium.browser.newPage();
+  const page = await shared.chromium.browser.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
-  await page.emulate({viewport, userAgent: await chromium.browser.userAgent()});
-  await page.goto(`${site.url}?seed=${seed}`);
+  await page.emulate({viewport, userAgent: await shared.chromium.browser.userAgent()});
+  await page.goto(`${shared.site.url}?seed=${seed}`);
   await waitForState(page, 'waiting');
   await page.waitForFunction(() => OrvanTouch.shown());
   await settle(page);
@@ -104,7 +91,7 @@ test('on a phone upright, turned and on a tablet, the whole screen shows and no 
   await expectWholeScreenBesideControls(page, portrait, 'phone upright');
   if (shotsDir) await page.screenshot({path: join(shotsDir, 'touch-portrait.png'), captureBeyondViewport: false});
   // The phone turned: the same page places everything again.
-  await page.emulate({viewport: landscape, userAgent: await chromium.browser.userAgent()});
+  await page.emulate({viewport: landscape, userAgent: await shared.chromium.browser.userAgent()});
   await page.waitForFunction(() => window.innerWidth === 844);
   await settle(page);
   await expectWholeScreenBesideControls(page, landscape, 'phone turned');
@@ -245,11 +232,11 @@ async function chooseKeyFile(page, path) {
 
 test('own keys from a key file steer as the keys they stand for, last to the next visit, and a bad file is refused in one line', async () => {
   const seed = 31;
-  const page = await chromium.browser.newPage();
+  const page = await shared.chromium.browser.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   await page.setViewport({width: 1920, height: 1080});  // the help, with its buttons, beside
-  await page.goto(`${site.url}?seed=${seed}`);
+  await page.goto(`${shared.site.url}?seed=${seed}`);
   await waitForState(page, 'waiting');
   const good = keyFile('my-keys.txt', '# mine\nplayer1-up KeyK\nmenu-start KeyG\n');
   const bad = keyFile('bad-keys.txt', 'player1-up KeyJ\nplayer9-up KeyH\n');
