@@ -24,6 +24,7 @@
 #include "runner/runner.h"
 #include "state/game_state.h"
 #include "support/headless_run_helper.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -129,22 +130,9 @@ TEST(ScriptBounds, AnEndlessStreamIsRefusedHavingReadLittleMoreThanTheBound) {
   }
 }
 
-class RecordingFiles : public ::testing::Test {
+class RecordingFiles : public ScratchFolder {
  protected:
-  void SetUp() override {
-    Dir = fs::temp_directory_path() / ("orvan-reader-" + std::to_string(::getpid()));
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    const fs::path path = Dir / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-  }
-
-  fs::path Dir;
+  RecordingFiles() : ScratchFolder("orvan-reader") {}
 };
 
 // What is not a regular file is refused at once, never opened to wait on it.

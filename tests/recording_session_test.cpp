@@ -11,26 +11,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingSession : public ::testing::Test {
+class RecordingSession : public ScratchFolder {
  protected:
-  void SetUp() override {
-    Dir = fs::temp_directory_path() / ("orvan-recording-" + std::to_string(::getpid()));
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    const fs::path path = Dir / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-  }
-
-  fs::path Dir;
+  RecordingSession() : ScratchFolder("orvan-recording") {}
 };
 
 TEST_F(RecordingSession, ABadRecordingIsRefusedInOneLineNamingTheFileAndTheLine) {
