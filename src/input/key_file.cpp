@@ -11,6 +11,7 @@
 #include "input/physical_keys.h"
 #include "input/typed_key.h"
 #include "menu/main_menu.h"
+#include "recording/line_fields.h"
 #include "recording/shown_argument.h"
 #include "state/game_state.h"
 
@@ -68,21 +69,10 @@ std::optional<char> GameKeyOf(std::string_view name) {
   return std::nullopt;
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
-  constexpr std::string_view Space = " \t\r\v\f";
-  std::vector<std::string_view> fields;
-  for (std::size_t start = line.find_first_not_of(Space); start != std::string_view::npos;) {
-    const std::size_t stop = std::min(line.find_first_of(Space, start), line.size());
-    fields.push_back(line.substr(start, stop - start));
-    start = line.find_first_not_of(Space, stop);
-  }
-  return fields;
-}
-
 // Why one line cannot be read, or empty when it binds `usage` to `key` (or is empty).
 std::string ReadLine(std::string_view line, std::map<std::uint16_t, PcKey>& bindings,
                      std::map<std::uint16_t, std::size_t>& boundOn, std::size_t number) {
-  const std::vector<std::string_view> fields = Fields(line.substr(0, line.find('#')));
+  const std::vector<std::string_view> fields = LineFields(line.substr(0, line.find('#')));
   if (fields.empty()) return "";
   if (fields.size() != 2) {
     return "expected an action and a key, as in 'player1-up KeyW'; found " +

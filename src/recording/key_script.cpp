@@ -1,5 +1,6 @@
 #include "recording/key_script.h"
 
+#include "recording/line_fields.h"
 #include "recording/number.h"
 #include "recording/seed.h"
 #include "recording/shown_argument.h"
@@ -14,18 +15,6 @@ constexpr std::size_t ChunkBytes = 4096;
 // What a line of the file holds, quoted and cut short.
 std::string Excerpt(std::string_view text) {
   return Shown(text, MaxExcerptCharacters);
-}
-
-// Words split at white space, as the line's writer (a person or the recorder) put them.
-std::vector<std::string_view> Fields(std::string_view line) {
-  constexpr std::string_view Space = " \t\n\v\f\r";
-  std::vector<std::string_view> fields;
-  for (std::size_t start = line.find_first_not_of(Space); start != std::string_view::npos;) {
-    const std::size_t stop = std::min(line.find_first_of(Space, start), line.size());
-    fields.push_back(line.substr(start, stop - start));
-    start = line.find_first_not_of(Space, stop);
-  }
-  return fields;
 }
 
 }  // namespace
@@ -120,7 +109,7 @@ std::optional<KeyScript> ScriptReader::Finish() {
 bool ScriptReader::TakeLine(std::string_view line) {
   if (LineNumber == How.FirstLine && line.starts_with(RecordingMark)) Script.Recording = true;
   if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-  const std::vector<std::string_view> fields = Fields(line);
+  const std::vector<std::string_view> fields = LineFields(line);
   if (fields.empty()) return true;
   if (Script.EndMs) return RefuseLine("nothing may follow the 'MS end' line");
   const std::string error = fields[0] == "version" || fields[0] == "seed" || fields[0] == "size"
