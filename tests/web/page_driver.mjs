@@ -17,14 +17,17 @@ export const siteDir = resolve(process.env.ORVAN_SITE ?? 'build-web/site');
 export const headlessExe = resolve(process.env.ORVAN_HEADLESS ?? 'build/tools/orvan-headless');
 
 // The site served and a browser launched once for a file's tests and closed after them: the
-// object returned holds them (`site`, `chromium`) while its tests run.
-export function siteAndBrowser() {
-  const shared = {site: null, chromium: null};
+// object returned holds them (`site`, `chromium`, and with `{downloads: true}` the browser's
+// caught `downloads`) while its tests run.
+export function siteAndBrowser({downloads = false} = {}) {
+  const shared = {site: null, chromium: null, downloads: null};
   before(async () => {
     shared.site = await serveSite(siteDir);
     shared.chromium = await launchBrowser();
+    if (downloads) shared.downloads = await catchDownloads(shared.chromium.browser);
   });
   after(async () => {
+    shared.downloads?.close();
     await shared.chromium?.close();
     shared.site?.close();
   });

@@ -13,8 +13,8 @@ import {after, before, test} from 'node:test';
 import {gzipSync} from 'node:zlib';
 
 import {
-  canvasData, canvasRgb, catchDownloads, compareRgb, headlessExe, launchBrowser, openPage,
-  replayHeadless, runHeadless, serveSite, settle, siteDir, waitForState,
+  canvasData, canvasRgb, compareRgb, headlessExe, openPage, replayHeadless, runHeadless, settle,
+  siteAndBrowser, waitForState,
 } from './page_driver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -23,21 +23,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const windowRecordingPath = join(here, 'window_recording.txt');
 const windowRecording = readFileSync(windowRecordingPath);
 
-let site;
-let chromium;
-let downloads;
-
-before(async () => {
-  site = await serveSite(siteDir);
-  chromium = await launchBrowser();
-  downloads = await catchDownloads(chromium.browser);
-});
-
-after(async () => {
-  downloads?.close();
-  await chromium?.close();
-  site?.close();
-});
+const shared = siteAndBrowser({downloads: true});
 
 async function assertReplayedAsHeadless(page, recording, what) {
   const expected = replayHeadless(headlessExe, recording);
@@ -49,8 +35,8 @@ async function assertReplayedAsHeadless(page, recording, what) {
 const mode = (page) => page.evaluate(() => document.getElementById('screen').dataset.mode);
 const toBase64Url = (bytes) => Buffer.from(bytes).toString('base64url');
 
-test('a game played in the page downloads as a recording that replays headless to the same screen', async () => {
-  const page = await openPage(chromium.browser, `${site.url}?seed=21`);
+test('a game played in the page shared.downloads as a recording that replays headless to the same screen', async () => {
+  const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=21`);
   await page.setViewport({width: 1920, height: 1080});  // the help, and its buttons, beside
   await waitForState(page, 'waiting');
   await page.keyboard.press('NumpadAdd');  // two players
@@ -65,7 +51,7 @@ test('a game played in the page downloads as a recording that replays headless t
   await waitForState(page, 'waiting', 60000);  // the result waits for Enter
 
   await page.click('#download-recording');
-  const played = await downloads.next();
+  const played = await shared.downloads.next();
   assert.match(played.name, /^orvan-\d{8}-\d{6}\.txt$/);
   const text = played.bytes.toString('utf8');
   assert.match(text, /^# Kolvar Orvan recording/);
@@ -79,7 +65,7 @@ test('a game played in the page downloads as a recording that replays headless t
   await page.keyboard.press('KeyQ');
   await waitForState(page, 'ended');
   await page.click('#download-recording');
-  const ended = await downloads.next();
+  const ended = await shared.downloads.next();
   assert.match(ended.bytes.toString('utf8'), /\n\d+ end\n$/);
   const replayed = await assertReplayedAsHeadless(page, ended.bytes, 'screen at the end');
   assert.match(replayed.lastLine, /^ended: exit 0 at /);
@@ -97,7 +83,7 @@ async function openRecordingFile(page, path) {
 }
 
 test('a recording of the window opened in the page replays as headless, at 1x, 2x and 4x, held still and again', async () => {
-  const page = await openPage(chromium.browser, `${site.url}?seed=3`);
+  const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
   await waitForState(page, 'waiting');
   await openRecordingFile(page, windowRecordingPath);
   await waitForState(page, 'replayed', 60000);
@@ -136,7 +122,7 @@ test('a recording of the window opened in the page replays as headless, at 1x, 2
 });
 
 test('a recording dropped on the page, or carried by a link, replays as headless', async () => {
-  const page = await openPage(chromium.browser, `${site.url}?seed=3`);
+  const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
   await waitForState(page, 'waiting');
   await page.evaluate((text) => {
     const carried = new DataTransfer();
@@ -148,8 +134,8 @@ test('a recording dropped on the page, or carried by a link, replays as headless
   await page.close();
 
   // The link's fragment made here with zlib's gzip; the page unpacks it with the browser's.
-  const link = `${site.url}#recording=${toBase64Url(gzipSync(windowRecording))}`;
-  const opened = await openPage(chromium.browser, link);
+  const link = `${shared.site.url}#recording=${toBase64Url(gzipSync(windowRecording))}`;
+  const opened = await openPage(shared.chromium.browser, link);
   await waitForState(opened, 'replayed', 60000);
   await assertReplayedAsHeadless(opened, windowRecording, 'recording from a link');
 
@@ -164,8 +150,8 @@ test('a recording dropped on the page, or carried by a link, replays as headless
   await opened.waitForFunction(() => window.location.hash.startsWith('#recording='));
   const ownLink = await opened.evaluate(() => window.location.href);
   await opened.evaluate(() => document.getElementById('download-recording').click());
-  const own = await downloads.next();
-  const again = await openPage(chromium.browser, ownLink);
+  const own = await shared.downloads.next();
+  const again = await openPage(shared.chromium.browser, ownLink);
   await waitForState(again, 'replayed', 60000);
   await assertReplayedAsHeadless(again, own.bytes, 'the page\'s own link');
   assert.deepEqual(opened.errors, []);
@@ -235,7 +221,7 @@ async function assertRefused(page, fault, what) {
 
 test('hostile recordings and links are refused in one line, and nothing runs', async () => {
   for (const {name, text, fault} of hostileRecordings) {
-    const page = await openPage(chromium.browser, `${site.url}?seed=3`);
+    const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
     await waitForState(page, 'waiting');
     await page.evaluate((content) => {
       const carried = new DataTransfer();
@@ -247,7 +233,7 @@ test('hostile recordings and links are refused in one line, and nothing runs', a
     await page.close();
   }
   for (const {name, fragment, fault} of hostileLinks) {
-    const page = await openPage(chromium.browser, `${site.url}?seed=3${fragment}`);
+    const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3${fragment}`);
     await waitForState(page, 'waiting');
     await assertRefused(page, fault, name);
     assert.deepEqual(page.errors, [], name);
@@ -258,7 +244,7 @@ test('hostile recordings and links are refused in one line, and nothing runs', a
 test('a recording cut off without its end line replays to its last whole key, as headless, and says so', async () => {
   const lines = windowRecording.toString('utf8').split('\n');
   const cut = Buffer.from(lines.filter((line) => !/ end$/.test(line)).join('\n'));
-  const page = await openPage(chromium.browser, `${site.url}?seed=3`);
+  const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
   await waitForState(page, 'waiting');
   await page.evaluate((text) => {
     const carried = new DataTransfer();

@@ -2,28 +2,14 @@
 // 640 x 480, one image pixel per game pixel, equal to the headless runner's screen, and never
 // reaches the game's keyboard: a run with screenshots between its keys ends as without them.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
 import {
-  canvasRgb, catchDownloads, compareRgb, headlessExe, launchBrowser, openPage, replayHeadless,
-  runHeadless, serveSite, settle, siteDir, waitForState,
+  canvasRgb, compareRgb, headlessExe, openPage, replayHeadless, runHeadless, settle,
+  siteAndBrowser, waitForState,
 } from './page_driver.mjs';
 
-let site;
-let chromium;
-let downloads;
-
-before(async () => {
-  site = await serveSite(siteDir);
-  chromium = await launchBrowser();
-  downloads = await catchDownloads(chromium.browser);
-});
-
-after(async () => {
-  downloads?.close();
-  await chromium?.close();
-  site?.close();
-});
+const shared = siteAndBrowser({downloads: true});
 
 // A PNG's size and RGB pixels, decoded by the browser's own image decoder.
 async function decodedByBrowser(page, bytes) {
@@ -44,7 +30,7 @@ async function decodedByBrowser(page, bytes) {
 
 async function screenshot(page) {
   await page.keyboard.press('PrintScreen');
-  const shot = await downloads.next();
+  const shot = await shared.downloads.next();
   assert.match(shot.name, /^orvan-\d{8}-\d{6}\.png$/);
   const decoded = await decodedByBrowser(page, shot.bytes);
   return {width: decoded.width, height: decoded.height, rgb: Buffer.from(decoded.rgb, 'base64')};
@@ -52,7 +38,7 @@ async function screenshot(page) {
 
 test('Print Screen saves the screen as headless draws it, and the game never sees the key', async () => {
   const seed = 31;
-  const page = await openPage(chromium.browser, `${site.url}?seed=${seed}`);
+  const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=${seed}`);
   await waitForState(page, 'waiting');
   const menu = await screenshot(page);
   assert.deepEqual([menu.width, menu.height], [640, 480]);
@@ -75,11 +61,11 @@ test('Print Screen saves the screen as headless draws it, and the game never see
   for (const key of ['Numpad8', 'PrintScreen', 'Numpad6', 'PrintScreen', 'Numpad2']) {
     await new Promise((done) => setTimeout(done, 120));
     await page.keyboard.press(key);
-    if (key === 'PrintScreen') await downloads.next();
+    if (key === 'PrintScreen') await shared.downloads.next();
   }
   await waitForState(page, 'waiting', 60000);
   await page.evaluate(() => document.getElementById('download-recording').click());
-  const recording = (await downloads.next()).bytes;
+  const recording = (await shared.downloads.next()).bytes;
   const keys = recording.toString('utf8').split('\n').filter((line) => /^\d+ \d+/.test(line));
   assert.deepEqual(keys.map((line) => line.split(' ')[1]), ['115', '32', '56', '54', '50']);
   const played = replayHeadless(headlessExe, recording);
