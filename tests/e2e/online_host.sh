@@ -2,10 +2,10 @@
 # A room played from the window: orvan-server on a free port, named in the user's server file,
 # `orvan --host` in a window (its keys typed as a keyboard would) and an `orvan-headless --join`
 # guest typing a script in real time. The window prints its invite link first and says it in its
-# title; the guest steers its worm and its Esc ends the game for both; the host's Enter and Q end
-# the room. The window's and the guest's recordings are the same, both replay headless to the
-# same screen, and the result the window showed is what orvan-headless draws from those keys. A
-# server file that holds no URL is refused in one line.
+# title; the guest steers its worm until a worm crashes; the host's Enter and Q end the room. The
+# window's and the guest's recordings are the same, both replay headless to the same screen, and
+# the result the window showed is what orvan-headless draws from those keys. A server file that
+# holds no URL is refused in one line.
 #   ORVAN_SERVER=... (and window_lib.sh's programs) online_host.sh
 source "$(dirname "$0")/window_lib.sh"
 
@@ -52,16 +52,24 @@ moving() {
     [[ $(differing_pixels "$WORK/a.png" "$WORK/b.png") != 0 ]]
 }
 wait_for 20 moving || fail "the game did not start"
-# Player 2 turns up, left, down (W A X), then Esc ends the game for the room.
-printf '800 119\n1100 97\n1400 120\n1700 27\n' >"$WORK/guest.keys"
+# Player 2 turns up, left, down (W A X); the game goes on until a worm crashes.
+printf '800 119\n1100 97\n1400 120\n' >"$WORK/guest.keys"
 timeout 60 "$ORVAN_HEADLESS" --join "$invite" --record "$WORK/guest.rec" --png "$WORK/guest.png" \
   "$WORK/guest.keys" >"$WORK/guest.out" 2>"$WORK/guest.err" &
 GUEST_PID=$!
 keys KP_Down
 
 # The result waits for Enter: the screen settles once the game is over.
-settled_screenshot "$WORK/result.png"
-keys Return q
+settled() {
+  screenshot "$WORK/result.png" && sleep 0.3 && screenshot "$WORK/again.png" &&
+    [[ $(differing_pixels "$WORK/result.png" "$WORK/again.png") == 0 ]]
+}
+wait_for 60 settled || fail "the game never ended"
+# Enter leaves the result for the menu, whose Q ends the room.
+keys Return
+left_result() { screenshot "$WORK/menu.png" && [[ $(differing_pixels "$WORK/result.png" "$WORK/menu.png") != 0 ]]; }
+wait_for 20 left_result || fail "Enter did not leave the result"
+keys q
 expect_exit 0
 guest_code=0
 wait "$GUEST_PID" || guest_code=$?

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 #include "backends/window/monotonic_clock.h"
@@ -44,14 +45,16 @@ void WindowPeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
   const bool forKey = untilMicros < 0;
   // Only a game's ticks sleep to a deadline; a wait without one is for a key.
   CurrentPhase = forKey ? WaitingPhase(State) : ProgramPhase::Play;
+  // The screen cannot change while the program waits here: it is handed once at most.
+  bool pending = true;
   for (;;) {
-    Offer(screen, forKey);
+    if (pending) pending = !Offer(screen, forKey);
     if (Link.Arrived()) return;
     const std::int64_t now = RealMicros();
     if (!forKey && now >= untilMicros) return;
     std::int64_t wake = now + LinkPollMicros;
     if (!forKey) wake = std::min(wake, untilMicros);
-    if (!forKey) wake = std::min(wake, std::max(now, Pacer.NextWake(screen.Version, untilMicros)));
+    if (pending) wake = std::min(wake, std::max(now, Pacer.DueMicros()));
     if (Inbox.WaitAtMost(std::chrono::microseconds(wake - now))) return;
   }
 }
@@ -59,7 +62,6 @@ void WindowPeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
 std::vector<PeerDevice::Typed> WindowPeer::TakeTyped() {
   std::vector<Typed> typed;
   for (const ScriptedKey& key : Inbox.TakeAll()) typed.push_back(Typed::Of(key));
-  if (!typed.empty()) Pacer.Hurry();  // the next tick shows the key's effect
   return typed;
 }
 
@@ -82,10 +84,34 @@ std::optional<std::string> WindowPeer::NewTitle() {
   return Title;
 }
 
-void WindowPeer::Offer(const FrameBuffer& screen, bool blocking) {
+// A screen restored for going back carries the versions it had then, and the run played
+// again may reach the same versions with other pixels: so the rows are compared with the copy
+// handed last, and the window is given versions of this peer's own, which only grow.
+bool WindowPeer::Offer(const FrameBuffer& screen, bool blocking) {
   Pacer.SetInterval(IntervalMicros);
   const std::int64_t now = RealMicros();
-  if (!Pacer.Due(screen.Version, now, blocking)) return;
-  Pacer.Handed(screen.Version, now);
-  if (Frames.Put(screen)) Wake();
+  if (!blocking && now < Pacer.DueMicros()) return false;
+  bool changed = Handed.Background != screen.Background;
+  if (Handed.Width != screen.Width || Handed.Height != screen.Height ||
+      Handed.Pixels.size() != screen.Pixels.size()) {
+    Handed.Width = screen.Width;
+    Handed.Height = screen.Height;
+    Handed.Pixels.assign(screen.Pixels.size(), 0xFF);
+    Handed.RowVersions.assign(static_cast<std::size_t>(screen.Height), 0);
+  }
+  const auto width = static_cast<std::size_t>(screen.Width);
+  for (std::size_t row = 0; row < Handed.RowVersions.size(); ++row) {
+    std::uint8_t* shown = Handed.Pixels.data() + row * width;
+    const std::uint8_t* drawn = screen.Pixels.data() + row * width;
+    if (std::memcmp(shown, drawn, width) == 0) continue;
+    std::memcpy(shown, drawn, width);
+    Handed.RowVersions[row] = ++Versions;
+    changed = true;
+  }
+  if (!changed) return true;
+  Handed.Background = screen.Background;
+  Handed.Version = ++Versions;
+  Pacer.Handed(Handed.Version, now);
+  if (Frames.Put(Handed)) Wake();
+  return true;
 }

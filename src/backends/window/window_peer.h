@@ -42,7 +42,8 @@ class WindowPeer final : public PeerDevice {
   void SetRefreshRate(std::int64_t intervalMicros) { IntervalMicros = intervalMicros; }
 
  private:
-  void Offer(const FrameBuffer& screen, bool blocking);
+  // Hands `screen` to the window when it is due: false when it is not yet.
+  bool Offer(const FrameBuffer& screen, bool blocking);
 
   FrameMailbox& Frames;
   std::function<void()> Wake;
@@ -50,6 +51,8 @@ class WindowPeer final : public PeerDevice {
   const std::string BaseTitle;
   const std::int64_t EpochMicros;
   FramePacer Pacer;
+  FrameBuffer Handed;  // what the window was given last, with versions of our own
+  std::uint64_t Versions = 0;
   std::atomic<std::int64_t> IntervalMicros;
   std::atomic<ProgramPhase> CurrentPhase{ProgramPhase::Menu};
 
