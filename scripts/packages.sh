@@ -16,13 +16,13 @@ ensure_packages() {
 }
 
 build_packages=(cmake make g++ pkg-config libsdl2-dev zlib1g-dev console-data gzip libxxhash-dev
-  libboost-dev nlohmann-json3-dev liburiparser-dev)
+  libboost-dev nlohmann-json3-dev liburiparser-dev libutfcpp-dev)
 # What scripts/package.sh needs besides the build: the build flags and dpkg-shlibdeps.
 package_packages=(dpkg-dev file)
 # What the package's checks in the test command need.
 package_check_packages=(lintian desktop-file-utils appstream groff-base man-db libxml2-utils)
 # The page: the same core compiled to WebAssembly (emscripten brings Node.js along).
-web_packages=(cmake make console-data gzip emscripten libxxhash-dev)
+web_packages=(cmake make console-data gzip emscripten libxxhash-dev libutfcpp-dev)
 # Node's package manager, unless it came with Node.js itself.
 ensure_npm() {
   command -v npm >/dev/null || ensure_packages npm

@@ -90,7 +90,9 @@ TEST(ShownValue, IsCutShortAndEscapesWhatATerminalWouldActOn) {
       {"\xC2\xA0nbsp", "'\xC2\xA0nbsp'"},
       {"\xFF\xC2", "'\\xFF\\xC2'"},
       {"\xE2\x80", "'\\xE2\\x80'"},
-      {"\xC0\x8A", "'\\xC0\\x8A'"},  // a line break spelt long
+      {"\xC0\x8A", "'\\xC0\\x8A'"},                    // a line break spelt long
+      {"\xED\xA0\x80", "'\\xED\\xA0\\x80'"},           // a UTF-16 surrogate is no character
+      {"\xF4\x90\x80\x80", "'\\xF4\\x90\\x80\\x80'"},  // past U+10FFFF
       // 64 characters at most, then how long the value was.
       {std::string(64, 'a'), "'" + std::string(64, 'a') + "'"},
       {std::string(65, 'a'), "'" + std::string(64, 'a') + "'... (65 bytes)"},

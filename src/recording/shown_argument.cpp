@@ -1,6 +1,6 @@
 #include "recording/shown_argument.h"
 
-#include <iconv.h>
+#include <utf8.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -23,48 +23,28 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
   }
 }
 
-// Decodes UTF-8 one character at a time.
-class Utf8Reader {
- public:
-  Utf8Reader() : Converter(iconv_open("UTF-32LE", "UTF-8")) {}
-  ~Utf8Reader() {
-    if (Usable()) iconv_close(Converter);
+// The length in bytes of the UTF-8 character `text` starts with, and its code; 0 when `text`
+// does not start with one (then its first byte is shown escaped).
+std::size_t NextCharacter(std::string_view text, std::uint32_t& code) {
+  auto at = text.begin();
+  try {
+    code = utf8::next(at, text.end());
+  } catch (const utf8::exception&) {
+    return 0;
   }
-  Utf8Reader(const Utf8Reader&) = delete;
-  Utf8Reader& operator=(const Utf8Reader&) = delete;
-
-  // The length in bytes of the character `text` starts with, and its code; 0 when `text`
-  // does not start with one (then its first byte is shown escaped).
-  std::size_t Next(std::string_view text, std::uint32_t& code) {
-    if (!Usable()) return 0;
-    unsigned char out[4] = {};
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* outAt = reinterpret_cast<char*>(out);
-    std::size_t outLeft = sizeof out;
-    iconv(Converter, nullptr, nullptr, nullptr, nullptr);  // no state carried over
-    iconv(Converter, &in, &inLeft, &outAt, &outLeft);
-    if (outLeft != 0) return 0;
-    code = static_cast<std::uint32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-    return text.size() - inLeft;
-  }
-
- private:
-  bool Usable() const { return Converter != reinterpret_cast<iconv_t>(-1); }
-  iconv_t Converter;
-};
+  return static_cast<std::size_t>(at - text.begin());
+}
 
 }  // namespace
 
 std::string Shown(std::string_view argument, std::size_t maxCharacters) {
-  Utf8Reader utf8;
   std::string out = "'";
   std::size_t at = 0;
   for (std::size_t characters = 0; at < argument.size() && characters < maxCharacters;
        ++characters) {
     const auto byte = static_cast<unsigned char>(argument[at]);
     std::uint32_t code = byte;
-    std::size_t length = byte < 0x80 ? 1 : utf8.Next(argument.substr(at, 4), code);
+    std::size_t length = byte < 0x80 ? 1 : NextCharacter(argument.substr(at, 4), code);
     if (length == 0) {
       length = 1;
       code = 0x80;  // not UTF-8: escaped like a control character
