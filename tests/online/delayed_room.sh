@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Whole games of three orvan-headless peers on orvan-server, each peer in a network namespace of
+# its own whose link to the server's is delayed 50 +- 10 ms each way (a round trip of about
+# 100 ms to the server, 200 from peer to peer through the relay), once without loss and once
+# with 5 % of the packets lost each way: every peer ends on the same screen and writes the same
+# recording, which replays offline to that screen, and the guests' turns are in it. Skips (77)
+# where the machine has no namespaces or tools for it. Every wait is bounded.
+#   ORVAN_SERVER=... ORVAN_HEADLESS=... delayed_room.sh
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/delayed_link.sh"
+if why=$(delayed_link_missing); then
+  echo "SKIP: no delayed link on this machine: $why"
+  exit 77
+fi
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  delayed_link_down
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+fail() {
+  echo "FAIL: $*"
+  for f in *.out *.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
+  exit 1
+}
+
+# Waits (at most 30 s) for the first line of a file: a program's address or invite.
+first_line() {
+  for _ in $(seq 300); do
+    [ -s "$1" ] && { head -n 1 "$1"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# The host: three players at 10 ms a tick, the game started, a turn now and then; at the end
+# Esc (if the game still runs), Enter (after a result) and Q. The guests turn now and then, from
+# their own start, which is after the host's, so always in the game.
+{
+  echo "2000 43"
+  echo "2010 43"
+  for i in $(seq 0 19); do echo "$((2100 + i * 10)) 42"; done
+  echo "2500 115"
+  echo "2600 32"
+  for t in 3000 3400 3800 4200 4600; do echo "$t 56"; done
+  echo "9000 27"
+  echo "10000 13"
+  echo "11000 113"
+} >host.keys
+printf '3100 119\n3500 97\n3900 120\n4300 100\n' >guest2.keys
+printf '3200 105\n3600 106\n4000 109\n4400 108\n' >guest3.keys
+
+play_room() {  # NAME-PREFIX LOSS-PERCENT
+  local prefix=$1 loss=$2
+  delayed_link_up 3 50+10 "$loss"
+  in_server "$ORVAN_SERVER" --listen 0.0.0.0 --port 0 --site "$work" >"$prefix-server.out" \
+    2>"$prefix-server.err" &
+  local server=$!
+  pids+=($!)
+  local address port
+  address=$(first_line "$prefix-server.out") || fail "$prefix: the server gave no address"
+  port=$(sed -n 's|^http://[^/]*:\([0-9]*\)/$|\1|p' <<<"$address")
+  [ -n "$port" ] || fail "$prefix: no port in the server's address '$address'"
+  in_peer 1 timeout 90 "$ORVAN_HEADLESS" --host "http://10.201.1.1:$port/" --seed 77 \
+    --record "$prefix-host.rec" --png "$prefix-host.png" host.keys >"$prefix-host.out" \
+    2>"$prefix-host.err" &
+  local room=($!)
+  pids+=($!)
+  local invite code
+  invite=$(first_line "$prefix-host.out") || fail "$prefix: no invite link"
+  code=$(sed -n 's|^http://10\.201\.1\.1:[0-9]*/?room=\([A-Z0-9]*\)$|\1|p' <<<"$invite")
+  [ -n "$code" ] || fail "$prefix: invite '$invite' is not the host's URL?room=CODE"
+  for seat in 2 3; do
+    # Each guest reaches the server by its own link's address.
+    in_peer "$seat" timeout 90 "$ORVAN_HEADLESS" --join "http://10.201.$seat.1:$port/?room=$code" \
+      --record "$prefix-guest$seat.rec" --png "$prefix-guest$seat.png" "guest$seat.keys" \
+      >"$prefix-guest$seat.out" 2>"$prefix-guest$seat.err" &
+    room+=($!)
+    pids+=($!)
+  done
+  for pid in "${room[@]}"; do wait "$pid" || true; done
+  kill -TERM "$server"
+  wait "$server" || true
+  delayed_link_down
+}
+
+check_alike() {  # NAME-PREFIX
+  local prefix=$1
+  for machine in host guest2 guest3; do
+    grep -qx "ended: exit 0 at [0-9]* ms" "$prefix-$machine.out" ||
+      fail "$prefix: $machine did not end by the host's Q"
+    cmp -s "$prefix-host.png" "$prefix-$machine.png" || fail "$prefix: $machine's screen differs"
+    cmp -s "$prefix-host.rec" "$prefix-$machine.rec" || fail "$prefix: $machine's recording differs"
+  done
+  "$ORVAN_HEADLESS" "$prefix-host.rec" --png "$prefix-offline.png" >"$prefix-offline.out" ||
+    fail "$prefix: the recording did not replay"
+  cmp -s "$prefix-host.png" "$prefix-offline.png" ||
+    fail "$prefix: the recording replays offline to another screen"
+  grep -q " 115$" "$prefix-host.rec" || fail "$prefix: the game never started"
+  # Each guest's turns, typed in its own player's block, reached every machine's game.
+  for key in 119 97 120 100 105 106 109 108; do
+    grep -q " $key$" "$prefix-host.rec" || fail "$prefix: a guest's key $key never reached the game"
+  done
+}
+
+play_room delayed 0
+check_alike delayed
+play_room lossy 5
+check_alike lossy
+echo "rooms of three over links of 50 +- 10 ms each way, lossless and 5 % lost: every machine alike"
