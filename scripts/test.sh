@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${build_packages[@]}" libgtest-dev nlohmann-json3-dev xvfb xauth xdotool \
   x11-xkb-utils x11-utils imagemagick openbox clang-format time "${package_check_packages[@]}"
+# Links delayed and lossy between network namespaces, for the online tests and benchmark.
+ensure_packages vde-switch vde-wirefilter nftables iproute2
 jobs=$(nproc)
 
 # Every source file as the committed .clang-format lays it out.
