@@ -1,0 +1,232 @@
+// What the network costs a room of three: each machine's key on its own screen and on the
+// others', the pace of every machine's game, the bytes a second and the goings back. The
+// machines are this program's `peer` runs (tools/bench/online_bench.sh puts each in a network
+// namespace behind a delayed, lossy link); `report` then reads their logs. A key's effect is
+// found offline: the merged recording replayed with and without that key, the first frame where
+// the two differ is the one carrying it; a machine shows it once it hands over that frame, or a
+// later one, equal to the offline replay's. Report only.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backends/headless/headless_backend.h"
+#include "online_bench_peer.h"
+#include "program/program.h"
+#include "recording/key_script.h"
+#include "state/game_state.h"
+
+namespace {
+
+constexpr double FrameMs = 1000.0 / 60;  // a display's frame
+constexpr double SlackMs = 2;
+// Each seat steers with keys of its own block only, so a recorded key names its seat.
+const std::set<int> SeatCodes[] = {
+    {'8', '4', '6', '2'}, {'w', 'a', 'd', 'x'}, {'i', 'j', 'l', 'm'}};
+
+struct Frame {
+  std::int64_t Micros = 0;
+  std::int64_t ClockMs = 0;
+  std::uint64_t Hash = 0;
+};
+struct PeerLog {
+  std::vector<std::int64_t> TypedMicros;  // steering keys only, as typed
+  std::vector<Frame> Frames;
+  long long Rollbacks = 0, RolledBackMs = 0, Packets = 0, BytesSent = 0, BytesReceived = 0;
+  long long RealMicros = 1;
+};
+
+PeerLog ReadLog(const std::string& path, const std::set<int>& codes) {
+  PeerLog log;
+  std::ifstream in(path);
+  std::string kind;
+  while (in >> kind) {
+    if (kind == "typed") {
+      long long micros = 0;
+      int code = 0;
+      in >> micros >> code;
+      if (codes.count(code) != 0) log.TypedMicros.push_back(micros);
+    } else if (kind == "frame") {
+      Frame frame;
+      in >> frame.Micros >> frame.ClockMs >> frame.Hash;
+      log.Frames.push_back(frame);
+    } else if (kind == "stats") {
+      in >> log.Rollbacks >> log.RolledBackMs >> log.Packets >> log.BytesSent >>
+          log.BytesReceived >> log.RealMicros;
+    }
+  }
+  return log;
+}
+
+// The frames an offline run hands over, by moment, the first at each.
+class FrameBackend final : public HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) override {
+    Frames.emplace(NowMs(), ScreenHash(screen));
+    HeadlessBackend::SleepUntil(deadlineMicros, screen);
+  }
+  void WaitForInput(const FrameBuffer& screen) override {
+    Frames.emplace(NowMs(), ScreenHash(screen));
+    HeadlessBackend::WaitForInput(screen);
+  }
+  std::map<std::int64_t, std::uint64_t> Frames;
+};
+
+int FreshProgram() {
+  State = GameState{};
+  return RunProgram();
+}
+
+std::map<std::int64_t, std::uint64_t> OfflineFrames(std::uint32_t seed,
+                                                    std::vector<ScriptedKey> keys) {
+  HeadlessOptions options;
+  options.Seed = seed;
+  options.Keys = std::move(keys);
+  FrameBackend backend(options);
+  ResetKeyboard();
+  try {
+    RunOnBackend(backend, FreshProgram);
+  } catch (const HeadlessStop&) {
+  }
+  return backend.Frames;
+}
+
+// Game time over real time between the first frames handed at two moments of play.
+double Pace(const PeerLog& log, std::int64_t fromMs, std::int64_t toMs) {
+  const Frame* from = nullptr;
+  const Frame* to = nullptr;
+  for (const Frame& frame : log.Frames) {
+    if (from == nullptr && frame.ClockMs >= fromMs) from = &frame;
+    if (to == nullptr && frame.ClockMs >= toMs) to = &frame;
+  }
+  if (from == nullptr || to == nullptr || to->Micros <= from->Micros) return 0;
+  return (to->ClockMs - from->ClockMs) * 1000.0 / static_cast<double>(to->Micros - from->Micros);
+}
+
+struct Figures {
+  std::vector<double> Ms;
+  void Add(double ms) { Ms.push_back(ms); }
+  void Print(const char* what, double boundMs) {
+    if (Ms.empty()) {
+      std::printf("  %-34s no keys measured\n", what);
+      return;
+    }
+    std::sort(Ms.begin(), Ms.end());
+    const double p99 = Ms[std::min(Ms.size() - 1, Ms.size() * 99 / 100)];
+    std::printf("  %-34s median %.1f, p99 %.1f, max %.1f ms of %zu (bound %.1f ms: %s)\n", what,
+                Ms[Ms.size() / 2], p99, Ms.back(), Ms.size(), boundMs,
+                Ms.back() <= boundMs ? "within" : "over");
+  }
+};
+
+int Report(const std::vector<std::string>& prefixes, double roundTripMs) {
+  std::vector<PeerLog> logs;
+  for (std::size_t seat = 0; seat < prefixes.size(); ++seat) {
+    logs.push_back(ReadLog(prefixes[seat] + ".log", SeatCodes[seat]));
+  }
+  std::ifstream recordingFile(prefixes[0] + ".rec");
+  std::string problem;
+  const auto recording = ParseScript(recordingFile, problem);
+  if (!recording || !recording->Seed) {
+    std::fprintf(stderr, "orvan-online-bench: the host's recording: %s\n", problem.c_str());
+    return 1;
+  }
+  const auto truth = OfflineFrames(*recording->Seed, recording->Keys);
+  const double tickMs = State.TickDelay;
+
+  Figures own, remote;
+  std::size_t ownRight = 0;
+  std::vector<std::size_t> seen(prefixes.size(), 0);
+  std::int64_t firstEffectMs = -1, lastEffectMs = -1;
+  for (std::size_t k = 0; k < recording->Keys.size(); ++k) {
+    const ScriptedKey& key = recording->Keys[k];
+    std::size_t seat = prefixes.size();
+    for (std::size_t s = 0; s < prefixes.size(); ++s) {
+      if (SeatCodes[s].count(key.Char) != 0) seat = s;
+    }
+    if (seat == prefixes.size()) continue;
+    const std::size_t index = seen[seat]++;
+    if (index >= logs[seat].TypedMicros.size()) continue;
+    std::vector<ScriptedKey> without = recording->Keys;
+    without.erase(without.begin() + static_cast<std::ptrdiff_t>(k));
+    const auto other = OfflineFrames(*recording->Seed, without);
+    std::int64_t effectMs = -1;
+    for (const auto& [clockMs, hash] : truth) {
+      const auto it = other.find(clockMs);
+      if (it == other.end() || it->second != hash) {
+        effectMs = clockMs;
+        break;
+      }
+    }
+    if (effectMs < 0) continue;  // a key that changed nothing on the screen
+    if (firstEffectMs < 0) firstEffectMs = effectMs;
+    lastEffectMs = effectMs;
+    const std::int64_t typed = logs[seat].TypedMicros[index];
+    for (std::size_t peer = 0; peer < logs.size(); ++peer) {
+      for (const Frame& frame : logs[peer].Frames) {
+        if (frame.ClockMs < effectMs) continue;
+        const auto it = truth.find(frame.ClockMs);
+        const bool right = it != truth.end() && it->second == frame.Hash;
+        // A machine's own key is in the first frame past its effect's moment; the rest of that
+        // frame may still lack another's key on its way. A remote key is counted once the
+        // whole frame is right.
+        if (peer == seat) {
+          own.Add((frame.Micros - typed) / 1000.0);
+          ownRight += right ? 1 : 0;
+        } else if (right) {
+          remote.Add((frame.Micros - typed) / 1000.0);
+        } else {
+          continue;
+        }
+        break;
+      }
+    }
+  }
+
+  std::printf("online room of %zu, %.0f ms round trip to the server, a tick %.0f ms:\n",
+              prefixes.size(), roundTripMs, tickMs);
+  own.Print("own key on own screen:", tickMs + FrameMs + SlackMs);
+  std::printf("  %-34s %zu of %zu equal to the offline replay's whole frame at once\n", "",
+              ownRight, own.Ms.size());
+  // Peer to peer goes through the server: twice the round trip to it.
+  remote.Print("a remote key on screen:", roundTripMs + tickMs + FrameMs);
+  for (std::size_t seat = 0; seat < logs.size(); ++seat) {
+    const PeerLog& log = logs[seat];
+    const double pace = Pace(log, firstEffectMs, lastEffectMs);
+    const double later = Pace(log, (firstEffectMs + lastEffectMs) / 2, lastEffectMs);
+    const double seconds = log.RealMicros / 1e6;
+    std::printf(
+        "  seat %zu: ticks a second %.3f of the ideal in play, %.3f in its second half (bound "
+        "0.99: "
+        "%s); sent %.0f B/s "
+        "in %.1f packets/s, received %.0f B/s; went back %lld times, %lld ms played again\n",
+        seat + 1, pace, later, pace >= 0.99 ? "within" : "under", log.BytesSent / seconds,
+        log.Packets / seconds, log.BytesReceived / seconds, log.Rollbacks, log.RolledBackMs);
+  }
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: orvan-online-bench peer (--host URL | --join LINK) KEYS LOG RECORDING\n"
+               "       orvan-online-bench report ROUND_TRIP_MS HOST GUEST...  (log prefixes)\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 6 && args[0] == "peer" && (args[1] == "--host" || args[1] == "--join")) {
+    return RunBenchPeer(args[2], args[1] == "--host", args[3], args[4], args[5]);
+  }
+  if (args.size() >= 3 && args.size() <= 5 && args[0] == "report") {
+    return Report({args.begin() + 2, args.end()}, std::stod(args[1]));
+  }
+  return Usage();
+}

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The online benchmark: a room of three orvan-online-bench machines on orvan-server, each in a
+# network namespace of its own behind a link of 50 +- 10 ms each way (a round trip of about
+# 100 ms to the server), once without loss and once with 5 % lost each way; where the machine
+# has no namespaces, once over loopback instead. Prints the figures and their bounds; report
+# only (exit 0 unless the room could not be played).
+#   online_bench.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+bench="$build/tools/orvan-online-bench"
+server_exe="$build/server/orvan-server"
+source "$(cd "$(dirname "$0")/../../tests/online" && pwd)/delayed_link.sh"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  delayed_link_down
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+# Waits (at most 30 s) for the first line of a file.
+first_line() {
+  for _ in $(seq 300); do
+    [ -s "$1" ] && { head -n 1 "$1"; return 0; }
+    sleep 0.1
+  done
+  echo "online bench: nothing in $1" >&2
+  return 1
+}
+
+# Three players at the default speed; each steers with its own block, a key every 250-400 ms
+# from 2 s on (always in play, the guests starting after the host), the host leaving at 11 s.
+steering() {  # KEYS...
+  local keys=("$@") t=2000 i=0
+  while [ "$t" -lt 9000 ]; do
+    echo "$t $(printf '%d' "'${keys[i % ${#keys[@]}]}")"
+    t=$((t + 250 + (i * 37) % 150))
+    i=$((i + 1))
+  done
+}
+{
+  printf '1000 43\n1010 43\n1100 115\n1200 32\n'
+  steering 8 6 8 4
+  printf '11000 27\n12000 13\n13000 113\n'
+} >host.keys
+steering w d w a >guest2.keys
+steering i l i j >guest3.keys
+
+run_in() {  # PEER CMD...: in the peer's namespace where there is one
+  local peer=$1
+  shift
+  if [ -n "$dl_dir" ]; then in_peer "$peer" "$@"; else "$@"; fi
+}
+
+play() {  # NAME ROUND-TRIP-MS
+  local name=$1 round_trip=$2
+  if [ -n "$dl_dir" ]; then
+    in_server "$server_exe" --listen 0.0.0.0 --port 0 --site "$work" >"$name-server.out" \
+      2>/dev/null &
+  else
+    "$server_exe" --port 0 --site "$work" >"$name-server.out" 2>/dev/null &
+  fi
+  local server=$!
+  pids+=($!)
+  local port
+  port=$(first_line "$name-server.out" | sed -n 's|^http://[^/]*:\([0-9]*\)/$|\1|p')
+  server_at() { if [ -n "$dl_dir" ]; then echo "http://10.201.$1.1:$port/"; else echo "http://127.0.0.1:$port/"; fi; }
+  run_in 1 timeout 60 "$bench" peer --host "$(server_at 1)" host.keys "$name-1.log" "$name-1.rec" \
+    >"$name-host.out" &
+  local room=($!)
+  pids+=($!)
+  local code
+  code=$(first_line "$name-host.out" | sed -n 's|.*?room=\([A-Z0-9]*\)$|\1|p')
+  for seat in 2 3; do
+    run_in "$seat" timeout 60 "$bench" peer --join "$(server_at "$seat")?room=$code" \
+      "guest$seat.keys" "$name-$seat.log" "$name-$seat.rec" &
+    room+=($!)
+    pids+=($!)
+  done
+  local failed=0
+  for pid in "${room[@]}"; do wait "$pid" || failed=1; done
+  kill -TERM "$server"
+  wait "$server" || true
+  [ "$failed" -eq 0 ] || { echo "online bench: $name: a machine did not end by the host's Q"; return 1; }
+  cmp -s "$name-1.rec" "$name-2.rec" && cmp -s "$name-1.rec" "$name-3.rec" ||
+    { echo "online bench: $name: the machines' recordings differ"; return 1; }
+  "$bench" report "$round_trip" "$name-1" "$name-2" "$name-3"
+}
+
+if why=$(delayed_link_missing); then
+  echo "online bench over loopback ($why, so no delayed link):"
+  play loopback 0
+  exit 0
+fi
+for loss in 0 5; do
+  echo "online bench, links of 50 +- 10 ms each way, $loss % lost each way:"
+  delayed_link_up 3 50+10 "$loss"
+  play "loss$loss" 100
+  delayed_link_down
+done
