@@ -30,6 +30,8 @@ echo "Rollback benchmark:"
 timeout 60 build/tools/orvan-rollback-bench
 echo "Server benchmark (quick):"
 timeout 120 build/tools/orvan-server-bench --quick
+echo "Online benchmark (a room of three over links of 100 ms round trip, lossless and lossy):"
+timeout 120 tools/bench/online_bench.sh build
 
 # Thousands of games in one run: peak memory as after a hundred.
 tools/soak/soak.sh build/tools/orvan-headless 5000
