@@ -1,6 +1,7 @@
-# Where `cmake --install` puts the game: the program and the headless runner among the
-# distribution's games, the desktop entry, icons, AppStream metadata and its screenshots, the
-# manual pages and copyright.
+# Where `cmake --install` puts the game: the program, the headless runner and the rooms server
+# among the distribution's games, the desktop entry, icons, AppStream metadata and its
+# screenshots, the manual pages and copyright, the server's systemd unit and, when
+# ORVAN_INSTALL_SITE names it, the page built by scripts/web.sh.
 set(ORVAN_APP_ID cz.kolvarorvan.Orvan)
 # The release of the project's version: set anew with each version (metadata, changelog, manual).
 set(ORVAN_RELEASE_DATE 2026-12-22)
@@ -14,17 +15,22 @@ set(ORVAN_SCREENSHOT_URL "${ORVAN_HOMEPAGE}screenshots/${PROJECT_VERSION}" CACHE
 set(ORVAN_INSTALL_SCREENSHOTSDIR share/orvan/screenshots)
 set(ORVAN_INSTALL_GAMESDIR games CACHE PATH "Where the program goes, under the prefix")
 set(ORVAN_ICON_SIZES 16 32 48 64 128 256)
+set(ORVAN_INSTALL_SITE "" CACHE PATH "The page's built folder (build-web/site) to install")
+# The page goes where the server looks by default once the prefix is /usr, as in the package.
+file(RELATIVE_PATH ORVAN_INSTALL_SITEDIR /usr "${ORVAN_INSTALLED_SITE_DIR}")
+set(ORVAN_INSTALL_UNITDIR lib/systemd/system)
 
 set(ORVAN_DATA_OUT "${CMAKE_BINARY_DIR}/data")
 configure_file(data/${ORVAN_APP_ID}.metainfo.xml.in "${ORVAN_DATA_OUT}/${ORVAN_APP_ID}.metainfo.xml"
                @ONLY)
 configure_file(data/orvan.6.in "${ORVAN_DATA_OUT}/orvan.6" @ONLY)
 configure_file(data/orvan-headless.6.in "${ORVAN_DATA_OUT}/orvan-headless.6" @ONLY)
+configure_file(data/orvan-server.6.in "${ORVAN_DATA_OUT}/orvan-server.6" @ONLY)
 configure_file(data/changelog.in "${ORVAN_DATA_OUT}/changelog" @ONLY)
 
 # Manual pages and changelogs are installed compressed, without a time stamp in the gzip header.
 set(ORVAN_GZIPPED)
-foreach(name orvan.6 orvan-headless.6 changelog)
+foreach(name orvan.6 orvan-headless.6 orvan-server.6 changelog)
   add_custom_command(OUTPUT "${ORVAN_DATA_OUT}/${name}.gz"
     COMMAND gzip -9nkf "${ORVAN_DATA_OUT}/${name}"
     DEPENDS "${ORVAN_DATA_OUT}/${name}" VERBATIM)
@@ -62,7 +68,7 @@ endforeach()
 add_custom_target(orvan_desktop_files ALL
   DEPENDS ${ORVAN_GZIPPED} ${ORVAN_ICONS} ${ORVAN_SCREENSHOT_FILES})
 
-install(TARGETS orvan orvan-headless RUNTIME DESTINATION "${ORVAN_INSTALL_GAMESDIR}")
+install(TARGETS orvan orvan-headless orvan-server RUNTIME DESTINATION "${ORVAN_INSTALL_GAMESDIR}")
 # The desktop entry names the program by its full path, so it is written at install time, when
 # the prefix is known (`cmake --install --prefix`, or /usr for the package).
 install(CODE "
@@ -70,9 +76,20 @@ install(CODE "
   configure_file(\"${CMAKE_SOURCE_DIR}/data/${ORVAN_APP_ID}.desktop.in\"
                  \"${ORVAN_DATA_OUT}/installed/${ORVAN_APP_ID}.desktop\" @ONLY)")
 install(FILES "${ORVAN_DATA_OUT}/installed/${ORVAN_APP_ID}.desktop" DESTINATION share/applications)
+# The unit names the server and its page by their installed paths too.
+install(CODE "
+  set(ORVAN_INSTALLED_SERVER \"\${CMAKE_INSTALL_PREFIX}/${ORVAN_INSTALL_GAMESDIR}/orvan-server\")
+  set(ORVAN_INSTALLED_SITE \"\${CMAKE_INSTALL_PREFIX}/${ORVAN_INSTALL_SITEDIR}\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/data/orvan-server.service.in\"
+                 \"${ORVAN_DATA_OUT}/installed/orvan-server.service\" @ONLY)")
+install(FILES "${ORVAN_DATA_OUT}/installed/orvan-server.service"
+        DESTINATION "${ORVAN_INSTALL_UNITDIR}")
+if(ORVAN_INSTALL_SITE)
+  install(DIRECTORY "${ORVAN_INSTALL_SITE}/" DESTINATION "${ORVAN_INSTALL_SITEDIR}")
+endif()
 install(FILES "${ORVAN_DATA_OUT}/${ORVAN_APP_ID}.metainfo.xml" DESTINATION share/metainfo)
 install(DIRECTORY "${CMAKE_BINARY_DIR}/icons/" DESTINATION share/icons/hicolor)
 install(FILES ${ORVAN_SCREENSHOT_FILES} DESTINATION "${ORVAN_INSTALL_SCREENSHOTSDIR}")
 install(FILES "${ORVAN_DATA_OUT}/orvan.6.gz" "${ORVAN_DATA_OUT}/orvan-headless.6.gz"
-        DESTINATION share/man/man6)
+        "${ORVAN_DATA_OUT}/orvan-server.6.gz" DESTINATION share/man/man6)
 install(FILES data/copyright "${ORVAN_DATA_OUT}/changelog.gz" DESTINATION share/doc/orvan)

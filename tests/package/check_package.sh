@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The .deb as a distribution checks it, then its contents unpacked: the desktop entry, the
-# metadata (strict) and its screenshots, both manual pages and the icons validated; the runner
-# there replaying every golden game to its committed outcome; and the program there answering
-# its command line and starting to the menu under Xvfb, exactly as orvan-headless draws it.
+# metadata (strict) and its screenshots, every manual page, the icons and the page validated; the
+# runner there replaying every golden game to its committed outcome; the package installed, its
+# server run (tests/package/installed_server.sh) and purged; and the program there answering its
+# command line and starting to the menu under Xvfb, exactly as orvan-headless draws it.
 # Usage: check_package.sh DEB ORVAN_HEADLESS
 set -euo pipefail
 readonly deb=$(realpath "$1") app_id=cz.kolvarorvan.Orvan
@@ -66,6 +67,19 @@ for size in 16 32 48 64 128 256; do
     fail "icon $icon"
 done
 
+# The page, each text file gzipped beside it to the very same bytes.
+site="$root/usr/share/games/orvan/site"
+for file in index.html orvan.js orvan.wasm service-worker.js orvan.webmanifest; do
+  [[ -s $site/$file ]] || fail "the page's $file is not in the package"
+  zcat "$site/$file.gz" 2>/dev/null | cmp -s - "$site/$file" || fail "$file.gz is not $file gzipped"
+done
+grep -q '<script[^>]* src="orvan.js"' "$site/index.html" || fail "the page's index.html loads no orvan.js"
+unit="$root/usr/lib/systemd/system/orvan-server.service"
+[[ -s $unit ]] || fail "no systemd unit orvan-server.service"
+# Nothing may turn it on by itself: no maintainer script enables or starts a unit.
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO | grep -E 'systemctl +(enable|start)|deb-systemd-(helper +enable|invoke +start)' &&
+  fail "a maintainer script enables or starts the server"
+
 # The packaged runner answers its own command line, and replays every golden game to the
 # outcome committed with it.
 runner="$games/orvan-headless"
@@ -78,6 +92,8 @@ for keys in "$tests"/golden/*.keys; do
   bash "$tests/golden/replay.sh" "$runner" "$name" >"$WORK/golden.log" 2>&1 ||
     fail "the packaged orvan-headless replays $name otherwise: $(cat "$WORK/golden.log")"
 done
+
+bash "$tests/package/installed_server.sh" "$deb" || fail "the installed server"
 
 export ORVAN="$games/orvan" ORVAN_HEADLESS ORVAN_VERSION
 ORVAN_VERSION=$(field Version)

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The .deb installed on this machine as an administrator installs it: the rooms' unit valid,
+# hardened and off; the installed orvan-server serving the installed page by default (gzipped
+# where asked) and holding a room the installed orvan-headless hosts; then purged, leaving none
+# of its files nor an enabling link behind. Every wait is bounded.
+# Usage: installed_server.sh DEB   (as root, or with sudo; refuses if orvan is installed already)
+set -euo pipefail
+readonly deb=$(realpath "$1") unit=orvan-server.service
+readonly unit_file=/usr/lib/systemd/system/$unit wants=/etc/systemd/system/multi-user.target.wants
+readonly site=/usr/share/games/orvan/site games=/usr/games
+work=$(mktemp -d)
+server_pid=""
+enabled_here=0
+as_root=(env DEBIAN_FRONTEND=noninteractive)
+[ "$(id -u)" -eq 0 ] || as_root=(sudo "${as_root[@]}")
+installed() { dpkg-query -W -f='${Status}' orvan 2>/dev/null | grep -q "install ok installed"; }
+
+cleanup() {
+  [ -z "$server_pid" ] || kill -KILL "$server_pid" 2>/dev/null || true
+  ((!enabled_here)) || "${as_root[@]}" rm -f "$wants/$unit"
+  installed && "${as_root[@]}" apt-get purge -y -qq orvan >/dev/null 2>&1
+  rm -rf "$work"
+}
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/*.out "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+  exit 1
+}
+
+# Waits (at most 20 s) for the first line of a file: a program's address or invite.
+first_line() {
+  for _ in $(seq 200); do
+    [ -s "$1" ] && { head -n 1 "$1"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+! installed || { echo "orvan is installed already: this check installs and purges its own" >&2; exit 1; }
+trap cleanup EXIT
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "$deb" >"$work/install.out" 2>&1 ||
+  fail "apt-get install $deb"
+version=$(dpkg-deb --field "$deb" Version)
+
+# The unit as systemd reads it: any complaint fails (an unknown key is only a warning there).
+verify=$(systemd-analyze verify "$unit_file" 2>&1) || fail "systemd-analyze verify: $verify"
+[[ -z $verify ]] || fail "systemd-analyze verify: $verify"
+# Each setting the unit must have, as docs/online.md draws the service: no privileges, no
+# writable folder, nothing but IP sockets, started by nothing but multi-user once enabled.
+declare -A wanted=(
+  [Service.DynamicUser]=yes [Service.NoNewPrivileges]=yes [Service.ProtectSystem]=strict
+  [Service.ProtectHome]=yes [Service.PrivateTmp]=yes [Service.PrivateDevices]=yes
+  [Service.CapabilityBoundingSet]="" [Service.RestrictAddressFamilies]="AF_INET AF_INET6"
+  [Service.SystemCallFilter]=@system-service [Service.Restart]=on-failure
+  [Install.WantedBy]=multi-user.target [Unit.Documentation]="man:orvan-server(6)"
+)
+declare -A found=()
+section=""
+while IFS= read -r line; do
+  [[ $line =~ ^\[(.*)\]$ ]] && { section=${BASH_REMATCH[1]}; continue; }
+  [[ $line =~ ^([A-Za-z]+)=(.*)$ ]] && found[$section.${BASH_REMATCH[1]}]=${BASH_REMATCH[2]}
+done <"$unit_file"
+for key in "${!wanted[@]}"; do
+  [[ -v found[$key] && ${found[$key]} == "${wanted[$key]}" ]] ||
+    fail "$unit: $key is '${found[$key]-(missing)}', not '${wanted[$key]}'"
+done
+exec_start=${found[Service.ExecStart]-}
+[[ $exec_start == "$games/orvan-server --listen "* && $exec_start == *" --site $site"* ]] ||
+  fail "$unit: ExecStart=$exec_start"
+# The server takes the unit's options: with --help last it parses them all, then answers.
+read -ra command <<<"$exec_start"
+"${command[@]}" --help >"$work/unit-options.out" 2>&1 || fail "the unit's options are refused"
+
+# Off until enabled: no enabling link, and systemd says so.
+links=$(find /etc/systemd/system -name "$unit" 2>/dev/null)
+[[ -z $links ]] || fail "enabled on install: $links"
+state=$(systemctl is-enabled "$unit" 2>&1) || true
+[[ $state == disabled ]] || fail "systemctl is-enabled $unit: $state"
+
+# The installed server's command line.
+[[ $("$games/orvan-server" --version) == "orvan-server $version" ]] ||
+  fail "orvan-server --version: '$("$games/orvan-server" --version 2>&1)'"
+[[ $("$games/orvan-server" --help | head -n 1) == "usage: orvan-server "* ]] ||
+  fail "orvan-server --help: '$("$games/orvan-server" --help 2>&1)'"
+status=0
+"$games/orvan-server" --port 65536 >"$work/refused.out" 2>"$work/refused.err" || status=$?
+[[ $status == 2 && $(wc -l <"$work/refused.err") == 1 && ! -s $work/refused.out ]] ||
+  fail "orvan-server --port 65536: exit $status"
+
+# The installed server on a free port, its page the default one.
+"$games/orvan-server" --port 0 >"$work/server.out" 2>"$work/server.err" &
+server_pid=$!
+url=$(first_line "$work/server.out") || fail "the installed server gave no address"
+[[ $url =~ ^http://127\.0\.0\.1:[0-9]+/$ ]] || fail "the server's address '$url'"
+grep -q " from $site\$" "$work/server.err" || fail "the server does not serve $site by default"
+
+# GET PATH [ENCODING]: the body into $work/body, the headers into $work/headers.
+get() {
+  curl --silent --show-error --fail --max-time 20 ${2:+-H "Accept-Encoding: $2"} \
+    -D "$work/headers" -o "$work/body" "${url%/}$1" || fail "GET $1"
+}
+header() { tr -d '\r' <"$work/headers" | sed -n "s/^$1: //Ip" | head -n 1; }
+# Each file as served, plain and asked for gzip: its type, its encoding, the very bytes on disk.
+while read -r path file type; do
+  get "$path"
+  cmp -s "$work/body" "$site/$file" || fail "GET $path is not the installed $file"
+  [[ $(header Content-Type) == "$type"* && -z $(header Content-Encoding) ]] ||
+    fail "GET $path: type '$(header Content-Type)', encoding '$(header Content-Encoding)'"
+  get "$path" gzip
+  cmp -s "$work/body" "$site/$file.gz" || fail "GET $path (gzip) is not the installed $file.gz"
+  [[ $(header Content-Type) == "$type"* && $(header Content-Encoding) == gzip ]] ||
+    fail "GET $path (gzip): type '$(header Content-Type)', encoding '$(header Content-Encoding)'"
+done <<'EOF'
+/ index.html text/html
+/orvan.wasm orvan.wasm application/wasm
+/orvan.js orvan.js text/javascript
+EOF
+
+# A room on it: the installed runner hosts, prints the invite, quits from the menu with Q.
+echo "1000 113" >"$work/host.keys"
+status=0
+timeout 60 "$games/orvan-headless" --host "$url" --record "$work/room.rec" "$work/host.keys" \
+  >"$work/host.out" 2>"$work/host.err" || status=$?
+[[ $status == 0 ]] || fail "the hosting runner: exit $status"
+invite=$(head -n 1 "$work/host.out")
+[[ $invite =~ ^${url}\?room=[ABCDEFGHJKMNPQRSTUVWXYZ23456789]{6}$ ]] ||
+  fail "the invite '$invite' is not ${url}?room=CODE"
+[[ $(tail -n 1 "$work/host.out") == "ended: exit 0 at "* ]] ||
+  fail "the hosting runner ended '$(tail -n 1 "$work/host.out")'"
+# Its recording of the room replays offline to the same end.
+[[ $("$games/orvan-headless" "$work/room.rec" | tail -n 1) == "$(tail -n 1 "$work/host.out")" ]] ||
+  fail "the room's recording replays otherwise"
+kill -TERM "$server_pid"
+status=0
+wait "$server_pid" || status=$?
+server_pid=""
+[[ $status == 0 ]] || fail "the server stopped by SIGTERM: exit $status"
+
+# Enabled by the administrator, then removed: the setting stays, like any other; purged, it goes,
+# and so does every file the package brought.
+"${as_root[@]}" systemctl enable "$unit" >/dev/null 2>&1 || fail "systemctl enable $unit"
+enabled_here=1
+[[ -L $wants/$unit ]] || fail "systemctl enable made no link in $wants"
+"${as_root[@]}" apt-get remove -y -qq orvan >/dev/null 2>&1 || fail "apt-get remove orvan"
+[[ -L $wants/$unit ]] || fail "apt-get remove took the administrator's enabling link"
+"${as_root[@]}" apt-get purge -y -qq orvan >/dev/null 2>&1 || fail "apt-get purge orvan"
+[[ ! -e $wants/$unit && ! -L $wants/$unit ]] || fail "the enabling link outlived the purge"
+left=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' | while read -r path; do
+  [[ $path == */ || ! -e $path ]] || echo "$path"
+done)
+[[ -z $left ]] || fail "left after purge: $left"
+[[ ! -e $site ]] || fail "$site left after purge"
+echo "installed server checks passed"
