@@ -4,6 +4,8 @@
 // for a late key is reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
@@ -202,6 +204,83 @@ TEST(OnlineRoom, AHostAloneKeepsRealTime) {
   // the menu's speed.
   EXPECT_GE(turnMs, startMs + 800) << alone.Recording;
   EXPECT_LE(turnMs, startMs + 800 + 30) << alone.Recording;
+}
+
+// A player who leaves mid-game (Ctrl-Break ends its program) steers no more; the others play the
+// game on to its end alike and are told. A guest gone, the host goes on to the menu and quits as
+// usual; the host gone, the room ends for all where only the host could go on: the result.
+TEST(OnlineRoom, APlayerLeavingMidGameLeavesTheOthersOnOneGame) {
+  struct Case {
+    int Leaving;          // seat
+    std::string Said;     // by every machine that stays
+    std::string Failure;  // why the survivors' program stopped, if not by itself
+  };
+  const Case cases[] = {
+      {3, "Hrac 3 odpojen.", ""},
+      {HostSeat, "Hostitel odesel: hra dobehne bez nej.", "Hostitel odesel: hra skoncila."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("seat " + std::to_string(c.Leaving) + " leaves");
+    std::vector<SimulatedPeer> peers = Room(3);
+    auto& keys = peers[c.Leaving - 1].Keys;
+    std::erase_if(keys, [](const PlayerKey& key) { return key.AtMicros >= 3'000'000; });
+    keys.push_back({3'000'000, {}, true});
+    const RoomResult room =
+        SimulateRoom(peers, LinkConditions{"40 ms", 40'000, 10'000}, GameSeed, 21);
+    ASSERT_FALSE(room.TimedOut);
+    EXPECT_EQ(room.Peers[c.Leaving - 1].ExitCode, CtrlBreakExitCode);
+    const PeerResult* first = nullptr;
+    for (const PeerResult& peer : room.Peers) {
+      if (&peer == &room.Peers[c.Leaving - 1]) continue;
+      EXPECT_EQ(peer.ExitCode, QuitExitCode) << peer.Failure;
+      EXPECT_EQ(peer.Failure, c.Failure);
+      EXPECT_NE(std::find(peer.Said.begin(), peer.Said.end(), c.Said), peer.Said.end());
+      if (first == nullptr) {
+        first = &peer;
+        // The stayers' recording replays offline to their screen: nothing came after the
+        // leaver's last key but what everyone had.
+        const Replayed offline = ReplayHeadless(peer.Recording);
+        EXPECT_EQ(offline.Outcome.Screen.Pixels, peer.Screen.Pixels);
+        ExpectSameGame(offline.Final, peer.Final, "offline");
+        continue;
+      }
+      EXPECT_EQ(peer.Recording, first->Recording);
+      EXPECT_EQ(peer.Screen.Pixels, first->Screen.Pixels);
+      ExpectSameGame(peer.Final, first->Final, "the other who stayed");
+    }
+  }
+}
+
+// An input delay trades going back for latency: with own keys entering later than the others'
+// messages take to come, the machines go back far less, and still end on one game. Fixed or
+// measured from the round trip alike.
+TEST(OnlineRoom, AnInputDelayLongerThanTheLinkSparesGoingBack) {
+  const LinkConditions link{"50 ms", 50'000, 10'000};
+  const auto rollbacks = [&](std::int64_t delayMs, bool automatic) {
+    std::vector<SimulatedPeer> peers = Room(3);
+    for (SimulatedPeer& peer : peers) {
+      peer.InputDelayMs = delayMs;
+      peer.AutoInputDelay = automatic;
+    }
+    const RoomResult room = SimulateRoom(peers, link, GameSeed, 8);
+    EXPECT_FALSE(room.TimedOut);
+    int total = 0;
+    for (const PeerResult& peer : room.Peers) {
+      EXPECT_EQ(peer.ExitCode, 0) << peer.Failure;
+      EXPECT_EQ(peer.Recording, room.Peers[0].Recording);
+      EXPECT_EQ(peer.Screen.Pixels, room.Peers[0].Screen.Pixels);
+      total += peer.Stats.Rollbacks;
+    }
+    EXPECT_EQ(ReplayHeadless(room.Peers[0].Recording).Outcome.Screen.Pixels,
+              room.Peers[0].Screen.Pixels);
+    return total;
+  };
+  const int none = rollbacks(0, false);
+  const int fixed = rollbacks(100, false);
+  const int measured = rollbacks(0, true);
+  std::printf("rollbacks in all: no delay %d, 100 ms %d, auto %d\n", none, fixed, measured);
+  EXPECT_LT(fixed * 4, none);
+  EXPECT_LT(measured * 4, none);
 }
 
 // A machine whose game comes apart from the others' (here: its own seed) is caught at the next

@@ -12,7 +12,8 @@
 
 namespace {
 
-OnlineGame* Running = nullptr;
+// The game whose program runs on this thread (a test runs several rooms' machines at once).
+thread_local OnlineGame* Running = nullptr;
 
 // Thrown out of a wait to go back: the program is taken up again at a resume point.
 struct GoingBack {};
@@ -29,7 +30,10 @@ constexpr std::int64_t HoldPollMicros = 20'000;
 // When the program has ended, how long it waits for the others' last keys to become final.
 constexpr std::int64_t SettleMicros = 2'000'000;
 constexpr std::size_t DigestsKept = 32;
+constexpr std::int64_t AutoInputDelayMarginMs = 20;
 constexpr const char* HoldingLine = "Cekam na ostatni hrace ...";
+constexpr const char* HostLeavingLine = "Hostitel odesel: hra dobehne bez nej.";
+constexpr const char* HostLeftLine = "Hostitel odesel: hra skoncila.";
 // What a machine whose program has ended confirms: nothing of its will come, at any moment.
 constexpr std::int64_t FinalConfirmedMs = (std::int64_t{1} << 40) - 2;
 
@@ -61,6 +65,7 @@ int OnlineGame::Run() {
     } catch (const GoingBack&) {
       PrepareToGoBack();
     } catch (const GameFailed& failed) {
+      Device.ShowFinalScreen(LastScreen);  // the game stops where it was
       FlushFinalKeys(false);
       if (Options.Recorder != nullptr) Options.Recorder->Ended(ClockMs);
       Running = nullptr;
@@ -156,6 +161,7 @@ void OnlineGame::AtResumePoint() {
 void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
   const std::int64_t due = deadlineMicros / 1000;
   NextPointMs = due;
+  NextPointInPlay = true;
   if (Replaying && due <= *Replaying) {
     Deliver(due, true);
     return;
@@ -193,7 +199,8 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   }
   Deliver(due, true);
   PresentMs = std::max(PresentMs, due);
-  OwnConfirmedMs = std::max(OwnConfirmedMs, due);
+  // A key typed from now on enters after the next tick's moment plus the delay.
+  OwnConfirmedMs = std::max(OwnConfirmedMs, due + std::max<std::int64_t>(0, InputDelayMs() - 1));
   SendProgressIfDue(false);
 }
 
@@ -201,6 +208,7 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
   if (InputWaiting()) return;
   LastScreen = screen;
   NextPointMs = ClockMs + 1;  // a key typed in a wait ends it a millisecond later
+  NextPointInPlay = false;
   for (;;) {
     // Only the host's keys count here, so its next key ends the wait on every machine alike.
     for (const SeatedKey& key : Stream.Between(LastPointMs, Forever)) {
@@ -227,6 +235,9 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
       hostKeyCame = hostKeyCame || key.Seat == HostSeat;
     }
     if (hostKeyCame) continue;
+    // Only the host ends this wait: with the host gone and its keys all taken, the room has
+    // ended, here alike on every machine, since all had the host's keys up to its leaving.
+    if (HostGone()) Fail(HostLeftLine, QuitExitCode);
     SendProgressIfDue(true);
     Sleep(Forever, screen);
   }
@@ -271,7 +282,11 @@ void OnlineGame::TakeTyped() {
     }
     // A watcher types nothing; a machine that joined types only once it is in the present.
     if (Options.Seat == WatcherSeat || !CaughtUp) continue;
-    const std::int64_t at = std::max(NextPointMs, OwnConfirmedMs + 1);
+    // A key that can do nothing from this seat here would be left out where it is delivered;
+    // sent, it would only make the others go back for it.
+    if (!SeatKey(Options.Seat, key.Key, NextPointInPlay)) continue;
+    const std::int64_t delay = NextPointInPlay ? InputDelayMs() : 0;
+    const std::int64_t at = std::max(NextPointMs + delay, OwnConfirmedMs + 1);
     Stream.Add(Options.Seat, Stream.Count(Options.Seat), {{at, key.Key}});
     typed = true;
   }
@@ -288,9 +303,12 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
       Peers[seat] = Peer{};
       break;
     case Arrival::Kind::SeatLeft:
+      if (!Present[seat]) break;
       Present[seat] = false;
       Stream.Close(seat);
-      if (seat == HostSeat) Device.Say("Hostitel odesel.");
+      // The game plays on (a player gone steers no more) to where it waits for the host.
+      Device.Say(seat == HostSeat ? std::string(HostLeavingLine)
+                                  : "Hrac " + std::to_string(seat) + " odpojen.");
       break;
     case Arrival::Kind::Message: {
       std::string error;
@@ -426,6 +444,23 @@ void OnlineGame::Sleep(std::int64_t untilMicros, const FrameBuffer& screen) {
   const bool owesMessages = Options.Seat != WatcherSeat;
   const std::int64_t until = owesMessages ? std::min(untilMicros, NextProgressMicros) : untilMicros;
   Device.Wait(until == Forever ? -1 : until, screen);
+}
+
+std::int64_t OnlineGame::InputDelayMs() const {
+  if (!Options.AutoInputDelay) return Options.InputDelayMs;
+  std::int64_t longest = 0;
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    if (Present[seat] && seat != Options.Seat)
+      longest = std::max(longest, Peers[seat].RoundTripMicros);
+  }
+  if (longest == 0) return 0;  // none measured yet, or alone
+  // Half a round trip is the way there; the margin covers jitter and the others' clocks
+  // running a little ahead.
+  return std::min(MaxAutoInputDelayMs, (longest / 2 + 999) / 1000 + AutoInputDelayMarginMs);
+}
+
+bool OnlineGame::HostGone() const {
+  return Options.Seat != HostSeat && !Present[HostSeat];
 }
 
 std::int64_t OnlineGame::OthersConfirmedMs() const {

@@ -27,7 +27,15 @@ struct OnlineOptions {
   KeyRecorder* Recorder = nullptr;    // told every key that reaches the program, once final
   // Past this lead over the others' confirmed moments the game holds instead of running away.
   std::int64_t HoldAfterMs = 500;
+  // This machine's keys in play enter the game this much later than typed, so that the others
+  // have them in time and go back less; with AutoInputDelay, half the longest round trip
+  // measured to the others and a margin (at most MaxAutoInputDelayMs) instead.
+  std::int64_t InputDelayMs = 0;
+  bool AutoInputDelay = false;
 };
+
+inline constexpr std::int64_t MaxInputDelayMs = 1000;
+inline constexpr std::int64_t MaxAutoInputDelayMs = 150;
 
 struct OnlineStats {
   int Rollbacks = 0;
@@ -99,6 +107,8 @@ class OnlineGame final : public Backend {
   // Types the keys due at a delivery point, (LastPointMs, atMs], as their seats may type them.
   void Deliver(std::int64_t atMs, bool inPlay);
   void Sleep(std::int64_t untilMicros, const FrameBuffer& screen);
+  bool HostGone() const;
+  std::int64_t InputDelayMs() const;
   std::int64_t OthersConfirmedMs() const;
   std::int64_t ConfirmedByAllMs() const;
   std::int64_t RealAt(std::int64_t gameMs) const;
@@ -120,6 +130,7 @@ class OnlineGame final : public Backend {
   std::int64_t ClockMs = 0;
   std::int64_t LastPointMs = -1;          // the latest point keys were delivered at
   std::int64_t NextPointMs = 0;           // where a key typed now is stamped, at the earliest
+  bool NextPointInPlay = false;           // that point is a tick's, not a wait for a key's
   std::int64_t PresentMs = -1;            // the latest point reached live
   std::int64_t LateMs = 0;                // the moment of the key that made it go back
   std::optional<std::int64_t> Replaying;  // going back: run to here unseen, without waiting

@@ -54,7 +54,9 @@ class Machine final : public PeerDevice, public PeerLink {
   std::int64_t RealMicros() override;
   void Wait(std::int64_t untilMicros, const FrameBuffer& screen) override;
   std::vector<Typed> TakeTyped() override;
-  void Say(const std::string&) override {}
+  void Say(const std::string& line) override {
+    if (!line.empty()) Result.Said.push_back(line);
+  }
 
   // PeerLink
   void Send(std::span<const std::uint8_t> bytes) override;
@@ -135,7 +137,7 @@ void Machine::Wait(std::int64_t untilMicros, const FrameBuffer&) {
 std::vector<PeerDevice::Typed> Machine::TakeTyped() {
   std::vector<Typed> typed;
   for (; NextKey < Spec.Keys.size() && Spec.Keys[NextKey].AtMicros <= Sim.Now; ++NextKey) {
-    typed.push_back({false, Spec.Keys[NextKey].Key});
+    typed.push_back({Spec.Keys[NextKey].Break, Spec.Keys[NextKey].Key});
   }
   return typed;
 }
@@ -329,6 +331,8 @@ RoomResult SimulateRoom(const std::vector<SimulatedPeer>& peers, const LinkCondi
     }
     if (peers[i].Seat == HostSeat) options.Seed = gameSeed;
     if (peers[i].OwnSeed) options.Seed = peers[i].OwnSeed;
+    options.InputDelayMs = peers[i].InputDelayMs;
+    options.AutoInputDelay = peers[i].AutoInputDelay;
     simulation.Machines.push_back(
         std::make_unique<Machine>(simulation, static_cast<int>(i), peers[i], options));
   }

@@ -29,6 +29,7 @@ struct LinkConditions {
 struct PlayerKey {
   std::int64_t AtMicros = 0;
   PcKey Key;
+  bool Break = false;  // Ctrl-Break instead: this machine's program ends and leaves the room
 };
 
 struct SimulatedPeer {
@@ -36,6 +37,8 @@ struct SimulatedPeer {
   std::vector<PlayerKey> Keys;
   std::int64_t JoinMicros = 0;           // when it comes into the room
   std::optional<std::uint32_t> OwnSeed;  // a broken machine's: its game comes apart
+  std::int64_t InputDelayMs = 0;
+  bool AutoInputDelay = false;
 };
 
 struct PeerResult {
@@ -46,6 +49,7 @@ struct PeerResult {
   std::int64_t EndMs = 0;
   OnlineStats Stats;
   std::string Failure;
+  std::vector<std::string> Said;  // the lines beside the screen, in order
 };
 
 struct RoomResult {
