@@ -5,7 +5,9 @@ var OrvanPage = (function () {
   'use strict';
   const canvas = document.getElementById('screen');
   const message = document.getElementById('message');
-  const context = canvas.getContext('2d', {alpha: false});
+  // Desynchronized: the browser shows each change of the canvas as it is made, without a frame
+  // of the whole page for it (the page's own work per tick then halves).
+  const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
   const rowBytes = canvas.width * 4;
   const modifierNames = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
   const NumLockBit = 16;  // of the modifiers handed to the program, as page_events.cpp reads them
