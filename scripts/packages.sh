@@ -16,7 +16,7 @@ ensure_packages() {
 }
 
 build_packages=(cmake make g++ pkg-config libsdl2-dev zlib1g-dev console-data gzip libxxhash-dev
-  libboost-dev nlohmann-json3-dev liburiparser-dev libutfcpp-dev)
+  libboost-dev nlohmann-json3-dev liburiparser-dev libutfcpp-dev libglib2.0-dev)
 # What scripts/package.sh needs besides the build: the build flags and dpkg-shlibdeps.
 package_packages=(dpkg-dev file)
 # What the package's checks in the test command need.

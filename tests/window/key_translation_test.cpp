@@ -254,4 +254,33 @@ TEST(KeyTranslation, CtrlBreakIsCtrlWithPauseOrScrollLock) {
   }
 }
 
+// Print Screen alone saves the screen and types nothing; with Ctrl it stays the game's key
+// (0 and scan 114, as a PC keyboard gives it), with Alt or the logo key it is not the window's.
+TEST(KeyTranslation, PrintScreenAloneIsTheScreenshotKey) {
+  struct ShotCase {
+    SDL_Scancode Key;
+    Uint16 Modifiers;
+    bool Shot;
+    std::string Typed;
+  };
+  const ShotCase cases[] = {
+      {SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, true, Describe(std::nullopt)},
+      {SDL_SCANCODE_PRINTSCREEN, Shift, true, Describe(std::nullopt)},
+      {SDL_SCANCODE_PRINTSCREEN, KMOD_NUM | KMOD_CAPS, true, Describe(std::nullopt)},
+      {SDL_SCANCODE_PRINTSCREEN, Ctrl, false, Describe(PcKey::WithScan(114))},
+      {SDL_SCANCODE_PRINTSCREEN, KMOD_RCTRL, false, Describe(PcKey::WithScan(114))},
+      {SDL_SCANCODE_PRINTSCREEN, Alt, false, Describe(std::nullopt)},
+      {SDL_SCANCODE_PRINTSCREEN, KMOD_LGUI, false, Describe(std::nullopt)},
+      {SDL_SCANCODE_SYSREQ, KMOD_NONE, false, Describe(std::nullopt)},
+      {SDL_SCANCODE_P, KMOD_NONE, false, Describe(PcKey::Character('p'))},
+  };
+  for (const ShotCase& c : cases) {
+    SCOPED_TRACE(std::string(SDL_GetScancodeName(c.Key)) + " with modifiers " +
+                 std::to_string(c.Modifiers));
+    EXPECT_EQ(IsScreenshotKey(c.Key, c.Modifiers), c.Shot);
+    if (c.Shot) continue;  // never translated: the window takes it first
+    EXPECT_EQ(Describe(TranslateKey(c.Key, c.Modifiers)), c.Typed);
+  }
+}
+
 }  // namespace

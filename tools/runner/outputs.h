@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/shared/screen_png.h"
 #include "services/backend.h"
 #include "state/game_state.h"
 
-// PNG, 8-bit RGB, palette applied, index 0 in the background colour.
-std::vector<std::uint8_t> EncodeScreenPng(const FrameBuffer& screen);
 // Binary PGM (P5, maxval 15) of the stored colour indices.
 std::vector<std::uint8_t> EncodeIndicesPgm(const FrameBuffer& screen);
 // One JSON object with the fields tools and tests read.

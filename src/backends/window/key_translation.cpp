@@ -31,3 +31,8 @@ std::optional<PcKey> TranslateKey(SDL_Scancode scancode, Uint16 modifiers) {
 bool IsCtrlBreak(SDL_Scancode scancode, Uint16 modifiers) {
   return IsCtrlBreakUsage(UsageOf(scancode), ModifiersOf(modifiers));
 }
+
+bool IsScreenshotKey(SDL_Scancode scancode, Uint16 modifiers) {
+  return scancode == SDL_SCANCODE_PRINTSCREEN &&
+         (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
+}

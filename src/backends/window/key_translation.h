@@ -12,3 +12,6 @@
 std::optional<PcKey> TranslateKey(SDL_Scancode scancode, Uint16 modifiers);
 // Ctrl+Pause (and Ctrl+ScrollLock, the other Break position on PC keyboards).
 bool IsCtrlBreak(SDL_Scancode scancode, Uint16 modifiers);
+// Print Screen alone (or with Shift), the window's screenshot key: with Ctrl it is a key of the
+// game's, with Alt the system's, with the logo key the desktop's.
+bool IsScreenshotKey(SDL_Scancode scancode, Uint16 modifiers);

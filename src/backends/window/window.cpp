@@ -21,6 +21,7 @@
 #include "backends/window/key_translation.h"
 #include "backends/window/message_courier.h"
 #include "backends/window/quiet_standard_error.h"
+#include "backends/window/screenshot.h"
 #include "backends/window/window_backend.h"
 #include "backends/window/window_messages.h"
 #include "backends/window/window_pads.h"
@@ -78,6 +79,9 @@ void OnReplayKey(SDL_Scancode scancode, WindowBackend& backend) {
 // which would hold back every key behind them.
 bool ToggleWanted = false;
 
+// Print Screen saves the screen once the window shows every frame handed to it before the key.
+bool ScreenshotWanted = false;
+
 // Set by an Esc typed in play, from a pad or the keyboard: no pad types anything more until the
 // program waits for a key, so no heading reaches the menu.
 bool EscapeLatched = false;
@@ -88,6 +92,12 @@ void OnKeyDown(const SDL_KeyboardEvent& key, WindowBackend& backend, const KeyBi
   // Alt+Enter belongs to the window, never to the game.
   if (scancode == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
     if (!key.repeat) ToggleWanted = !ToggleWanted;
+    return;
+  }
+  // The screenshot key belongs to the window too, in a replay as in play: no game key is typed,
+  // so the run and its recording are as without it.
+  if (IsScreenshotKey(scancode, modifiers)) {
+    if (!key.repeat) ScreenshotWanted = true;
     return;
   }
   if (IsCtrlBreak(scancode, modifiers)) {
@@ -176,6 +186,7 @@ int PlayInRoom(WindowPeer& peer, const WindowRoom& room) {
 void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend, WindowPeer* peer,
                const WindowOptions& options) {
   WindowPads pads;
+  ScreenshotTaker shots;
   EventLoopHooks hooks;
   hooks.Wait = [&](SDL_Event& event) {
     return WaitAtMost(event, pads.PollIntervalMs(backend.Phase()));
@@ -197,6 +208,8 @@ void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend, W
       view.Redraw();
     }
     view.ShowNewest(frames);
+    // The window thread alone touches the screen it shows, so the copy races nothing.
+    if (std::exchange(ScreenshotWanted, false)) shots.Take(view.Screen());
     if (peer != nullptr) {
       if (const auto title = peer->NewTitle()) view.SetTitle(title->c_str());
     }

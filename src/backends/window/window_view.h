@@ -25,6 +25,8 @@ class WindowView {
   // Shows the newest frame waiting in `frames`, if one came: only its changed rows when the
   // window still shows the frame before it.
   void ShowNewest(FrameMailbox& frames);
+  // The screen as the window shows it now.
+  const FrameBuffer& Screen() const { return Shown; }
   // Shows the last frame again (exposed, resized, restored, fullscreen toggled).
   void Redraw();
   void ToggleFullscreen();
