@@ -37,7 +37,8 @@ timeout 120 tools/bench/online_bench.sh build
 tools/soak/soak.sh build/tools/orvan-headless 5000
 
 # The page in headless Chromium, compared with the headless runner; then its benchmark for the
-# log (report-only, like the window's).
+# log (report-only, like the window's). scripts/package.sh built the page already for the
+# package: this only finds it up to date.
 scripts/web.sh --build
 ensure_packages chromium
 ensure_npm
