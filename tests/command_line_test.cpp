@@ -70,6 +70,14 @@ TEST(CommandLine, HostJoinWatchAndServerTakeTheirPlace) {
   EXPECT_TRUE(host.Host);
   EXPECT_EQ(host.ServerUrl, "ws://games:9000/");
   EXPECT_EQ(host.RecordPath, "room.txt");
+  EXPECT_FALSE(host.Delay) << "no delay unless asked";
+  const auto delayed = [](std::string_view value) {
+    return Parse({"--host", "--input-delay", value}).Delay.value_or(InputDelay{-1, false});
+  };
+  EXPECT_TRUE(delayed("auto").Automatic);
+  EXPECT_EQ(delayed("0").Ms, 0);
+  EXPECT_EQ(delayed("1000").Ms, 1000);
+  EXPECT_FALSE(delayed("1000").Automatic);
   const CommandLine watcher = Parse({"--watch", "--join", "http://h:1/?room=K7QXMA"});
   EXPECT_EQ(watcher.What, Action::Play);
   EXPECT_FALSE(watcher.Host);
@@ -121,6 +129,9 @@ TEST(CommandLine, EachBadArgumentIsRefusedInOneLineThatNamesIt) {
       {{"--join="}, "--join takes a non-empty value, not ''"},
       {{"--host", "--server", ""}, "--server takes a non-empty value, not ''"},
       {{"--host=yes"}, "--host takes no value, not 'yes'"},
+      {{"--input-delay", "auto"}, "--input-delay needs --host or --join"},
+      {{"--join", "K7QXMA", "--watch", "--input-delay=20"},
+       "--input-delay and --watch cannot be used together"},
   };
   for (const Case& c : cases) {
     const CommandLine line = Parse(c.Arguments);

@@ -259,8 +259,7 @@ TEST(OnlineRoom, AnInputDelayLongerThanTheLinkSparesGoingBack) {
   const auto rollbacks = [&](std::int64_t delayMs, bool automatic) {
     std::vector<SimulatedPeer> peers = Room(3);
     for (SimulatedPeer& peer : peers) {
-      peer.InputDelayMs = delayMs;
-      peer.AutoInputDelay = automatic;
+      peer.Delay = {delayMs, automatic};
     }
     const RoomResult room = SimulateRoom(peers, link, GameSeed, 8);
     EXPECT_FALSE(room.TimedOut);

@@ -190,6 +190,9 @@ TEST(BothCommandLines, WordTheSameFaultAlike) {
       {{"--scale"}, {"--seed"}, "$ needs a value (N)"},
       {{"--record="}, {"--state="}, "$ needs a file name, not ''"},
       {{"--replay", ""}, {"--indices", ""}, "$ needs a file name, not ''"},
+      {{"--input-delay", "soon"}, {}, "$ takes " + InputDelayRule + ", not 'soon'"},
+      {{"--input-delay=1001"}, {}, "$ takes " + InputDelayRule + ", not '1001'"},
+      {{"--input-delay=-5"}, {}, "$ takes " + InputDelayRule + ", not '-5'"},
   };
   for (const Case& c : cases) {
     const std::vector<std::string_view>& runnerLine = c.Runner.empty() ? c.Window : c.Runner;

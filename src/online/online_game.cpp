@@ -447,7 +447,7 @@ void OnlineGame::Sleep(std::int64_t untilMicros, const FrameBuffer& screen) {
 }
 
 std::int64_t OnlineGame::InputDelayMs() const {
-  if (!Options.AutoInputDelay) return Options.InputDelayMs;
+  if (!Options.Delay.Automatic) return Options.Delay.Ms;
   std::int64_t longest = 0;
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
     if (Present[seat] && seat != Options.Seat)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "online/input_delay.h"
 #include "online/key_stream.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
@@ -27,15 +28,8 @@ struct OnlineOptions {
   KeyRecorder* Recorder = nullptr;    // told every key that reaches the program, once final
   // Past this lead over the others' confirmed moments the game holds instead of running away.
   std::int64_t HoldAfterMs = 500;
-  // This machine's keys in play enter the game this much later than typed, so that the others
-  // have them in time and go back less; with AutoInputDelay, half the longest round trip
-  // measured to the others and a margin (at most MaxAutoInputDelayMs) instead.
-  std::int64_t InputDelayMs = 0;
-  bool AutoInputDelay = false;
+  InputDelay Delay;  // of this machine's keys in play
 };
-
-inline constexpr std::int64_t MaxInputDelayMs = 1000;
-inline constexpr std::int64_t MaxAutoInputDelayMs = 150;
 
 struct OnlineStats {
   int Rollbacks = 0;

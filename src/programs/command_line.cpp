@@ -64,6 +64,13 @@ std::vector<Option> OptionsFilling(CommandLine& line) {
          line.Watch = true;
          return std::nullopt;
        }},
+      {"--input-delay", "", "MS", "online: own keys enter MS ms later (0-1000, or auto)",
+       [&line](std::string_view name, std::string_view value) -> Problem {
+         const auto delay = ParseInputDelay(value);
+         if (!delay) return ValueRefused(name, InputDelayRule, value);
+         line.Delay = delay;
+         return std::nullopt;
+       }},
       {"--server", "", "URL", "the rooms' server (see below)",
        [&line](std::string_view name, std::string_view value) {
          return TakeText(line.ServerUrl, name, value);
@@ -119,6 +126,8 @@ Problem Conflict(const CommandLine& line) {
   }
   if (line.Watch && line.JoinLink.empty()) return "--watch needs --join LINK";
   if (!line.ServerUrl.empty() && !online) return "--server needs --host or --join";
+  if (line.Delay && !online) return "--input-delay needs --host or --join";
+  if (line.Delay && line.Watch) return "--input-delay and --watch cannot be used together";
   return std::nullopt;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The window program's command line, read without opening anything, so tests can call it.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "backends/window/window.h"
+#include "online/input_delay.h"
 
 struct CommandLine {
   enum class Action { Play, ShowHelp, ShowVersion, Refuse };
@@ -17,7 +19,8 @@ struct CommandLine {
   std::string JoinLink;    // --join: an invite link, or a room's code on the server
   bool Watch = false;      // --watch: with --join, a watcher's place
   std::string ServerUrl;   // --server; empty: the user's configured server, else the default
-  std::string Error;       // Refuse: one line naming the bad option or value, and the usage hint
+  std::optional<InputDelay> Delay;  // --input-delay
+  std::string Error;  // Refuse: one line naming the bad option or value, and the usage hint
 };
 
 // Reads the arguments that follow the program's name.

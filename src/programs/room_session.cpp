@@ -165,6 +165,7 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
   }
   if (line.Host) room.Game.Seed = line.Window.Seed.value_or(PackedTimeOfDay());
   room.Game.Recorder = recording.get();
+  room.Game.Delay = line.Delay.value_or(InputDelay{});
   if (recording) {
     room.Ended = [recording](const OnlineGame& game) {
       recording->Write(game.RoomSeed().value_or(0));

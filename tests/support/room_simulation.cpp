@@ -331,8 +331,7 @@ RoomResult SimulateRoom(const std::vector<SimulatedPeer>& peers, const LinkCondi
     }
     if (peers[i].Seat == HostSeat) options.Seed = gameSeed;
     if (peers[i].OwnSeed) options.Seed = peers[i].OwnSeed;
-    options.InputDelayMs = peers[i].InputDelayMs;
-    options.AutoInputDelay = peers[i].AutoInputDelay;
+    options.Delay = peers[i].Delay;
     simulation.Machines.push_back(
         std::make_unique<Machine>(simulation, static_cast<int>(i), peers[i], options));
   }

@@ -37,8 +37,7 @@ struct SimulatedPeer {
   std::vector<PlayerKey> Keys;
   std::int64_t JoinMicros = 0;           // when it comes into the room
   std::optional<std::uint32_t> OwnSeed;  // a broken machine's: its game comes apart
-  std::int64_t InputDelayMs = 0;
-  bool AutoInputDelay = false;
+  InputDelay Delay;
 };
 
 struct PeerResult {

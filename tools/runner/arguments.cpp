@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "online/input_delay.h"
 #include "options/option_table.h"
 #include "recording/key_script.h"
 #include "recording/number.h"
@@ -85,6 +86,14 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
          arguments.Watch = true;
          return std::nullopt;
        }},
+      {"--input-delay", "", "MS", "online: own keys enter MS ms later (0-1000, or auto)",
+       [&arguments](std::string_view name, std::string_view value) -> Problem {
+         const auto delay = ParseInputDelay(value);
+         if (!delay) return ValueRefused(name, InputDelayRule, value);
+         arguments.Delay = *delay;
+         arguments.DelayGiven = true;
+         return std::nullopt;
+       }},
       {"--record", "", "FILE", "online: write the room's merged keys to FILE, a recording",
        fileInto(&RunnerArguments::RecordPath)},
       {"--help", "-h", "", "print this help and exit", answer(Action::ShowHelp)},
@@ -100,6 +109,11 @@ Problem OnlineConflict(const RunnerArguments& arguments) {
   if (arguments.Watch && arguments.JoinUrl.empty()) return "--watch goes with --join";
   if (!arguments.RecordPath.empty() && !arguments.Online()) {
     return "--record goes with --host or --join";
+  }
+  if (arguments.DelayGiven && !arguments.Online())
+    return "--input-delay goes with --host or --join";
+  if (arguments.DelayGiven && arguments.Watch) {
+    return "--input-delay and --watch cannot be used together";
   }
   if (arguments.Online() && (arguments.SizeGiven || arguments.Options.FailGraphics)) {
     return "a room plays on the 640x480 screen: --size and --fail-graphics stay offline";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backends/headless/headless_backend.h"
+#include "online/input_delay.h"
 #include "recording/key_script.h"
 
 struct RunnerArguments {
@@ -22,6 +23,8 @@ struct RunnerArguments {
   std::string JoinUrl;  // an invite link, URL?room=CODE
   bool Watch = false;
   std::string RecordPath;
+  InputDelay Delay;  // --input-delay
+  bool DelayGiven = false;
   bool Online() const { return !HostUrl.empty() || !JoinUrl.empty(); }
 };
 
@@ -36,8 +39,8 @@ void TakeScript(KeyScript script, RunnerArguments& arguments);
 
 inline constexpr const char* RunnerUsage =
     "usage: orvan-headless [--size WxH] [--seed N] [--until MS] [--fail-graphics]\n"
-    "                      [--host URL | --join URL [--watch]] [--record FILE]\n"
-    "                      [--png FILE] [--indices FILE] [--state FILE] SCRIPT";
+    "                      [--host URL | --join URL [--watch]] [--input-delay MS|auto]\n"
+    "                      [--record FILE] [--png FILE] [--indices FILE] [--state FILE] SCRIPT";
 
 // What --help prints: the usage, what the runner does, its options and exit statuses.
 std::string RunnerHelpText();

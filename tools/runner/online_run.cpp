@@ -60,6 +60,7 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
     if (seat != welcome.Seat) options.SeatsPresent.push_back(seat);
   }
   if (hosting) options.Seed = arguments.Options.Seed.value_or(PackedTimeOfDay());
+  options.Delay = arguments.Delay;
   KeptRecording recording;
   options.Recorder = &recording;
   RoomPeer peer(std::move(connection), std::move(keys));
