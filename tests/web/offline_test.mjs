@@ -69,7 +69,7 @@ test('after one visit the page opens and plays a seeded game with the network go
   await assertScreen(page, seed, '', 'menu offline');
   await page.keyboard.press('KeyS');
   await waitForState(page, 'waiting');
-  await page.keyboard.press('Space');  // the worm runs until it crashes; the result waits
+  await page.keyboard.press(' ');  // the worm runs until it crashes; the result waits
   await waitForState(page, 'waiting', 60000);
   await assertScreen(page, seed, '0 83\n1 32\n', 'result of a game offline');
   assert.deepEqual(page.errors, []);

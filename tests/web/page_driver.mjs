@@ -1,10 +1,11 @@
-// What the browser tests and the browser benchmark share: the site served on 127.0.0.1, headless
-// Chromium, the page's state, its canvas pixels and the headless runner's screens to compare.
+// What the browser tests and the browser benchmark share: the site served on 127.0.0.1, a
+// headless browser (Chromium, or Firefox through WebDriver BiDi), the page's state, its canvas
+// pixels and the headless runner's screens to compare.
 import {execFileSync, spawn} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
-import {dirname, extname, join, normalize, resolve} from 'node:path';
+import {basename, dirname, extname, join, normalize, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {inflateSync} from 'node:zlib';
 
@@ -16,9 +17,35 @@ import {after, before} from 'node:test';
 export const siteDir = resolve(process.env.ORVAN_SITE ?? 'build-web/site');
 export const headlessExe = resolve(process.env.ORVAN_HEADLESS ?? 'build/tools/orvan-headless');
 
+// Which browser the tests drive: ORVAN_BROWSER=chromium (the default) or firefox.
+export const browserName = process.env.ORVAN_BROWSER ?? 'chromium';
+if (!['chromium', 'firefox'].includes(browserName))
+  throw new Error(`ORVAN_BROWSER=${browserName}: chromium or firefox`);
+export const inFirefox = browserName === 'firefox';
+
+// The skip of a test that needs what Firefox's WebDriver BiDi lacks, naming what: a test's
+// `skip` option (false in Chromium).
+export const firefoxLacks = (what) => (inFirefox ? `firefox: ${what}` : false);
+
+// The browser's program: ORVAN_CHROMIUM or ORVAN_FIREFOX, else the first of its usual names on
+// PATH. Puppeteer never fetches one.
+function browserExecutable() {
+  const [variable, names] = inFirefox ? ['ORVAN_FIREFOX', ['firefox-esr', 'firefox']] :
+                                        ['ORVAN_CHROMIUM', ['chromium', 'chromium-browser']];
+  if (process.env[variable]) return process.env[variable];
+  for (const dir of (process.env.PATH ?? '').split(':').filter(Boolean)) {
+    for (const name of names) {
+      const path = join(dir, name);
+      if (existsSync(path)) return path;
+    }
+  }
+  throw new Error(`no ${names.join(' or ')} on PATH; set ${variable}`);
+}
+
 // The site served and a browser launched once for a file's tests and closed after them: the
-// object returned holds them (`site`, `chromium`, and with `{downloads: true}` the browser's
-// caught `downloads`) while its tests run.
+// object returned holds them (`site`, `chromium` — the launched browser, Firefox too under
+// ORVAN_BROWSER=firefox — and with `{downloads: true}` the browser's caught `downloads`)
+// while its tests run.
 export function siteAndBrowser({downloads = false} = {}) {
   const shared = {site: null, chromium: null, downloads: null};
   before(async () => {
@@ -64,21 +91,23 @@ export async function serveSite(siteDir) {
   return {url: `http://127.0.0.1:${server.address().port}/`, close};
 }
 
-// Headless Chromium from Debian, in a profile of its own that is removed afterwards.
+// The headless browser, in a profile of its own that is removed afterwards.
 export async function launchBrowser() {
-  const profile = mkdtempSync(join(tmpdir(), 'orvan-chromium-'));
-  const args = [
-    '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
-  ];
-  // Chromium's sandbox cannot start as root; only then is it turned off.
-  if (process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
-    args,
-    defaultViewport: {width: 1280, height: 1024},
-  });
+  const profile = mkdtempSync(join(tmpdir(), `orvan-${browserName}-`));
+  const options = {executablePath: browserExecutable(), headless: true,
+                   defaultViewport: {width: 1280, height: 1024}};
+  let browser;
+  if (inFirefox) {
+    browser = await puppeteer.launch({...options, browser: 'firefox', userDataDir: profile});
+  } else {
+    const args = [
+      '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
+    ];
+    // Chromium's sandbox cannot start as root; only then is it turned off.
+    if (process.getuid() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({...options, args});
+  }
   return {
     browser,
     close: async () => {
@@ -237,25 +266,49 @@ export async function startWebServer(siteDir) {
 }
 
 // The browser's downloads, kept in a folder of their own: next() gives the next one finished,
-// with the name the page gave it and its bytes.
-export async function catchDownloads(browser) {
+// with the name the page gave it and its bytes, or fails after `timeout` ms.
+export async function catchDownloads(browser, timeout = 30000) {
   const dir = mkdtempSync(join(tmpdir(), 'orvan-downloads-'));
-  const session = await browser.target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior',
-                     {behavior: 'allowAndName', downloadPath: dir, eventsEnabled: true});
-  const names = new Map();
   const finished = [];
   let wake = null;
-  session.on('Browser.downloadWillBegin', (event) => names.set(event.guid, event.suggestedFilename));
-  session.on('Browser.downloadProgress', (event) => {
-    if (event.state !== 'completed') return;
-    finished.push({name: names.get(event.guid), bytes: readFileSync(join(dir, event.guid))});
+  const done = (name, path) => {
+    finished.push({name, bytes: readFileSync(path)});
+    rmSync(path, {force: true});  // a later download of the same name keeps its name
     if (wake) wake();
-  });
+  };
+  const names = new Map();
+  if (inFirefox) {
+    // WebDriver BiDi: the download's name when it begins, its file when it ends.
+    const connection = browser.connection;
+    await connection.send('browser.setDownloadBehavior',
+                          {downloadBehavior: {type: 'allowed', destinationFolder: dir}});
+    connection.on('browsingContext.downloadWillBegin',
+                  (event) => names.set(event.navigation, event.suggestedFilename));
+    connection.on('browsingContext.downloadEnd', (event) => {
+      if (event.status !== 'complete') return;
+      done(names.get(event.navigation) ?? basename(event.filepath), event.filepath);
+    });
+  } else {
+    const session = await browser.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior',
+                       {behavior: 'allowAndName', downloadPath: dir, eventsEnabled: true});
+    session.on('Browser.downloadWillBegin', (event) => names.set(event.guid, event.suggestedFilename));
+    session.on('Browser.downloadProgress', (event) => {
+      if (event.state === 'completed') done(names.get(event.guid), join(dir, event.guid));
+    });
+  }
   let taken = 0;
   return {
     async next() {
-      while (finished.length <= taken) await new Promise((done) => { wake = done; });
+      const deadline = Date.now() + timeout;
+      while (finished.length <= taken) {
+        const left = deadline - Date.now();
+        if (left <= 0) throw new Error(`no download finished in ${timeout} ms`);
+        await new Promise((woken) => {
+          wake = woken;
+          setTimeout(woken, left);
+        });
+      }
       return finished[taken++];
     },
     close() {

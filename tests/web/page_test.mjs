@@ -65,7 +65,7 @@ test('the menu equals the headless menu, also after settings keys, and keeps the
                                    'menu after settings keys');
 
   // Keys the menu ignores: the game gets them, the browser keeps only its own.
-  await press(page, ['Space', 'Slash', 'Quote', 'ArrowDown', 'F5']);
+  await press(page, [' ', 'Slash', 'Quote', 'ArrowDown', 'F5']);
   const prevented = await page.evaluate(() => window.prevented);
   assert.deepEqual(prevented, {
     NumpadAdd: true, NumpadMultiply: true, NumpadDivide: true, NumpadSubtract: true, Space: true,
@@ -114,7 +114,7 @@ test('a seeded game played with keys ends as in the headless run, and Q ends the
   }
   await press(page, ['KeyS']);  // the colours screen waits
   await waitForState(page, 'waiting');
-  await press(page, ['Space']);  // play until the worm crashes; the result waits for Enter
+  await press(page, [' ']);  // play until the worm crashes; the result waits for Enter
   await waitForState(page, 'waiting');
 
   let script = '';
@@ -146,7 +146,7 @@ test('Ctrl+Pause during play ends with exit code 255 and the headless run\'s "^C
   const page = await openMenu(seed);
   await press(page, ['KeyS']);
   await waitForState(page, 'waiting');
-  await press(page, ['Space']);
+  await press(page, [' ']);
   await new Promise((done) => setTimeout(done, 300));
   await page.keyboard.down('Control');
   await page.keyboard.press('Pause');
@@ -177,7 +177,7 @@ async function setHidden(page, hidden) {
 
 test('a hidden page holds the game still and goes on where it stopped, with no burst of ticks', async () => {
   const page = await openMenu(4242);
-  await press(page, ['KeyS', 'Space']);  // TickDelay 30
+  await press(page, ['KeyS', ' ']);  // TickDelay 30
   await new Promise((done) => setTimeout(done, 200));
   const clockMs = async () => page.evaluate(() => OrvanPage.stats().clockMs);
 

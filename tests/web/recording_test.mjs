@@ -42,7 +42,7 @@ test('a game played in the page shared.downloads as a recording that replays hea
   await page.keyboard.press('NumpadAdd');  // two players
   await page.keyboard.press('KeyS');
   await waitForState(page, 'waiting');
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   // Steering at whatever moments the browser types them: the recording has them as they came.
   for (const key of ['Numpad8', 'KeyW', 'Numpad6', 'KeyD', 'NumpadAdd', 'KeyT', 'Numpad2']) {
     await new Promise((done) => setTimeout(done, 150));
@@ -102,12 +102,12 @@ test('a recording of the window opened in the page replays as headless, at 1x, 2
   // Held still, the replay's clock stands; let go, it plays to the same end.
   await page.keyboard.press('KeyR');
   await waitForState(page, 'running');
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await page.waitForFunction(() => document.getElementById('screen').dataset.paused === 'true');
   const held = await page.evaluate(() => OrvanPage.stats().clockMs);
   await new Promise((done) => setTimeout(done, 400));
   assert.equal(await page.evaluate(() => OrvanPage.stats().clockMs), held);
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await waitForState(page, 'replayed', 60000);
   await assertReplayedAsHeadless(page, windowRecording, 'replay held and let go');
 

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {
-  canvasRgb, compareRgb, headlessExe, openPage, replayHeadless, runHeadless, settle,
+  canvasRgb, compareRgb, headlessExe, inFirefox, openPage, replayHeadless, runHeadless, settle,
   siteAndBrowser, waitForState,
 } from './page_driver.mjs';
 
@@ -28,8 +28,20 @@ async function decodedByBrowser(page, bytes) {
   }, bytes.toString('base64'));
 }
 
+// Print Screen as the keyboard types it. WebDriver's keys have no Print Screen, so in Firefox
+// the page gets the events the key would give it.
+async function pressPrintScreen(page) {
+  if (!inFirefox) return page.keyboard.press('PrintScreen');
+  await page.evaluate(() => {
+    for (const type of ['keydown', 'keyup']) {
+      document.body.dispatchEvent(new KeyboardEvent(
+          type, {key: 'PrintScreen', code: 'PrintScreen', keyCode: 44, bubbles: true, cancelable: true}));
+    }
+  });
+}
+
 async function screenshot(page) {
-  await page.keyboard.press('PrintScreen');
+  await pressPrintScreen(page);
   const shot = await shared.downloads.next();
   assert.match(shot.name, /^orvan-\d{8}-\d{6}\.png$/);
   const decoded = await decodedByBrowser(page, shot.bytes);
@@ -57,11 +69,15 @@ test('Print Screen saves the screen as headless draws it, and the game never see
 
   // Screenshots between the game's keys: the recording holds only the game's keys, and the
   // game ends as its headless replay does.
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   for (const key of ['Numpad8', 'PrintScreen', 'Numpad6', 'PrintScreen', 'Numpad2']) {
     await new Promise((done) => setTimeout(done, 120));
-    await page.keyboard.press(key);
-    if (key === 'PrintScreen') await shared.downloads.next();
+    if (key !== 'PrintScreen') {
+      await page.keyboard.press(key);
+      continue;
+    }
+    await pressPrintScreen(page);
+    await shared.downloads.next();
   }
   await waitForState(page, 'waiting', 60000);
   await page.evaluate(() => document.getElementById('download-recording').click());

@@ -11,12 +11,17 @@ import {join} from 'node:path';
 import {before, test} from 'node:test';
 
 import {
-  canvasRgb, compareRgb, headlessExe, replayHeadless, settle, siteAndBrowser, waitForState,
+  canvasRgb, compareRgb, firefoxLacks, headlessExe, replayHeadless, settle, siteAndBrowser,
+  waitForState,
 } from './page_driver.mjs';
 
 const shotsDir = process.env.ORVAN_SHOTS_DIR;
 
 const shared = siteAndBrowser();
+
+// Firefox's WebDriver BiDi emulates no touch screen: the page sees no touch points and a fine
+// pointer, and shows no touch controls.
+const noTouch = {skip: firefoxLacks('no touch screen emulation in WebDriver BiDi')};
 
 const portrait = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const landscape = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
@@ -86,7 +91,7 @@ async function expectWholeScreenBesideControls(page, viewport, what) {
   }
 }
 
-test('on a phone upright, turned and on a tablet, the whole screen shows and no control covers it', async () => {
+test('on a phone upright, turned and on a tablet, the whole screen shows and no control covers it', noTouch, async () => {
   const page = await openTouch(portrait);
   await expectWholeScreenBesideControls(page, portrait, 'phone upright');
   if (shotsDir) await page.screenshot({path: join(shotsDir, 'touch-portrait.png'), captureBeyondViewport: false});
@@ -153,7 +158,7 @@ function inOrder(keys, part) {
 
 const mark = (player, code) => `#touch .pad[data-player="${player}"] span[data-key="${code}"]`;
 
-test('taps start a game of two and two fingers steer it at once; the recording replays headless to the same result', async () => {
+test('taps start a game of two and two fingers steer it at once; the recording replays headless to the same result', noTouch, async () => {
   const page = await openTouch(portrait, 4242);
   await tap(page, 'NumpadAdd');  // two players
   await waitForState(page, 'waiting');
@@ -198,7 +203,7 @@ test('taps start a game of two and two fingers steer it at once; the recording r
   await closeCleanly(page);
 });
 
-test('a key of a keyboard puts the touch controls away and gives their room to the screen; a touch brings them back', async () => {
+test('a key of a keyboard puts the touch controls away and gives their room to the screen; a touch brings them back', noTouch, async () => {
   const page = await openTouch(tablet);
   const before = await touchLayout(page);
   await page.keyboard.press('Shift');
@@ -293,7 +298,7 @@ const padTaps = [
   {degrees: 340, radius: 0.7, key: 54},
 ];
 
-test('a tap on the pad types the heading of its sector, and the middle types nothing', async () => {
+test('a tap on the pad types the heading of its sector, and the middle types nothing', noTouch, async () => {
   const page = await openTouch(portrait, 9);
   await tap(page, 'KeyS');
   await waitForState(page, 'waiting');
