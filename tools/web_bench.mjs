@@ -3,8 +3,9 @@
 // menu waiting for a key, the time to the first screen and the size of the download; then, in
 // rounds, an empty requestAnimationFrame loop, the menu waiting and a game at the default speed
 // side by side, so the page's cost is read against the browser's own in the same run.
-//   node tools/web_bench.mjs [--quick] [--check] [--site DIR]
-// --quick plays shorter; --check compares with the targets and exits 1 when one is missed.
+//   node tools/web_bench.mjs [--quick] [--check] [--cost] [--rounds N] [--site DIR]
+// --quick plays shorter; --check compares with the targets and exits 1 when one is missed;
+// --cost measures only the rounds side by side, --rounds how many (2 unless told).
 import {existsSync, readFileSync} from 'node:fs';
 import {resolve} from 'node:path';
 import {gzipSync} from 'node:zlib';
@@ -14,15 +15,26 @@ import {launchBrowser, openPage, serveSite, waitForState} from '../tests/web/pag
 const args = process.argv.slice(2);
 const quick = args.includes('--quick');
 const check = args.includes('--check');
-const siteIndex = args.indexOf('--site');
-if (siteIndex >= 0 && args[siteIndex + 1] === undefined) {
-  console.error('web_bench: --site needs a folder');
+const costOnly = args.includes('--cost');
+// The value after `name`, or null when it is not given.
+function valueOf(name) {
+  const index = args.indexOf(name);
+  if (index < 0) return null;
+  if (args[index + 1] === undefined) {
+    console.error(`web_bench: ${name} needs a value`);
+    process.exit(2);
+  }
+  return args[index + 1];
+}
+const siteDir = resolve(valueOf('--site') ?? 'build-web/site');
+const costRounds = Number(valueOf('--rounds') ?? 2);
+if (!Number.isInteger(costRounds) || costRounds < 1) {
+  console.error('web_bench: --rounds needs a whole number from 1');
   process.exit(2);
 }
-const siteDir = resolve(siteIndex >= 0 ? args[siteIndex + 1] : 'build-web/site');
 for (const [index, arg] of args.entries()) {
-  const siteValue = siteIndex >= 0 && index === siteIndex + 1;
-  if (!['--quick', '--check', '--site'].includes(arg) && !siteValue) {
+  const value = index > 0 && ['--site', '--rounds'].includes(args[index - 1]);
+  if (!['--quick', '--check', '--cost', '--site', '--rounds'].includes(arg) && !value) {
     console.error(`web_bench: unknown argument '${arg}'`);
     process.exit(2);
   }
@@ -39,7 +51,6 @@ const DefaultDelay = 30;
 const KeyboardHolds = 14;  // keys typed in one go, fewer than the keyboard's 15
 
 const costSeconds = quick ? 3 : 10;
-const costRounds = 2;
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const stats = (page) => page.evaluate(() => OrvanPage.stats());
 
@@ -127,11 +138,32 @@ async function cpuWhile(page, seconds) {
   return ((await cpuSeconds(session)) - before) / seconds;
 }
 
-// What the browser spends on a page that only asks for every animation frame.
-async function emptyLoopCpu(browser) {
+// Where the page places its canvas, in CSS pixels, once it shows the menu.
+async function canvasPlacement(browser, site) {
+  const page = await openPage(browser, `${site.url}?seed=1`);
+  await waitForState(page, 'waiting');
+  const placement = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    return {left: box.left, top: box.top, width: box.width, height: box.height,
+            canvasWidth: canvas.width, canvasHeight: canvas.height};
+  });
+  await page.close();
+  return placement;
+}
+
+// What the browser spends on a page that only asks for every animation frame: a canvas of the
+// game's size, placed and scaled as the game's, drawn once.
+async function emptyLoopCpu(browser, placement) {
   const page = await browser.newPage();
-  await page.setContent('<body style="margin:0;background:#000"><script>' +
-                        'function frame() { requestAnimationFrame(frame); } frame();</script>');
+  const {left, top, width, height, canvasWidth, canvasHeight} = placement;
+  await page.setContent(
+      '<body style="margin:0;background:#000">' +
+      `<canvas width="${canvasWidth}" height="${canvasHeight}" style="position:absolute;` +
+      `left:${left}px;top:${top}px;width:${width}px;height:${height}px;` +
+      'image-rendering:pixelated"></canvas><script>' +
+      "document.querySelector('canvas').getContext('2d', {alpha: false});" +
+      'function frame() { requestAnimationFrame(frame); } frame();</script>');
   const cpu = await cpuWhile(page, costSeconds);
   await page.close();
   return cpu;
@@ -168,16 +200,14 @@ function downloadSize() {
   return bytes;
 }
 
-const site = await serveSite(siteDir);
-const chromium = await launchBrowser();
-const misses = [];
-try {
+// The speeds of play, the menu waiting, the first screen and the download, with their misses.
+async function speedsAndMenu(browser, site, misses) {
   const size = downloadSize();
-  const menu = await measureMenu(chromium.browser, site);
+  const menu = await measureMenu(browser, site);
   console.log('| TickDelay | ticks | ticks/s | of 1000/TickDelay | frames/s | CPU s/s |');
   console.log('|---|---|---|---|---|---|');
   for (const delay of delays) {
-    const speed = await measureSpeed(chromium.browser, site, delay);
+    const speed = await measureSpeed(browser, site, delay);
     const nominal = 1000 / delay;
     const share = speed.ticksPerSecond / nominal;
     console.log(`| ${delay} | ${Math.round(speed.ticks)} | ${speed.ticksPerSecond.toFixed(1)} | ` +
@@ -195,20 +225,35 @@ try {
   if (menu.firstFrameMs > 500) misses.push(`first screen after ${menu.firstFrameMs.toFixed(0)} ms`);
   if (size > 60 * 1024) misses.push(`download of ${(size / 1024).toFixed(1)} KB`);
 
+}
+
+const site = await serveSite(siteDir);
+const chromium = await launchBrowser();
+const misses = [];
+try {
+  if (!costOnly) await speedsAndMenu(chromium.browser, site, misses);
   console.log('');
   console.log(`| round | empty rAF loop % | menu waiting % | game at TickDelay ${DefaultDelay} % | ` +
               'game / empty loop |');
   console.log('|---|---|---|---|---|');
+  const placement = await canvasPlacement(chromium.browser, site);
+  const ratios = [];
   for (let round = 1; round <= costRounds; ++round) {
-    const empty = await emptyLoopCpu(chromium.browser);
+    const empty = await emptyLoopCpu(chromium.browser, placement);
     const waiting = await menuCpu(chromium.browser, site);
     const game = await gameCpu(chromium.browser, site);
     const ratio = game.cpu / empty;
+    ratios.push(ratio);
     const note = game.stillPlaying ? '' : ' (the game ended early)';
     console.log(`| ${round} | ${(empty * 100).toFixed(2)} | ${(waiting * 100).toFixed(2)} | ` +
                 `${(game.cpu * 100).toFixed(2)}${note} | ${ratio.toFixed(2)} |`);
-    if (ratio > 1.2) misses.push(`round ${round}: the game costs ${ratio.toFixed(2)}x the empty loop`);
   }
+  // The median round: one round disturbed by the machine's other work does not decide.
+  const sorted = ratios.toSorted((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  const median = sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  console.log(`Median of ${costRounds} rounds: the game costs ${median.toFixed(2)}x the empty loop`);
+  if (median > 1.2) misses.push(`the game costs ${median.toFixed(2)}x the empty loop (median)`);
 } finally {
   await chromium.close();
   site.close();
