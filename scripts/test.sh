@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once normally (window tests under Xvfb included), then
-# the .deb and its checks, the web page in headless Chromium, then once under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# the .deb and its checks, the web page in headless Chromium and Firefox, then once under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -44,6 +44,10 @@ ensure_packages chromium
 ensure_npm
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 ORVAN_SITE=build-web/site ORVAN_HEADLESS=build/tools/orvan-headless timeout 300 node --test tests/web/
+# The same pages in headless Firefox through WebDriver BiDi; what BiDi lacks is skipped, named.
+ensure_packages firefox-esr
+ORVAN_BROWSER=firefox ORVAN_SITE=build-web/site ORVAN_HEADLESS=build/tools/orvan-headless \
+  timeout 300 node --test tests/web/
 echo "Browser benchmark (quick, headless Chromium):"
 timeout 300 node tools/web_bench.mjs --quick
 
