@@ -11,6 +11,7 @@
 #include "backends/shared/room_code.h"
 #include "backends/shared/room_connection.h"
 #include "backends/shared/time_of_day.h"
+#include "programs/file_recorder.h"
 #include "recording/recording_file.h"
 #include "recording/shown_argument.h"
 #include "services/screen_size.h"
@@ -19,48 +20,73 @@ namespace {
 
 constexpr std::chrono::seconds WelcomeWait{10};
 
-// The room's final keys, kept until the game has ended: a guest learns the seed the header
-// names only from the host. The file is made at the start, so a name that cannot be used is
-// refused before the room is joined, and made again with the room's seed at the end.
+// The room's keys written as each becomes final, as --record alone writes them, so a crash or a
+// killed window leaves a recording that replays to the moment it reached. A guest learns the
+// seed the header names only from the host: the file made at the start (so a name that cannot
+// be used is refused before the room is joined) is made again with the room's seed once it is
+// known, and the keys final before then (if any) follow at once.
 class RoomRecording final : public KeyRecorder {
  public:
   RoomRecording(std::unique_ptr<RecordingFile> file, std::string path)
-      : File(std::move(file)), Path(std::move(path)) {}
+      : Placeholder(std::move(file)), Path(std::move(path)) {}
 
+  // Program thread, as the game starts: where the room's seed is learnt.
+  void SeedFrom(const OnlineGame* game) {
+    std::lock_guard guard(Lock);
+    Game = game;
+  }
   void Reached(const ScriptedKey& key) override {
     std::lock_guard guard(Lock);
-    Keys.push_back(key);
+    if (Open(Game != nullptr ? Game->RoomSeed() : std::nullopt)) {
+      Writer->Reached(key);
+    } else {
+      Early.push_back(key);
+    }
   }
+  // A game that ended before the host's seed came keeps the header made at the start.
   void Ended(std::int64_t ms) override {
     std::lock_guard guard(Lock);
-    EndMs = ms;
+    const std::optional<std::uint32_t> seed = Game != nullptr ? Game->RoomSeed() : std::nullopt;
+    if (Open(seed.value_or(PlaceholderSeed))) Writer->Ended(ms);
+    Game = nullptr;  // it goes after this
   }
   // The room was never joined: no file is left.
   void Discard() override {
     std::lock_guard guard(Lock);
-    File->Remove();
-  }
-  // Program thread, after the game.
-  void Write(std::uint32_t seed) {
-    std::lock_guard guard(Lock);
-    File->Remove();
-    std::string error;
-    File = RecordingFile::Create(Path, seed, ScreenWidth, ScreenHeight, error);
-    bool written = File != nullptr;
-    for (const ScriptedKey& key : Keys) written = written && File->WriteKey(key);
-    written = written && File->WriteEnd(EndMs);
-    if (!written) {
-      std::fprintf(stderr, "orvan: cannot write the recording %s%s%s\n", Shown(Path).c_str(),
-                   error.empty() ? "" : ": ", error.c_str());
-    }
+    if (Writer) Writer->Discard();
+    if (Placeholder) Placeholder->Remove();
   }
 
  private:
+  static constexpr std::uint32_t PlaceholderSeed = 0;
+
+  // True once the file with the room's seed is being written.
+  bool Open(std::optional<std::uint32_t> seed) {
+    if (Writer) return true;
+    if (!seed || !Placeholder) return false;
+    std::unique_ptr<RecordingFile> file = std::move(Placeholder);
+    std::string error;
+    if (*seed != PlaceholderSeed) {
+      file->Remove();
+      file = RecordingFile::Create(Path, *seed, ScreenWidth, ScreenHeight, error);
+    }
+    if (!file) {
+      std::fprintf(stderr, "orvan: cannot write the recording %s: %s\n", Shown(Path).c_str(),
+                   error.c_str());
+      return false;
+    }
+    Writer = std::make_unique<FileRecorder>(std::move(file), Path);
+    for (const ScriptedKey& key : Early) Writer->Reached(key);
+    Early.clear();
+    return true;
+  }
+
   std::mutex Lock;
-  std::unique_ptr<RecordingFile> File;
+  std::unique_ptr<RecordingFile> Placeholder;  // null once replaced, or when it could not be
   std::string Path;
-  std::vector<ScriptedKey> Keys;
-  std::int64_t EndMs = 0;
+  std::unique_ptr<FileRecorder> Writer;
+  std::vector<ScriptedKey> Early;
+  const OnlineGame* Game = nullptr;
 };
 
 // The room's address from --join: an invite link, or a code on the server.
@@ -167,9 +193,7 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
   room.Game.Recorder = recording.get();
   room.Game.Delay = line.Delay.value_or(InputDelay{});
   if (recording) {
-    room.Ended = [recording](const OnlineGame& game) {
-      recording->Write(game.RoomSeed().value_or(0));
-    };
+    room.Playing = [recording](const OnlineGame* game) { recording->SeedFrom(game); };
   }
   window.Room = std::move(room);
   return true;

@@ -1,7 +1,7 @@
 #pragma once
 // --host and --join: the room's server chosen, a place in the room taken before the window
 // opens, and the window's options set to play there; with --record, the room's merged keys
-// written once the game has ended.
+// written as each becomes final.
 #include <memory>
 #include <string>
 

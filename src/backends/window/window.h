@@ -17,8 +17,9 @@ struct WindowRoom {
   RoomLink* Link = nullptr;  // not owned; left when the program ends or the window goes
   OnlineOptions Game;
   std::string Title;  // what the window's title says of the room
-  // Program thread, once the game has ended: what it leaves (its recording).
-  std::function<void(const OnlineGame& game)> Ended = [](const OnlineGame&) {};
+  // Program thread, as the game starts (`game` then) and once it has ended (null): the room's
+  // recording learns the room's seed from it.
+  std::function<void(const OnlineGame* game)> Playing = [](const OnlineGame*) {};
 };
 
 // How the window starts; filled from the game's command line.

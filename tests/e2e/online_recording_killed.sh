@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# A room's recording in the window is written as its keys become final: a host window killed
+# mid-game (SIGKILL, nothing of it runs after) leaves a recording that replays as a cut one
+# does, to its last key, exit 3. Its keys are the first keys of the recording the guest
+# (`orvan-headless --join`) writes of the same game, under the same seed.
+#   ORVAN_SERVER=... (and window_lib.sh's programs) online_recording_killed.sh
+source "$(dirname "$0")/window_lib.sh"
+
+SERVER_PID=""
+GUEST_PID=""
+end_room() {
+  for pid in $GUEST_PID $SERVER_PID; do kill -KILL "$pid" 2>/dev/null || true; done
+  cleanup
+}
+trap end_room EXIT
+
+start_display
+"$ORVAN_SERVER" --port 0 --site "$WORK" >"$WORK/server.out" 2>"$WORK/server.err" &
+SERVER_PID=$!
+wait_for 20 test -s "$WORK/server.out" || fail "the server gave no address: $(cat "$WORK/server.err")"
+mkdir -p "$XDG_CONFIG_HOME/orvan"
+head -n1 "$WORK/server.out" >"$XDG_CONFIG_HOME/orvan/server"
+
+start_game --host --record "$WORK/window.rec"
+wait_for 20 test -s "$WORK/game.out" || fail "no invite link: $(cat "$WORK/game.err")"
+invite=$(head -n1 "$WORK/game.out")
+
+# Two players at TickDelay 70, so the game runs for seconds with no key; the guest comes in
+# once the worms move, so its keys steer in play.
+keys plus
+xdotool key --delay 30 $(printf 'slash %.0s' $(seq 40))
+start_play
+moving() {
+  screenshot "$WORK/a.png" && sleep 0.1 && screenshot "$WORK/b.png" &&
+    [[ $(differing_pixels "$WORK/a.png" "$WORK/b.png") != 0 ]]
+}
+wait_for 20 moving || fail "the game did not start"
+printf '800 119\n' >"$WORK/guest.keys"
+timeout 60 "$ORVAN_HEADLESS" --join "$invite" --record "$WORK/guest.rec" \
+  "$WORK/guest.keys" >"$WORK/guest.out" 2>"$WORK/guest.err" &
+GUEST_PID=$!
+keys KP_Down
+
+# The host's turn (keypad 2 types '2') and the guest's W, final once both machines have
+# confirmed them, are in the file while the game still runs.
+in_file() { grep -q " 50$" "$WORK/window.rec" && grep -q " 119$" "$WORK/window.rec"; }
+wait_for 30 in_file || fail "the game's keys are not in the recording while it runs: $(cat "$WORK/window.rec")"
+game_running || fail "the window ended before it was killed: $(cat "$WORK/game.err")"
+kill -KILL "$GAME_PID"
+wait "$GAME_PID" 2>/dev/null || true
+GAME_PID=""
+! grep -q ' end$' "$WORK/window.rec" || fail "a killed window's recording has an end line"
+
+code=0
+"$ORVAN_HEADLESS" --png "$WORK/cut.png" "$WORK/window.rec" >"$WORK/cut.out" 2>"$WORK/cut.err" || code=$?
+((code == 3)) || fail "the killed window's recording: exit $code, expected 3: $(cat "$WORK/cut.err")"
+last_ms=$(grep -E '^[0-9]+ [0-9]' "$WORK/window.rec" | tail -n1 | cut -d' ' -f1)
+[[ $(tail -n1 "$WORK/cut.out") == "stopped: recording cut off at $last_ms ms" ]] ||
+  fail "the replay stops with '$(tail -n1 "$WORK/cut.out")', not at its last key, $last_ms ms"
+
+# The guest sees the host go and ends with the room's whole recording of the same game.
+wait_for 30 eval '! kill -0 "$GUEST_PID" 2>/dev/null' || fail "the guest did not end when the host went"
+wait "$GUEST_PID" 2>/dev/null || true
+GUEST_PID=""
+[[ -s $WORK/guest.rec ]] || fail "the guest left no recording: $(cat "$WORK/guest.err")"
+header() { grep -vE '^[0-9]' "$1"; }
+[[ $(header "$WORK/window.rec") == "$(header "$WORK/guest.rec")" ]] ||
+  fail "the recordings' headers (seed) differ"
+key_lines() { grep -E '^[0-9]+ [0-9]|^[0-9]+ break$' "$1"; }
+count=$(key_lines "$WORK/window.rec" | wc -l)
+[[ $(key_lines "$WORK/window.rec") == "$(key_lines "$WORK/guest.rec" | head -n "$count")" ]] ||
+  fail "the killed window's keys are not the first keys of the guest's recording"
+echo "a killed host window's recording replays to its last key, the guest's game alike"
