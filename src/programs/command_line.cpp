@@ -170,6 +170,7 @@ std::string HelpText() {
       "  colour       + -             T R           [ P\n"
       "Keys count by place: letters whatever Caps Lock, the keypad whatever Num Lock.\n"
       "Esc ends a game, Enter leaves its result, Ctrl+Break ends the program.\n"
+      "Print Screen saves the screen as a PNG into your pictures folder.\n"
       "Pads steer players 1, 2, 3 in the order they are plugged in (see the README).\n"
       "\n"
       "Online: --host opens a room on the server and prints its invite link,\n"
