@@ -3,6 +3,7 @@
 // go back and take in a key that came late.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct Saved {
   GameState Game;
   ServicesSnapshot Services;
   std::int64_t AtMs = 0;
+  ResumePlace Place = ResumePlace::TopOfLoop;
 };
 
 std::vector<Saved> SavedPoints;
@@ -28,7 +30,9 @@ const Saved* TakenUp = nullptr;
 class SavingBackend final : public HeadlessBackend {
  public:
   using HeadlessBackend::HeadlessBackend;
-  void AtResumePoint() override { SavedPoints.push_back({State, SaveServices(), NowMs()}); }
+  void AtResumePoint(ResumePlace place) override {
+    SavedPoints.push_back({State, SaveServices(), NowMs(), place});
+  }
 };
 
 int FreshProgram() {
@@ -39,7 +43,7 @@ int FreshProgram() {
 int ProgramTakenUp() {
   State = TakenUp->Game;
   RestoreServices(TakenUp->Services);
-  return ContinueProgram();
+  return ContinueProgram(TakenUp->Place);
 }
 
 struct Ending {
@@ -90,7 +94,7 @@ TEST(Resume, ARunTakenUpAtAnyOfItsResumePointsEndsAsPlayedStraight) {
   struct Case {
     const char* Golden;
     std::uint32_t Seed;
-    std::size_t Points;  // the menus the run opens
+    std::size_t Points;  // the menus the run opens; a point between every two ticks besides
   };
   // Games with results and with Esc, one to three players, more than one game a run.
   for (const Case& c : {Case{"esc_then_next_game", 3, 2}, Case{"menu_after_three_players", 9, 2},
@@ -104,8 +108,16 @@ TEST(Resume, ARunTakenUpAtAnyOfItsResumePointsEndsAsPlayedStraight) {
     SavingBackend saving(options);
     const Ending straight = RunOn(saving, FreshProgram);
     const std::vector<Saved> points = SavedPoints;
-    ASSERT_EQ(points.size(), c.Points) << c.Golden;
+    const auto menus = std::count_if(points.begin(), points.end(), [](const Saved& point) {
+      return point.Place == ResumePlace::TopOfLoop;
+    });
+    ASSERT_EQ(static_cast<std::size_t>(menus), c.Points) << c.Golden;
+    ASSERT_GT(points.size(), c.Points + 10) << "a game of ten ticks at least";
+    std::size_t inGame = 0;
     for (const Saved& point : points) {
+      // Every menu's point, and a game's first, last and every 7th tick's.
+      const bool tick = point.Place == ResumePlace::InGame;
+      if (tick && inGame++ % 7 != 0 && &point != &points.back()) continue;
       TakenUp = &point;
       HeadlessOptions from = options;
       from.ResumedAtMs = point.AtMs;

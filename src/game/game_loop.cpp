@@ -5,6 +5,7 @@
 #include "game/movement.h"
 #include "services/delay.h"
 #include "services/keyboard.h"
+#include "services/resume_point.h"
 #include "state/game_state.h"
 
 namespace {
@@ -29,6 +30,7 @@ void MovePlayers() {
 
 void RunGame() {
   do {
+    MarkResumePoint(ResumePlace::InGame);
     TakeKey();
     MovePlayers();
     CheckGameEnd();

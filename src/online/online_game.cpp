@@ -31,6 +31,8 @@ constexpr std::int64_t HoldPollMicros = 20'000;
 constexpr std::int64_t SettleMicros = 2'000'000;
 constexpr std::size_t DigestsKept = 32;
 constexpr std::int64_t AutoInputDelayMarginMs = 20;
+// How much game time lies at most between two points a game can be taken up at.
+constexpr std::int64_t InGamePointEveryMs = 100;
 constexpr const char* HoldingLine = "Cekam na ostatni hrace ...";
 constexpr const char* HostLeavingLine = "Hostitel odesel: hra dobehne bez nej.";
 constexpr const char* HostLeftLine = "Hostitel odesel: hra skoncila.";
@@ -79,7 +81,7 @@ int OnlineGame::ProgramFromResumePoint() {
   if (const ResumePoint* point = std::exchange(game.ResumeFrom, nullptr)) {
     State = point->Game;
     RestoreServices(point->Services);
-    return ContinueProgram();
+    return ContinueProgram(point->Place);
   }
   State = GameState{};
   ResetKeyboard();
@@ -144,11 +146,14 @@ std::uint32_t OnlineGame::TimeOfDaySeed() {
   return *Seed;
 }
 
-void OnlineGame::AtResumePoint() {
+void OnlineGame::AtResumePoint(ResumePlace place) {
   if (!Points.empty() && Points.back().LastPointMs == LastPointMs) return;  // taken up here
+  // In a game a point every few ticks is enough: going back then plays at most that again.
+  const bool recent = !Points.empty() && ClockMs - Points.back().ClockMs < InGamePointEveryMs;
+  if (place == ResumePlace::InGame && recent) return;
   ServicesSnapshot services = SaveServices();
   const std::uint32_t digest = DigestOf(State, services.Graphics.Screen, services.RandomSeed);
-  Points.push_back({ClockMs, LastPointMs, State, std::move(services), digest});
+  Points.push_back({place, ClockMs, LastPointMs, State, std::move(services), digest});
   // Only the newest point every machine has confirmed can be needed, and those after it.
   const std::int64_t final = ConfirmedByAllMs();
   std::size_t newestFinal = 0;
@@ -160,6 +165,7 @@ void OnlineGame::AtResumePoint() {
 
 void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
   const std::int64_t due = deadlineMicros / 1000;
+  KeyWait = false;
   NextPointMs = due;
   NextPointInPlay = true;
   if (Replaying && due <= *Replaying) {
@@ -206,6 +212,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
 
 void OnlineGame::WaitForInput(const FrameBuffer& screen) {
   if (InputWaiting()) return;
+  KeyWait = true;
   LastScreen = screen;
   NextPointMs = ClockMs + 1;  // a key typed in a wait ends it a millisecond later
   NextPointInPlay = false;

@@ -50,6 +50,9 @@ class OnlineGame final : public Backend {
   const std::string& Failure() const { return FailureText; }
   // The room's seed, once the host's has come.
   std::optional<std::uint32_t> RoomSeed() const { return Seed; }
+  // True while the program waits for a key (the menu, the colour screen, a result) rather than
+  // playing, for a display that shows which.
+  bool WaitingForKey() const { return KeyWait; }
 
   bool OpenScreen(int& width, int& height) override;
   void CloseScreen() override;
@@ -58,10 +61,11 @@ class OnlineGame final : public Backend {
   void WaitForInput(const FrameBuffer& screen) override;
   void ShowFinalScreen(const FrameBuffer& screen) override;
   std::uint32_t TimeOfDaySeed() override;
-  void AtResumePoint() override;
+  void AtResumePoint(ResumePlace place) override;
 
  private:
   struct ResumePoint {
+    ResumePlace Place = ResumePlace::TopOfLoop;
     std::int64_t ClockMs = 0;
     std::int64_t LastPointMs = -1;
     GameState Game;
@@ -131,6 +135,7 @@ class OnlineGame final : public Backend {
   const ResumePoint* ResumeFrom = nullptr;
   std::vector<ResumePoint> Points;
   bool CaughtUp = false;  // in the present once: own keys count from here
+  bool KeyWait = false;
   bool BreakTyped = false;
 
   // Pacing: real time keeps step with game time from this pair on.

@@ -37,9 +37,13 @@ bool StartProgram() {
   return true;
 }
 
-int ContinueProgram() {
-  do {
-    MarkResumePoint();
+int ContinueProgram(ResumePlace from) {
+  // Taken up between two ticks: the rest of that game, then the loop as after any game.
+  if (from == ResumePlace::InGame) RunGame();
+  // The loop's test never fails on the way in: at the start no key has quit, and a resume
+  // point is marked only inside the loop.
+  while (!Quitting()) {
+    MarkResumePoint(ResumePlace::TopOfLoop);
     MainMenu();
     if (!Quitting()) {
       State.LastKey = 0;
@@ -50,7 +54,7 @@ int ContinueProgram() {
     }
     ClearDevice();
     if (UpCase(State.MenuKey) == StartKey) RunGame();
-  } while (!Quitting());
+  }
 
   CloseGraph();
   return QuitExitCode;

@@ -33,6 +33,9 @@ struct PcKey {
 
 // Called on the program's thread. The two waits are the only places the program suspends, so
 // a backend that cannot block (a browser page) suspends inside them.
+// Where a run can be taken up again (services/resume_point.h).
+enum class ResumePlace { TopOfLoop, InGame };
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -49,9 +52,9 @@ class Backend {
   virtual void ShowFinalScreen(const FrameBuffer& screen) = 0;
   // Seed material from the time of day.
   virtual std::uint32_t TimeOfDaySeed() = 0;
-  // The program stands where ContinueProgram takes it up again: a backend that may have to go
-  // back in the run (online play, when a key comes late) saves it here.
-  virtual void AtResumePoint() {}
+  // The program stands where ContinueProgram(place) takes it up again: a backend that may have
+  // to go back in the run (online play, when a key comes late) saves it here.
+  virtual void AtResumePoint(ResumePlace /*place*/) {}
 };
 
 // What a backend delivers; safe from any thread. A key typed while the keyboard holds

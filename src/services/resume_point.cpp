@@ -2,6 +2,6 @@
 
 #include "services/active_backend.h"
 
-void MarkResumePoint() {
-  CurrentBackend().AtResumePoint();
+void MarkResumePoint(ResumePlace place) {
+  CurrentBackend().AtResumePoint(place);
 }

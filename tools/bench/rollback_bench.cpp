@@ -22,6 +22,7 @@ struct Saved {
   GameState Game;
   ServicesSnapshot Services;
   std::int64_t AtMs = 0;
+  ResumePlace Place = ResumePlace::InGame;
   bool Taken = false;
 };
 Saved Point;
@@ -29,8 +30,11 @@ Saved Point;
 class SavingBackend final : public HeadlessBackend {
  public:
   using HeadlessBackend::HeadlessBackend;
-  void AtResumePoint() override {
-    if (!Point.Taken) Point = {State, SaveServices(), NowMs(), true};
+  // The game's first tick: going back plays the game from there.
+  void AtResumePoint(ResumePlace place) override {
+    if (!Point.Taken && place == ResumePlace::InGame) {
+      Point = {State, SaveServices(), NowMs(), place, true};
+    }
   }
 };
 
@@ -42,7 +46,7 @@ int FreshProgram() {
 int ProgramTakenUp() {
   State = Point.Game;
   RestoreServices(Point.Services);
-  return ContinueProgram();
+  return ContinueProgram(Point.Place);
 }
 
 ScriptedKey Typed(std::int64_t atMs, char c) {
