@@ -45,12 +45,13 @@ function browserExecutable() {
 // The site served and a browser launched once for a file's tests and closed after them: the
 // object returned holds them (`site`, `chromium` — the launched browser, Firefox too under
 // ORVAN_BROWSER=firefox — and with `{downloads: true}` the browser's caught `downloads`)
-// while its tests run.
-export function siteAndBrowser({downloads = false} = {}) {
+// while its tests run. `{touch: true}` gives Firefox a touch screen; Chromium emulates one page
+// by page.
+export function siteAndBrowser({downloads = false, touch = false} = {}) {
   const shared = {site: null, chromium: null, downloads: null};
   before(async () => {
     shared.site = await serveSite(siteDir);
-    shared.chromium = await launchBrowser();
+    shared.chromium = await launchBrowser({touch});
     if (downloads) shared.downloads = await catchDownloads(shared.chromium.browser);
   });
   after(async () => {
@@ -91,14 +92,22 @@ export async function serveSite(siteDir) {
   return {url: `http://127.0.0.1:${server.address().port}/`, close};
 }
 
+// Firefox's prefs for a touch screen as its primary pointer: BiDi emulates none.
+const firefoxTouchPrefs = {
+  'dom.maxtouchpoints.testing.value': 5,
+  'dom.w3c_touch_events.enabled': 1,
+  'ui.primaryPointerCapabilities': 1,  // coarse, no hover
+};
+
 // The headless browser, in a profile of its own that is removed afterwards.
-export async function launchBrowser() {
+export async function launchBrowser({touch = false} = {}) {
   const profile = mkdtempSync(join(tmpdir(), `orvan-${browserName}-`));
   const options = {executablePath: browserExecutable(), headless: true,
                    defaultViewport: {width: 1280, height: 1024}};
   let browser;
   if (inFirefox) {
-    browser = await puppeteer.launch({...options, browser: 'firefox', userDataDir: profile});
+    browser = await puppeteer.launch({...options, browser: 'firefox', userDataDir: profile,
+                                      extraPrefsFirefox: touch ? firefoxTouchPrefs : {}});
   } else {
     const args = [
       '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',

@@ -11,17 +11,13 @@ import {join} from 'node:path';
 import {before, test} from 'node:test';
 
 import {
-  canvasRgb, compareRgb, firefoxLacks, headlessExe, replayHeadless, settle, siteAndBrowser,
+  canvasRgb, compareRgb, headlessExe, inFirefox, replayHeadless, settle, siteAndBrowser,
   waitForState,
 } from './page_driver.mjs';
 
 const shotsDir = process.env.ORVAN_SHOTS_DIR;
 
-const shared = siteAndBrowser();
-
-// Firefox's WebDriver BiDi emulates no touch screen: the page sees no touch points and a fine
-// pointer, and shows no touch controls.
-const noTouch = {skip: firefoxLacks('no touch screen emulation in WebDriver BiDi')};
+const shared = siteAndBrowser({touch: true});
 
 const portrait = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const landscape = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
@@ -91,7 +87,7 @@ async function expectWholeScreenBesideControls(page, viewport, what) {
   }
 }
 
-test('on a phone upright, turned and on a tablet, the whole screen shows and no control covers it', noTouch, async () => {
+test('on a phone upright, turned and on a tablet, the whole screen shows and no control covers it', async () => {
   const page = await openTouch(portrait);
   await expectWholeScreenBesideControls(page, portrait, 'phone upright');
   if (shotsDir) await page.screenshot({path: join(shotsDir, 'touch-portrait.png'), captureBeyondViewport: false});
@@ -123,8 +119,9 @@ async function tap(page, code) {
 }
 
 // Fingers put down, moved in small steps and lifted through the protocol's touch events: each
-// finger a path of points; all move together, one step at a time.
-async function slide(session, paths, steps = 8) {
+// finger a path of points; all move together, one step at a time (in Firefox, whose WebDriver
+// BiDi has no such events, each finger's touch handle moves in turn within the step).
+async function slide(page, paths, steps = 8) {
   const at = (path, t) => {
     const span = (path.length - 1) * t;
     const i = Math.min(path.length - 2, Math.floor(span));
@@ -133,13 +130,25 @@ async function slide(session, paths, steps = 8) {
             y: path[i].y + (path[i + 1].y - path[i].y) * f};
   };
   const points = (t) => paths.map((path, id) => ({...at(path, t), id, radiusX: 4, radiusY: 4}));
-  await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: points(0)});
   const total = steps * (Math.max(...paths.map((path) => path.length)) - 1);
+  if (inFirefox) {
+    const fingers = [];
+    for (const {x, y} of points(0)) fingers.push(await page.touchscreen.touchStart(x, y));
+    for (let step = 1; step <= total; ++step) {
+      const now = points(step / total);
+      for (const [i, finger] of fingers.entries()) await finger.move(now[i].x, now[i].y);
+    }
+    for (const finger of fingers) await finger.end();
+    return;
+  }
+  const session = await page.createCDPSession();
+  await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: points(0)});
   for (let step = 1; step <= total; ++step) {
     await session.send('Input.dispatchTouchEvent',
                        {type: 'touchMove', touchPoints: points(step / total)});
   }
   await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  await session.detach();
 }
 
 function keysOf(recording) {
@@ -158,7 +167,7 @@ function inOrder(keys, part) {
 
 const mark = (player, code) => `#touch .pad[data-player="${player}"] span[data-key="${code}"]`;
 
-test('taps start a game of two and two fingers steer it at once; the recording replays headless to the same result', noTouch, async () => {
+test('taps start a game of two and two fingers steer it at once; the recording replays headless to the same result', async () => {
   const page = await openTouch(portrait, 4242);
   await tap(page, 'NumpadAdd');  // two players
   await waitForState(page, 'waiting');
@@ -178,15 +187,13 @@ test('taps start a game of two and two fingers steer it at once; the recording r
 
   // Player 1 slides up, up-right, right; player 2 (whose controls face the other way) at the
   // same time up, up-right, right as it sees them, each finger from mark to mark.
-  const session = await page.createCDPSession();
   const first = [];
   const second = [];
   for (const code of ['Numpad8', 'Numpad9', 'Numpad6']) first.push(await centreOf(page, mark(1, code)));
   for (const code of ['KeyW', 'KeyE', 'KeyD']) second.push(await centreOf(page, mark(2, code)));
   const across = await centreOf(page, '#touch .pad[data-player="2"]');
   assert.ok(second[0].y > across.y, 'player 2\'s up is below its pad\'s middle: turned round');
-  await slide(session, [first, second]);
-  await session.detach();
+  await slide(page, [first, second]);
 
   await waitForState(page, 'waiting', 120000);  // the result waits for Enter
   const recording = await page.evaluate(() => UTF8ToString(_OrvanRecordingText()));
@@ -203,7 +210,7 @@ test('taps start a game of two and two fingers steer it at once; the recording r
   await closeCleanly(page);
 });
 
-test('a key of a keyboard puts the touch controls away and gives their room to the screen; a touch brings them back', noTouch, async () => {
+test('a key of a keyboard puts the touch controls away and gives their room to the screen; a touch brings them back', async () => {
   const page = await openTouch(tablet);
   const before = await touchLayout(page);
   await page.keyboard.press('Shift');
@@ -230,6 +237,15 @@ function keyFile(name, text) {
   return {path, remove: () => rmSync(dir, {recursive: true, force: true})};
 }
 
+// Firefox's touch screen is the whole browser's: there a key of the keyboard first puts the
+// touch controls away, as for a player with a keyboard, and the help has its room.
+async function keyboardOnly(page) {
+  if (!inFirefox) return;
+  await page.keyboard.press('Shift');
+  await page.waitForFunction(() => !OrvanTouch.shown());
+  await settle(page);
+}
+
 async function chooseKeyFile(page, path) {
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load-keys')]);
   await chooser.accept([path]);
@@ -243,6 +259,7 @@ test('own keys from a key file steer as the keys they stand for, last to the nex
   await page.setViewport({width: 1920, height: 1080});  // the help, with its buttons, beside
   await page.goto(`${shared.site.url}?seed=${seed}`);
   await waitForState(page, 'waiting');
+  await keyboardOnly(page);
   const good = keyFile('my-keys.txt', '# mine\nplayer1-up KeyK\nmenu-start KeyG\n');
   const bad = keyFile('bad-keys.txt', 'player1-up KeyJ\nplayer9-up KeyH\n');
   try {
@@ -251,6 +268,7 @@ test('own keys from a key file steer as the keys they stand for, last to the nex
     await page.reload();  // kept in the browser's storage
     await waitForState(page, 'waiting');
     await page.waitForFunction(() => OrvanKeys.loaded() === 'my-keys.txt');
+    await keyboardOnly(page);
 
     await chooseKeyFile(page, bad.path);
     await page.waitForFunction(() => !document.getElementById('message').hidden);
@@ -298,7 +316,7 @@ const padTaps = [
   {degrees: 340, radius: 0.7, key: 54},
 ];
 
-test('a tap on the pad types the heading of its sector, and the middle types nothing', noTouch, async () => {
+test('a tap on the pad types the heading of its sector, and the middle types nothing', async () => {
   const page = await openTouch(portrait, 9);
   await tap(page, 'KeyS');
   await waitForState(page, 'waiting');
