@@ -10,6 +10,7 @@
 
 #include "backends/shared/room_code.h"
 #include "backends/shared/room_connection.h"
+#include "backends/shared/room_place.h"
 #include "backends/shared/time_of_day.h"
 #include "programs/file_recorder.h"
 #include "recording/recording_file.h"
@@ -116,12 +117,6 @@ std::optional<RoomAddress> JoinAddress(const std::string& join, const std::strin
   return address;
 }
 
-std::string TitleOf(const RoomNotice& welcome, const std::string& invite) {
-  if (welcome.Seat == HostSeat) return "pozvanka " + invite;
-  if (welcome.Seat == WatcherSeat) return "divak, mistnost " + welcome.Room;
-  return "hrac " + std::to_string(welcome.Seat) + ", mistnost " + welcome.Room;
-}
-
 }  // namespace
 
 std::string ConfiguredServer(const std::string& path, const std::string& fallback,
@@ -184,7 +179,7 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
 
   WindowRoom room;
   room.Link = session.Link.get();
-  room.Title = TitleOf(welcome, invite);
+  room.Title = RoomPlaceLine(welcome, invite);
   room.Game.Seat = welcome.Seat;
   for (const int seat : welcome.Seats) {
     if (seat != welcome.Seat) room.Game.SeatsPresent.push_back(seat);

@@ -23,9 +23,12 @@ var OrvanPage = (function () {
   let firstFrameMs = null;
   let framesDrawn = 0;
 
+  let roomLine = '';  // a room's line, shown whenever nothing else is said
+
   function say(text) {
-    message.textContent = text;
-    message.hidden = text === '';
+    const shown = text === '' ? roomLine : text;
+    message.textContent = shown;
+    message.hidden = shown === '';
     OrvanLayout.place();
   }
 
@@ -208,7 +211,7 @@ var OrvanPage = (function () {
       return true;
     }
     if (mode === 'replay') return false;
-    if (!message.hidden) say('');
+    if (message.textContent !== roomLine) say('');
     stringToUTF8(code, _OrvanCodeBuffer(), 32);
     const stop = _OrvanKeyDown(modifiers) !== 0;
     const resolve = wakeInput;
@@ -244,6 +247,10 @@ var OrvanPage = (function () {
   };
   return {
     say: say,
+    setRoomLine(line) {
+      roomLine = line;
+      say('');
+    },
     setState: setState,
     typeCode: typeCode,
     NumLockBit: NumLockBit,

@@ -10,6 +10,7 @@
 #include "backends/page/page_backend.h"
 #include "backends/page/page_keys.h"
 #include "backends/page/page_pads.h"
+#include "backends/page/page_peer.h"
 #include "backends/page/page_replay.h"
 #include "backends/page/run_in_page.h"
 #include "input/physical_keys.h"
@@ -44,9 +45,13 @@ bool BrowserKeeps(std::uint16_t usage, KeyModifiers held) {
 
 char CodeName[32];
 
-// What a key reaches: the run in progress, or nothing between runs.
+// What a key reaches: the room's game or the run in progress, or nothing between runs.
 void Type(const ScriptedKey& key) {
-  if (PageBackend* backend = RunningPageBackend()) backend->Typed(key);
+  if (PagePeer* peer = RunningPagePeer()) {
+    peer->KeyTyped(key);
+  } else if (PageBackend* backend = RunningPageBackend()) {
+    backend->Typed(key);
+  }
 }
 
 // Handed to page.js, which copies them before it calls again.

@@ -4,11 +4,16 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "backends/page/page.h"
 #include "backends/page/page_backend.h"
+#include "backends/page/page_peer.h"
 #include "backends/page/page_recorder.h"
+#include "backends/page/page_room.h"
+#include "backends/shared/room_place.h"
 #include "backends/shared/time_of_day.h"
+#include "online/online_game.h"
 #include "services/screen_size.h"
 
 namespace {
@@ -17,6 +22,7 @@ namespace {
 bool Chosen = false;
 bool ReplayChosen = false;
 std::optional<PageReplay> Replay;
+std::optional<RoomRequest> RoomChosen;
 
 // The recording of the live run in progress (or the last one), and of the last run that had keys.
 std::unique_ptr<PageRecorder> Current;
@@ -33,7 +39,76 @@ std::uint32_t LiveSeed() {
   return PackedTimeOfDay();
 }
 
+// As long as the window waits for the server's welcome.
+constexpr std::int64_t WelcomeWaitMicros = 10'000'000;
+
+// The room's final keys, kept until its game has ended: a guest learns the seed a recording's
+// header names only from the host.
+class RoomKeys final : public KeyRecorder {
+ public:
+  void Reached(const ScriptedKey& key) override { Keys.push_back(key); }
+  void Ended(std::int64_t ms) override { EndMs = ms; }
+
+  std::unique_ptr<PageRecorder> Recording(std::uint32_t seed) const {
+    auto recording = std::make_unique<PageRecorder>(seed, ScreenWidth, ScreenHeight);
+    for (const ScriptedKey& key : Keys) recording->Reached(key);
+    recording->Ended(EndMs);
+    return recording;
+  }
+
+ private:
+  std::vector<ScriptedKey> Keys;
+  std::int64_t EndMs = 0;
+};
+
+// The room's game, to its end; false when the page got no place in the room (said in a line).
+bool RunRoom(const RoomRequest& request) {
+  PageSetState("running");
+  PageRoomLink link(request);
+  const std::int64_t giveUp = PageMicros() + WelcomeWaitMicros;
+  while (!link.Welcome() && link.Closed().empty() && PageMicros() < giveUp) {
+    PageRoomWait(giveUp);
+  }
+  if (!link.Welcome()) {
+    const std::string why = link.Closed().empty() ? "server neodpovida" : link.Closed();
+    PageRoomSay(request.Op == RoomOp::Host ? "Mistnost nelze otevrit: " + why
+                                           : "Do mistnosti " + request.Room + " nelze: " + why);
+    return false;
+  }
+  const RoomNotice welcome = *link.Welcome();
+  const std::string invite = PageAddress() + "?room=" + welcome.Room;
+  RoomKeys keys;
+  OnlineOptions options;
+  options.Seat = welcome.Seat;
+  for (const int seat : welcome.Seats) {
+    if (seat != welcome.Seat) options.SeatsPresent.push_back(seat);
+  }
+  if (welcome.Seat == HostSeat) options.Seed = LiveSeed();
+  options.Recorder = &keys;
+  PagePeer peer(link, RoomPlaceLine(welcome, invite),
+                welcome.Seat == HostSeat ? invite : std::string());
+  ResetKeyboard();
+  SetRunningPagePeer(&peer);
+  PageRunStarts(false);
+  OnlineGame game(peer, link, options);
+  peer.Plays(&game);
+  const int code = game.Run();
+  SetRunningPagePeer(nullptr);
+  link.Close();
+  PageRoomLine("", "");
+  if (Current && Current->HasKeys()) Previous = std::move(Current);
+  Current = keys.Recording(game.RoomSeed().value_or(0));
+  PageShowEnded(code, game.NowMicros() / 1000);
+  if (!game.Failure().empty()) PageRoomSay(game.Failure());
+  return true;
+}
+
 }  // namespace
+
+void ChooseRoom(RoomRequest request) {
+  RoomChosen = std::move(request);
+  Choose(false);
+}
 
 void ChooseLiveRun() {
   Choose(false);
@@ -62,6 +137,14 @@ std::string LastRecording() {
 
 void RunInPage(int (*program)()) {
   for (;;) {
+    // A place in a room chosen before the page's first run, or while a run went on.
+    if (auto request = std::exchange(RoomChosen, std::nullopt)) {
+      Chosen = false;
+      if (RunRoom(*request)) {
+        while (!Chosen) PageWaitForRestart();
+      }
+      continue;
+    }
     Chosen = false;
     const bool replaying = ReplayChosen && Replay;
     const std::uint32_t seed = replaying ? Replay->Seed : LiveSeed();

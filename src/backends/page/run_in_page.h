@@ -4,12 +4,16 @@
 #include <string>
 
 #include "backends/page/page_replay.h"
+#include "backends/shared/room_messages.h"
 
 [[noreturn]] void RunInPage(int (*program)());
 
 // What runs next; a run in progress ends at its next wait.
 void ChooseLiveRun();
 void ChooseReplay(PageReplay replay);
+// A place in a room on the server the page came from: hosting, joining or watching. The room's
+// game ends as the program does; then the page plays offline again.
+void ChooseRoom(RoomRequest request);
 // The last recording opened, from its start; false when none was.
 bool ChooseReplayAgain();
 

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <utility>
 
-#include "online/seats.h"
+#include "backends/shared/room_arrivals.h"
 
 RoomLink::RoomLink(std::unique_ptr<RoomConnection> connection)
     : Connection(std::move(connection)) {}
@@ -28,29 +28,15 @@ void RoomLink::WaitAtMost(std::chrono::milliseconds timeout) {
 
 void RoomLink::Take(RoomEvent event) {
   switch (event.What) {
-    case RoomEvent::Kind::Binary: {
-      // [type][sender's seat][rest], the seat stamped by the server.
-      if (event.Bytes.size() < 2) return;
-      std::vector<std::uint8_t> bytes;
-      bytes.push_back(static_cast<std::uint8_t>(event.Bytes[0]));
-      bytes.insert(bytes.end(), event.Bytes.begin() + 2, event.Bytes.end());
-      Waiting.push_back(
-          {Arrival::Kind::Message, static_cast<std::uint8_t>(event.Bytes[1]), std::move(bytes)});
+    case RoomEvent::Kind::Binary:
+      if (auto arrival = StampedArrival(event.Bytes)) Waiting.push_back(std::move(*arrival));
       break;
-    }
     case RoomEvent::Kind::Notice:
-      if (event.Notice.Op == NoticeOp::Arrived) {
-        Waiting.push_back({Arrival::Kind::SeatArrived, event.Notice.Seat, {}});
-      } else if (event.Notice.Op == NoticeOp::Left) {
-        Waiting.push_back({Arrival::Kind::SeatLeft, event.Notice.Seat, {}});
-      }
+      if (auto arrival = NoticeArrival(event.Notice)) Waiting.push_back(std::move(*arrival));
       break;
     case RoomEvent::Kind::Closed:
-      // The server is gone: every other seat with it.
       if (ClosedWhy.empty()) ClosedWhy = event.Bytes.empty() ? "connection closed" : event.Bytes;
-      for (int seat = 1; seat <= MaxSeats; ++seat) {
-        Waiting.push_back({Arrival::Kind::SeatLeft, seat, {}});
-      }
+      for (Arrival& arrival : ClosedArrivals()) Waiting.push_back(std::move(arrival));
       break;
   }
 }

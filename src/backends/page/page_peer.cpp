@@ -1,0 +1,59 @@
+#include "backends/page/page_peer.h"
+
+#include <utility>
+
+#include "backends/page/page.h"
+#include "services/screen_size.h"
+
+namespace {
+
+PagePeer* Running = nullptr;
+
+}  // namespace
+
+PagePeer::PagePeer(PageRoomLink& link, std::string place, std::string invite)
+    : Link(link), Place(std::move(place)), Invite(std::move(invite)) {
+  PageRoomLine(Place, Invite);
+}
+
+bool PagePeer::OpenScreen(int& width, int& height) {
+  width = ScreenWidth;
+  height = ScreenHeight;
+  return true;
+}
+
+std::int64_t PagePeer::RealMicros() {
+  return PageMicros();
+}
+
+void PagePeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
+  PageSetState(Game != nullptr && Game->WaitingForKey() ? "waiting" : "running");
+  Show(screen);
+  // Suspends at least once: the game asks again when its time has not come, and the browser
+  // must get its turn for the room's frames to come in.
+  if (Keys.empty() && !Link.Arrived()) PageRoomWait(untilMicros);
+}
+
+std::vector<PeerDevice::Typed> PagePeer::TakeTyped() {
+  std::vector<Typed> typed;
+  for (const ScriptedKey& key : Keys) typed.push_back(Typed::Of(key));
+  Keys.clear();
+  return typed;
+}
+
+void PagePeer::Say(const std::string& line) {
+  PageRoomLine(line.empty() ? Place : Place + " - " + line, Invite);
+}
+
+void PagePeer::Show(const FrameBuffer& screen) {
+  if (!Shown.Take(screen)) return;
+  for (const ChangedArea& area : Image.Update(Shown.Screen())) PageShowArea(Image.Rgba(), area);
+}
+
+PagePeer* RunningPagePeer() {
+  return Running;
+}
+
+void SetRunningPagePeer(PagePeer* peer) {
+  Running = peer;
+}

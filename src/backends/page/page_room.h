@@ -1,0 +1,58 @@
+#pragma once
+// The page's place in a room on the server the page came from: the browser's WebSocket
+// (page_room.js) only moves frames, and this side reads them with the code every member shares.
+// Every message sent arrives, in order: the server's relay.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backends/shared/room_messages.h"
+#include "online/peer_link.h"
+
+class PageRoomLink final : public PeerLink {
+ public:
+  // Opens the socket; the request goes once it is open. One link at a time.
+  explicit PageRoomLink(const RoomRequest& request);
+  ~PageRoomLink() override;
+  PageRoomLink(const PageRoomLink&) = delete;
+  PageRoomLink& operator=(const PageRoomLink&) = delete;
+
+  void Send(std::span<const std::uint8_t> bytes) override;
+  std::vector<Arrival> Receive() override;
+  bool Reliable() const override { return true; }
+
+  // True when something arrived that Receive has not handed over yet.
+  bool Arrived() const { return !Waiting.empty(); }
+  // The server's welcome, once it came.
+  const std::optional<RoomNotice>& Welcome() const { return Welcomed; }
+  // Why the room refused or the connection closed, once it has; empty until then.
+  const std::string& Closed() const { return ClosedWhy; }
+  // Leaves the room; any number of times.
+  void Close();
+
+  // From page_room.js: a text frame, a binary frame, the socket closed (with its reason).
+  void TakeText(std::string_view text);
+  void TakeBinary(std::string_view bytes);
+  void TakeClosed(std::string_view why);
+
+ private:
+  std::optional<RoomNotice> Welcomed;
+  std::deque<Arrival> Waiting;
+  std::string ClosedWhy;
+  bool Open = true;
+};
+
+// Suspends until real time `untilMicros` (never, for -1) or earlier, once a key is typed or a
+// frame of the room's arrives.
+void PageRoomWait(std::int64_t untilMicros);
+// The page's own address without its query, as an invite link starts: http://HOST:PORT/.
+std::string PageAddress();
+// The room's line beside the screen (its place, then anything said); empty clears it. With an
+// invite link, the page offers to copy it.
+void PageRoomLine(const std::string& line, const std::string& invite);
+// One line under the screen, once (a refusal).
+void PageRoomSay(const std::string& line);

@@ -1,0 +1,8 @@
+#pragma once
+// The line that says a machine's place in a room, the same in the window's title and on the
+// page: the host's invite link, a guest's seat or a watcher's place, and the room.
+#include <string>
+
+#include "backends/shared/room_messages.h"
+
+std::string RoomPlaceLine(const RoomNotice& welcome, const std::string& invite);
