@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The .deb installed on this machine as an administrator installs it: the rooms' unit valid,
 # hardened and off; the installed orvan-server serving the installed page by default (gzipped
-# where asked) and holding a room the installed orvan-headless hosts; then purged, leaving none
-# of its files nor an enabling link behind. Every wait is bounded.
+# where asked) and holding a room the installed orvan-headless hosts, traced meanwhile to find
+# it within the unit's fences (system calls, socket families, nothing opened for writing); then
+# purged, leaving none of its files nor an enabling link behind. Every wait is bounded.
 # Usage: installed_server.sh DEB   (as root, or with sudo; refuses if orvan is installed already)
 set -euo pipefail
 readonly deb=$(realpath "$1") unit=orvan-server.service
 readonly unit_file=/usr/lib/systemd/system/$unit wants=/etc/systemd/system/multi-user.target.wants
 readonly site=/usr/share/games/orvan/site games=/usr/games
 work=$(mktemp -d)
-server_pid=""
+server_pid="" tracer_pid=""
 enabled_here=0
 as_root=(env DEBIAN_FRONTEND=noninteractive)
 [ "$(id -u)" -eq 0 ] || as_root=(sudo "${as_root[@]}")
@@ -17,6 +18,7 @@ installed() { dpkg-query -W -f='${Status}' orvan 2>/dev/null | grep -q "install 
 
 cleanup() {
   [ -z "$server_pid" ] || kill -KILL "$server_pid" 2>/dev/null || true
+  [ -z "$tracer_pid" ] || kill -KILL "$tracer_pid" 2>/dev/null || true
   ((!enabled_here)) || "${as_root[@]}" rm -f "$wants/$unit"
   installed && "${as_root[@]}" apt-get purge -y -qq orvan >/dev/null 2>&1
   rm -rf "$work"
@@ -87,10 +89,13 @@ status=0
 [[ $status == 2 && $(wc -l <"$work/refused.err") == 1 && ! -s $work/refused.out ]] ||
   fail "orvan-server --port 65536: exit $status"
 
-# The installed server on a free port, its page the default one.
-"$games/orvan-server" --port 0 >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
+# The installed server on a free port, its page the default one, every system call it makes
+# written down (the trace's lines start with the caller's process id).
+strace -f -qq -o "$work/server.trace" "$games/orvan-server" --port 0 >"$work/server.out" \
+  2>"$work/server.err" &
+tracer_pid=$!
 url=$(first_line "$work/server.out") || fail "the installed server gave no address"
+server_pid=$(first_line "$work/server.trace" | cut -d ' ' -f 1) || fail "no trace of the server"
 [[ $url =~ ^http://127\.0\.0\.1:[0-9]+/$ ]] || fail "the server's address '$url'"
 grep -q " from $site\$" "$work/server.err" || fail "the server does not serve $site by default"
 
@@ -132,9 +137,42 @@ invite=$(head -n 1 "$work/host.out")
   fail "the room's recording replays otherwise"
 kill -TERM "$server_pid"
 status=0
-wait "$server_pid" || status=$?
-server_pid=""
+wait "$tracer_pid" || status=$?  # the tracer ends with the server's own status
+server_pid="" tracer_pid="" tracer_pid=""
 [[ $status == 0 ]] || fail "the server stopped by SIGTERM: exit $status"
+
+# What the server did, page and room alike, as the unit would let it under systemd: only calls of
+# its SystemCallFilter set (as systemd itself expands it), sockets of its RestrictAddressFamilies,
+# and nothing opened for writing (ProtectSystem=strict).
+declare -A allowed=() expanded=()
+expand_filter() {
+  local name
+  expanded[$1]=1
+  while read -r name; do
+    if [[ $name != @* ]]; then
+      allowed[$name]=1
+    elif [[ ! -v expanded[$name] ]]; then
+      expand_filter "$name"
+    fi
+  done < <(systemd-analyze syscall-filter "$1" | tail -n +2 | grep -v '^ *#' | awk 'NF { print $1 }')
+}
+read -ra filter <<<"${found[Service.SystemCallFilter]}"
+for name in "${filter[@]}"; do
+  if [[ $name == @* ]]; then expand_filter "$name"; else allowed[$name]=1; fi
+done
+((${#allowed[@]} > 100)) || fail "systemd-analyze expands ${found[Service.SystemCallFilter]} to ${#allowed[@]} calls"
+calls=$(sed -E 's/^[0-9]+ +//' "$work/server.trace" | sed -nE 's/^([a-z0-9_]+)\(.*/\1/p' | sort -u)
+[[ $calls == *accept* && $calls == *openat* ]] || fail "the trace holds no accept or openat: $calls"
+for call in $calls; do
+  [[ -v allowed[$call] ]] || fail "the server calls $call, outside ${found[Service.SystemCallFilter]}"
+done
+families=$(grep -oE 'socket\(AF_[A-Z0-9]+' "$work/server.trace" | cut -d '(' -f 2 | sort -u)
+for family in $families; do
+  [[ " ${found[Service.RestrictAddressFamilies]} " == *" $family "* ]] ||
+    fail "the server opens an $family socket"
+done
+writes=$(grep -E 'open(at)?\(.*O_(WRONLY|RDWR|CREAT)' "$work/server.trace" || true)
+[[ -z $writes ]] || fail "the server opens for writing: $writes"
 
 # Enabled by the administrator, then removed: the setting stays, like any other; purged, it goes,
 # and so does every file the package brought.
