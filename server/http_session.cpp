@@ -96,7 +96,7 @@ void HttpSession::OnRequest(Request request) {
   if (beast::websocket::is_upgrade(request)) {
     if (path != RoomsPath) return Send(Plain(request, http::status::not_found, "not found"));
     if (!SameOrigin(request)) return Send(Plain(request, http::status::forbidden, "forbidden"));
-    std::make_shared<RoomSession>(std::move(stream_), state_, address_)->Run(request);
+    std::make_shared<RoomSession>(stream_.release_socket(), state_, address_)->Run(request);
     return;
   }
   if (path == RoomsPath) {

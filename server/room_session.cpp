@@ -1,7 +1,6 @@
 #include "room_session.h"
 
 #include <boost/asio/buffer.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
 #include <utility>
 
 #include "server_limits.h"
@@ -9,8 +8,9 @@
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-RoomSession::RoomSession(beast::tcp_stream stream, ServerState& state, std::string address)
-    : socket_(std::move(stream)),
+RoomSession::RoomSession(boost::asio::ip::tcp::socket socket, ServerState& state,
+                         std::string address)
+    : socket_(std::move(socket)),
       state_(state),
       counted_(state),
       address_(std::move(address)),
@@ -21,8 +21,8 @@ RoomSession::RoomSession(beast::tcp_stream stream, ServerState& state, std::stri
 RoomSession::~RoomSession() = default;
 
 void RoomSession::Run(const beast::http::request<beast::http::empty_body>& request) {
-  // The WebSocket keeps its own time from here: pings while idle, a close when unanswered.
-  beast::get_lowest_layer(socket_).expires_never();
+  // The WebSocket keeps its own time: pings while idle, a close when unanswered.
+  socket_.next_layer().KeepAlive(weak_from_this());
   socket_.set_option(websocket::stream_base::timeout{limits::Handshake, limits::Idle, true});
   socket_.read_message_max(MaxPeerMessageBytes);
   firstMessage_.expires_after(limits::Handshake);
@@ -58,7 +58,8 @@ void RoomSession::OnMessage() {
     Abort();
     return;
   }
-  std::string message = beast::buffers_to_string(buffer_.data());
+  // A flat buffer holds the message in one piece.
+  std::string_view message(static_cast<const char*>(buffer_.data().data()), buffer_.size());
   bool text = socket_.got_text();
   if (!asked_) {
     if (text) {
@@ -109,46 +110,25 @@ bool RoomSession::WithinRate() {
   return ++rateCount_ <= limits::MessagesPerSecond;
 }
 
+// The message is framed and kept by the stream at once, so it leaves in this turn's write.
 void RoomSession::Deliver(SharedBytes message, bool binary) {
   if (closing_) return;
-  queuedBytes_ += message->size();
-  if (queuedBytes_ > limits::QueuedBytes) {
+  if (socket_.next_layer().Pending() + message->size() > limits::QueuedBytes) {
     Abort();
     return;
   }
-  queue_.emplace_back(std::move(message), binary);
-  if (!writing_) Write();
+  socket_.binary(binary);
+  beast::error_code error;
+  socket_.write(boost::asio::buffer(*message), error);
+  if (error) Abort();
 }
 
-void RoomSession::Write() {
-  if (queue_.empty()) {
-    if (closing_ && !closeSent_) {
-      closeSent_ = true;
-      socket_.async_close(closeCode_, [self = shared_from_this()](beast::error_code) {});
-    }
-    return;
-  }
-  writing_ = true;
-  socket_.binary(queue_.front().second);
-  socket_.async_write(boost::asio::buffer(*queue_.front().first),
-                      [self = shared_from_this()](beast::error_code error, std::size_t) {
-                        self->writing_ = false;
-                        if (error) {
-                          self->Abort();
-                          return;
-                        }
-                        self->queuedBytes_ -= self->queue_.front().first->size();
-                        self->queue_.pop_front();
-                        self->Write();
-                      });
-}
-
+// What was written before the close goes out before it.
 void RoomSession::Close(websocket::close_code code) {
   if (closing_) return;
   closing_ = true;
-  closeCode_ = code;
   state_.Open.Leave(*this, seating_);
-  if (!writing_) Write();
+  socket_.async_close(code, [self = shared_from_this()](beast::error_code) {});
 }
 
 // Leaves the room only when the pending read ends: an abort may come from within a room's loop
@@ -156,5 +136,5 @@ void RoomSession::Close(websocket::close_code code) {
 void RoomSession::Abort() {
   closing_ = true;
   beast::error_code ignored;
-  beast::get_lowest_layer(socket_).socket().close(ignored);
+  beast::get_lowest_layer(socket_).close(ignored);
 }

@@ -1,23 +1,24 @@
 #pragma once
 // One member's WebSocket: its first message asks for a seat, then its binary messages are
-// relayed; what the room sends it waits in a queue of its own, so a slow member slows no other.
+// relayed; what the room sends it waits in its stream's buffer of its own, so a slow member slows
+// no other.
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <string>
 
+#include "batched_stream.h"
 #include "rooms.h"
 #include "server_state.h"
 
 class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomSession> {
  public:
-  RoomSession(boost::beast::tcp_stream stream, ServerState& state, std::string address);
+  RoomSession(boost::asio::ip::tcp::socket socket, ServerState& state, std::string address);
   ~RoomSession() override;
 
   // Accepts the upgrade `request` and reads from then on.
@@ -33,23 +34,17 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
   void Refuse(std::string_view reason);
   // Counts a message against the rate; false when the member sends too fast.
   bool WithinRate();
-  void Write();
   void Close(boost::beast::websocket::close_code code);
   void Abort();
 
-  boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
+  boost::beast::websocket::stream<BatchedStream> socket_;
   ServerState& state_;
   ConnectionCount counted_;
   std::string address_;
   boost::beast::flat_buffer buffer_;
   Seating seating_;
   bool asked_ = false;    // the first message came
-  bool closing_ = false;  // no more messages go out but those queued
-  bool writing_ = false;
-  bool closeSent_ = false;
-  boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
-  std::deque<std::pair<SharedBytes, bool>> queue_;
-  std::size_t queuedBytes_ = 0;
+  bool closing_ = false;  // no more messages go out but those written
   std::chrono::steady_clock::time_point rateWindow_;
   int rateCount_ = 0;
   boost::asio::steady_timer firstMessage_;

@@ -1,13 +1,18 @@
 // orvan-server-bench: rooms of three members on one orvan-server, each member relaying one
 // message a tick (33 a second) to the other two, as an online game at the default speed does.
 //
-//   orvan-server-bench [--quick] [--rooms N] [--seconds S]
+//   orvan-server-bench [--quick] [--rooms N] [--seconds S] [--sleeping-clients]
 //
 // Starts orvan-server on a free port, seats every room's three members, lets them play for S
 // seconds (default 1,000 rooms for 10 s; --quick: 100 rooms for 2 s) and prints the messages a
 // second in and out, the server's CPU (share of one core, its one thread), its memory per room
-// and the relay's latency from send to receipt (median, 99th percentile, maximum). Report-only:
+// and the relay's latency from send to receipt (median, 99th percentile, maximum). The server
+// runs on one CPU of its own and the clients on the others, so its CPU is its own. Where there are
+// CPUs enough the clients' threads poll rather than sleep: on loopback the server's write also
+// wakes the receiver's thread, a cost that across a network falls on the receiver's machine, not
+// the server's (--sleeping-clients measures with it). Report-only:
 // no verdict; the figures depend on the machine and on the load beside it.
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -48,6 +53,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds Tick{30};
 constexpr int ClientThreads = 4;
+// The clients poll only where this many CPUs are left to them: polling takes a CPU a thread.
+constexpr int PollingCpus = 2 * ClientThreads;
 constexpr auto SeatingWait = std::chrono::seconds(120);
 // Latencies kept per member: the first this many messages it receives.
 constexpr std::size_t LatencySamplesPerMember = 2000;
@@ -164,6 +171,34 @@ class Member : public std::enable_shared_from_this<Member> {
   bool writing_ = false;
 };
 
+// Puts the server's threads on the last CPU this process may use and keeps the benchmark's own
+// threads off it, so the clients' cost is not counted as the server's; the CPU it took, or -1
+// when there is only one.
+int PinServer(pid_t server) {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return -1;
+  int last = -1;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) last = cpu;
+  }
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(last, &one);
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(server) + "/task", error)) {
+    sched_setaffinity(std::atoi(task.path().filename().c_str()), sizeof one, &one);
+  }
+  CPU_CLR(last, &allowed);
+  sched_setaffinity(0, sizeof allowed, &allowed);
+  return last;
+}
+
+int CpusLeft() {
+  cpu_set_t allowed;
+  return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+}
+
 // CPU seconds the process has used so far, from /proc.
 double CpuSeconds(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -204,6 +239,7 @@ bool ReadNumber(std::string_view text, int& value) {
 
 int main(int argc, char** argv) {
   int rooms = 1000, seconds = 10;
+  bool sleeping = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (argument == "--quick") {
@@ -213,8 +249,12 @@ int main(int argc, char** argv) {
       ++i;
     } else if (argument == "--seconds" && i + 1 < argc && ReadNumber(argv[i + 1], seconds)) {
       ++i;
+    } else if (argument == "--sleeping-clients") {
+      sleeping = true;
     } else {
-      std::fprintf(stderr, "usage: orvan-server-bench [--quick] [--rooms N] [--seconds S]\n");
+      std::fprintf(stderr,
+                   "usage: orvan-server-bench [--quick] [--rooms N] [--seconds S] "
+                   "[--sleeping-clients]\n");
       return 2;
     }
   }
@@ -232,6 +272,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   long idleKiB = ResidentKiB(server.Pid());
+  int serverCpu = PinServer(server.Pid());
+  bool polling = !sleeping && CpusLeft() >= PollingCpus;
 
   Figures figures;
   std::vector<std::unique_ptr<asio::io_context>> ios;
@@ -257,7 +299,13 @@ int main(int argc, char** argv) {
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
   for (auto& io : ios) {
     work.emplace_back(io->get_executor());
-    threads.emplace_back([&io] { io->run(); });
+    threads.emplace_back([&io, polling] {
+      if (!polling) {
+        io->run();
+        return;
+      }
+      while (!io->stopped()) io->poll();
+    });
   }
   auto seatingEnd = Clock::now() + SeatingWait;
   while (figures.Seated < count && figures.Failed == 0 && Clock::now() < seatingEnd) {
@@ -292,8 +340,11 @@ int main(int argc, char** argv) {
   std::printf(
       "server bench: %d rooms of 3, %.1f s: %.0f messages/s in, %.0f out; server CPU %.1f%% of "
       "one core; memory %.1f KiB a room; relay latency median %.2f ms, p99 %.2f ms, max %.2f "
-      "ms\n",
+      "ms; server on %s, clients %s\n",
       rooms, elapsed, figures.Sent / elapsed, figures.Received / elapsed, 100 * cpu / elapsed,
-      static_cast<double>(seatedKiB - idleKiB) / rooms, median, p99, most);
+      static_cast<double>(seatedKiB - idleKiB) / rooms, median, p99, most,
+      serverCpu < 0 ? "the only CPU, beside the clients"
+                    : ("CPU " + std::to_string(serverCpu) + ", the clients on the others").c_str(),
+      polling ? "polling" : "sleeping");
   return 0;
 }

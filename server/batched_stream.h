@@ -1,0 +1,115 @@
+#pragma once
+// The stream under a member's WebSocket. Reads go straight to the socket. What the WebSocket
+// writes (its frames, as Beast makes them) is kept and sent once the handlers ready now have run,
+// all of it in one system call: a member sent several messages at once costs one write, and what
+// comes while a write is under way goes with the next. A write into it never waits, so the
+// WebSocket's own writes (pongs, pings, the close) take their turn among the messages in order.
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/bind_handler.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/role.hpp>
+#include <boost/beast/websocket/teardown.hpp>
+#include <boost/system/system_error.hpp>
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+class BatchedStream {
+ public:
+  using Socket = boost::asio::ip::tcp::socket;
+  using executor_type = Socket::executor_type;
+  using next_layer_type = Socket;
+
+  explicit BatchedStream(Socket socket);
+
+  executor_type get_executor() { return socket_.get_executor(); }
+  Socket& next_layer() { return socket_; }
+  // What the stream lives in, kept alive while a write of it is under way.
+  void KeepAlive(std::weak_ptr<void> owner) { owner_ = std::move(owner); }
+  // Bytes written to the stream and not yet taken by the socket.
+  std::size_t Pending() const { return kept_.size() + sending_.size(); }
+
+  template <class Buffers>
+  std::size_t read_some(const Buffers& buffers, boost::system::error_code& error) {
+    return socket_.read_some(buffers, error);
+  }
+  template <class Buffers>
+  std::size_t read_some(const Buffers& buffers) {
+    return socket_.read_some(buffers);
+  }
+  template <class Buffers, class Handler>
+  auto async_read_some(const Buffers& buffers, Handler&& handler) {
+    return socket_.async_read_some(buffers, std::forward<Handler>(handler));
+  }
+
+  template <class Buffers>
+  std::size_t write_some(const Buffers& buffers, boost::system::error_code& error) {
+    error = failed_;
+    return error ? 0 : Keep(buffers);
+  }
+  template <class Buffers>
+  std::size_t write_some(const Buffers& buffers) {
+    boost::system::error_code error;
+    std::size_t kept = write_some(buffers, error);
+    if (error) throw boost::system::system_error(error);
+    return kept;
+  }
+  template <class Buffers, class Handler>
+  auto async_write_some(const Buffers& buffers, Handler&& handler) {
+    return boost::asio::async_initiate<Handler, void(boost::system::error_code, std::size_t)>(
+        [this](auto done, const Buffers& buffers) {
+          boost::system::error_code error;
+          std::size_t kept = write_some(buffers, error);
+          boost::asio::post(get_executor(),
+                            boost::beast::bind_front_handler(std::move(done), error, kept));
+        },
+        handler, buffers);
+  }
+
+  // Calls `done` once everything written so far has been taken by the socket, or its writing
+  // failed.
+  template <class Handler>
+  void AsyncDrain(Handler&& done) {
+    if (Pending() == 0 || failed_) {
+      boost::asio::post(get_executor(), std::forward<Handler>(done));
+      return;
+    }
+    drained_.expires_at(boost::asio::steady_timer::time_point::max());
+    drained_.async_wait(
+        [done = std::forward<Handler>(done)](boost::system::error_code) mutable { done(); });
+  }
+
+ private:
+  template <class Buffers>
+  std::size_t Keep(const Buffers& buffers) {
+    std::size_t size = boost::asio::buffer_size(buffers);
+    kept_.commit(boost::asio::buffer_copy(kept_.prepare(size), buffers));
+    Schedule();
+    return size;
+  }
+  void Schedule();
+  // Writes what is kept, unless a write is under way (which then writes it after itself).
+  void Flush();
+
+  Socket socket_;
+  boost::beast::flat_buffer kept_;     // written, waiting for the next write
+  boost::beast::flat_buffer sending_;  // in the write under way
+  bool scheduled_ = false;
+  boost::system::error_code failed_;
+  std::weak_ptr<void> owner_;
+  boost::asio::steady_timer drained_;  // never expires; cancelled when all is sent
+};
+
+// The WebSocket's end: what was written goes out first, then the socket's own teardown. (Only
+// the asynchronous one: the server never closes a WebSocket by waiting on it.)
+template <class Handler>
+void async_teardown(boost::beast::role_type role, BatchedStream& stream, Handler&& handler) {
+  stream.AsyncDrain([role, &stream, handler = std::forward<Handler>(handler)]() mutable {
+    using boost::beast::websocket::async_teardown;
+    async_teardown(role, stream.next_layer(), std::move(handler));
+  });
+}
