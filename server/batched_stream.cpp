@@ -13,11 +13,18 @@ void BatchedStream::Schedule() {
   boost::asio::post(get_executor(), [this, owner = owner_.lock()] { Flush(); });
 }
 
+// Only when waited on: a cancel costs the reactor's lock, and most writes have no waiter.
+void BatchedStream::Drained() {
+  if (!draining_) return;
+  draining_ = false;
+  drained_.cancel();
+}
+
 void BatchedStream::Flush() {
   scheduled_ = false;
   if (sending_.size() != 0 || failed_) return;
   if (kept_.size() == 0) {
-    drained_.cancel();
+    Drained();
     return;
   }
   using std::swap;
@@ -32,7 +39,7 @@ void BatchedStream::Flush() {
           kept_.clear();
           boost::system::error_code ignored;
           socket_.close(ignored);
-          drained_.cancel();
+          Drained();
           return;
         }
         Flush();

@@ -78,6 +78,7 @@ class BatchedStream {
       boost::asio::post(get_executor(), std::forward<Handler>(done));
       return;
     }
+    draining_ = true;
     drained_.expires_at(boost::asio::steady_timer::time_point::max());
     drained_.async_wait(
         [done = std::forward<Handler>(done)](boost::system::error_code) mutable { done(); });
@@ -92,6 +93,8 @@ class BatchedStream {
     return size;
   }
   void Schedule();
+  // Tells the drain's waiter, if there is one.
+  void Drained();
   // Writes what is kept, unless a write is under way (which then writes it after itself).
   void Flush();
 
@@ -99,6 +102,7 @@ class BatchedStream {
   boost::beast::flat_buffer kept_;     // written, waiting for the next write
   boost::beast::flat_buffer sending_;  // in the write under way
   bool scheduled_ = false;
+  bool draining_ = false;  // someone waits on drained_
   boost::system::error_code failed_;
   std::weak_ptr<void> owner_;
   boost::asio::steady_timer drained_;  // never expires; cancelled when all is sent
