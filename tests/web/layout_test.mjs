@@ -1,4 +1,4 @@
-// The page around the screen in headless Chromium: where the screen goes at any size and pixel
+// The page around the screen in a headless browser: where the screen goes at any size and pixel
 // density, the line under it, the help beside or over it in both languages, the page's own keys
 // kept from the game and the browser, the icons and the names a screen reader reads.
 import assert from 'node:assert/strict';

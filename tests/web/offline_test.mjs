@@ -1,4 +1,4 @@
-// The page's service worker in headless Chromium: after one visit the page opens and plays a
+// The page's service worker in a headless browser: after one visit the page opens and plays a
 // seeded game with the network gone, equal to the headless run; a new build replaces the old
 // one on reload, while a tab still on the old build keeps playing.
 import assert from 'node:assert/strict';

@@ -1,4 +1,4 @@
-// Game pads in headless Chromium, which has no pad of its own: navigator.getGamepads is replaced
+// Game pads in a headless browser, which has no pad of its own: navigator.getGamepads is replaced
 // before the page loads and a plain Event('gamepadconnected') carries each fake pad. Two pads
 // set the menu, start a seeded game, steer it and leave its result; the menu equals the headless
 // runner's for the keys the pads stand for, and the game's recording replays headless to the

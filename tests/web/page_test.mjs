@@ -1,4 +1,4 @@
-// The page in headless Chromium against the headless runner: the same seed and keys give the
+// The page in a headless browser against the headless runner: the same seed and keys give the
 // same screen, pixel for pixel, in the menu, after a game and after Ctrl-Break.
 import assert from 'node:assert/strict';
 import {after, test} from 'node:test';

@@ -1,4 +1,4 @@
-// Recordings in the page, in headless Chromium against the headless runner: a game played in
+// Recordings in the page, in a headless browser against the headless runner: a game played in
 // the page and downloaded replays headless to the same screen; a recording the window made,
 // opened in the page from a file, a drop or a link, replays to the runner's screen at every
 // speed, held still and started again; hostile recordings and links are refused in one line

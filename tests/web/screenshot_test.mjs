@@ -1,4 +1,4 @@
-// The page's screenshot key in headless Chromium: Print Screen downloads the screen as a PNG of
+// The page's screenshot key in a headless browser: Print Screen downloads the screen as a PNG of
 // 640 x 480, one image pixel per game pixel, equal to the headless runner's screen, and never
 // reaches the game's keyboard: a run with screenshots between its keys ends as without them.
 import assert from 'node:assert/strict';

@@ -1,4 +1,4 @@
-// Touch controls in headless Chromium on an emulated phone (390 x 844 and 844 x 390 at density
+// Touch controls in a headless browser on an emulated phone (390 x 844 and 844 x 390 at density
 // 3) and tablet (1024 x 768): the whole screen shown beside controls that never cover it, a game
 // started by taps on the menu's keys and steered by two sliding fingers at once, whose recording
 // replays headless to the very screen the page shows at its result. With ORVAN_SHOTS_DIR set,
