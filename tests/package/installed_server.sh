@@ -48,13 +48,20 @@ version=$(dpkg-deb --field "$deb" Version)
 verify=$(systemd-analyze verify "$unit_file" 2>&1) || fail "systemd-analyze verify: $verify"
 [[ -z $verify ]] || fail "systemd-analyze verify: $verify"
 # Each setting the unit must have, as docs/online.md draws the service: no privileges, no
-# writable folder, nothing but IP sockets, started by nothing but multi-user once enabled.
+# writable folder, nothing but IP sockets, no reach into the kernel, the clock or other
+# processes, started by nothing but multi-user once enabled.
 declare -A wanted=(
   [Service.DynamicUser]=yes [Service.NoNewPrivileges]=yes [Service.ProtectSystem]=strict
   [Service.ProtectHome]=yes [Service.PrivateTmp]=yes [Service.PrivateDevices]=yes
   [Service.CapabilityBoundingSet]="" [Service.RestrictAddressFamilies]="AF_INET AF_INET6"
   [Service.SystemCallFilter]=@system-service [Service.Restart]=on-failure
   [Install.WantedBy]=multi-user.target [Unit.Documentation]="man:orvan-server(6)"
+  [Service.SystemCallArchitectures]=native [Service.MemoryDenyWriteExecute]=yes
+  [Service.LockPersonality]=yes [Service.RestrictNamespaces]=yes [Service.RestrictRealtime]=yes
+  [Service.ProtectClock]=yes [Service.ProtectHostname]=yes [Service.ProtectKernelLogs]=yes
+  [Service.ProtectKernelModules]=yes [Service.ProtectKernelTunables]=yes
+  [Service.ProtectControlGroups]=yes [Service.ProtectProc]=invisible [Service.ProcSubset]=pid
+  [Service.UMask]=0077
 )
 declare -A found=()
 section=""
