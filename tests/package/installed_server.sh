@@ -6,7 +6,8 @@
 # purged, leaving none of its files nor an enabling link behind. Every wait is bounded.
 # Usage: installed_server.sh DEB   (as root, or with sudo; refuses if orvan is installed already)
 set -euo pipefail
-readonly deb=$(realpath "$1") unit=orvan-server.service
+deb=$(realpath "$1")
+readonly deb unit=orvan-server.service
 readonly unit_file=/usr/lib/systemd/system/$unit wants=/etc/systemd/system/multi-user.target.wants
 readonly site=/usr/share/games/orvan/site games=/usr/games
 work=$(mktemp -d)
