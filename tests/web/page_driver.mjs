@@ -313,10 +313,12 @@ export async function catchDownloads(browser, timeout = 30000) {
       while (finished.length <= taken) {
         const left = deadline - Date.now();
         if (left <= 0) throw new Error(`no download finished in ${timeout} ms`);
+        let timer;
         await new Promise((woken) => {
           wake = woken;
-          setTimeout(woken, left);
+          timer = setTimeout(woken, left);
         });
+        clearTimeout(timer);  // a timer left behind would hold the test file open
       }
       return finished[taken++];
     },
