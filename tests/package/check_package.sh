@@ -73,11 +73,13 @@ for file in index.html orvan.js orvan.wasm service-worker.js orvan.webmanifest; 
   [[ -s $site/$file ]] || fail "the page's $file is not in the package"
   zcat "$site/$file.gz" 2>/dev/null | cmp -s - "$site/$file" || fail "$file.gz is not $file gzipped"
 done
-grep -q '<script[^>]* src="orvan.js"' "$site/index.html" || fail "the page's index.html loads no orvan.js"
+grep -q '<script[^>]* src="orvan.js"' "$site/index.html" ||
+  fail "the page's index.html loads no orvan.js"
 unit="$root/usr/lib/systemd/system/orvan-server.service"
 [[ -s $unit ]] || fail "no systemd unit orvan-server.service"
 # Nothing may turn it on by itself: no maintainer script enables or starts a unit.
-dpkg-deb --ctrl-tarfile "$deb" | tar -xO | grep -E 'systemctl +(enable|start)|deb-systemd-(helper +enable|invoke +start)' &&
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO |
+  grep -E 'systemctl +(enable|start)|deb-systemd-(helper +enable|invoke +start)' &&
   fail "a maintainer script enables or starts the server"
 
 # The packaged runner answers its own command line, and replays every golden game to the
@@ -93,7 +95,7 @@ for keys in "$tests"/golden/*.keys; do
     fail "the packaged orvan-headless replays $name otherwise: $(cat "$WORK/golden.log")"
 done
 
-bash "$tests/package/installed_server.sh" "$deb" || fail "the installed server"
+timeout 600 bash "$tests/package/installed_server.sh" "$deb" || fail "the installed server"
 
 export ORVAN="$games/orvan" ORVAN_HEADLESS ORVAN_VERSION
 ORVAN_VERSION=$(field Version)

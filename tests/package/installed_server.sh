@@ -21,7 +21,7 @@ cleanup() {
   [ -z "$server_pid" ] || kill -KILL "$server_pid" 2>/dev/null || true
   [ -z "$tracer_pid" ] || kill -KILL "$tracer_pid" 2>/dev/null || true
   ((!enabled_here)) || "${as_root[@]}" rm -f "$wants/$unit"
-  installed && "${as_root[@]}" apt-get purge -y -qq orvan >/dev/null 2>&1
+  installed && "${as_root[@]}" timeout 300 apt-get purge -y -qq orvan >/dev/null 2>&1
   rm -rf "$work"
 }
 fail() {
@@ -39,14 +39,19 @@ first_line() {
   return 1
 }
 
-! installed || { echo "orvan is installed already: this check installs and purges its own" >&2; exit 1; }
+if installed; then
+  echo "orvan is installed already: this check installs and purges its own" >&2
+  exit 1
+fi
 trap cleanup EXIT
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "$deb" >"$work/install.out" 2>&1 ||
+"${as_root[@]}" timeout 300 apt-get install -y -qq --no-install-recommends "$deb" \
+  >"$work/install.out" 2>&1 ||
   fail "apt-get install $deb"
 version=$(dpkg-deb --field "$deb" Version)
 
 # The unit as systemd reads it: any complaint fails (an unknown key is only a warning there).
-verify=$(systemd-analyze verify "$unit_file" 2>&1) || fail "systemd-analyze verify: $verify"
+verify=$(timeout 60 systemd-analyze verify "$unit_file" 2>&1) ||
+  fail "systemd-analyze verify: $verify"
 [[ -z $verify ]] || fail "systemd-analyze verify: $verify"
 # Each setting the unit must have, as docs/online.md draws the service: no privileges, no
 # writable folder, nothing but IP sockets, no reach into the kernel, the clock or other
@@ -162,17 +167,20 @@ expand_filter() {
     elif [[ ! -v expanded[$name] ]]; then
       expand_filter "$name"
     fi
-  done < <(systemd-analyze syscall-filter "$1" | tail -n +2 | grep -v '^ *#' | awk 'NF { print $1 }')
+  done < <(systemd-analyze syscall-filter "$1" | tail -n +2 | grep -v '^ *#' |
+    awk 'NF { print $1 }')
 }
 read -ra filter <<<"${found[Service.SystemCallFilter]}"
 for name in "${filter[@]}"; do
   if [[ $name == @* ]]; then expand_filter "$name"; else allowed[$name]=1; fi
 done
-((${#allowed[@]} > 100)) || fail "systemd-analyze expands ${found[Service.SystemCallFilter]} to ${#allowed[@]} calls"
+((${#allowed[@]} > 100)) ||
+  fail "systemd-analyze expands ${found[Service.SystemCallFilter]} to ${#allowed[@]} calls"
 calls=$(sed -E 's/^[0-9]+ +//' "$work/server.trace" | sed -nE 's/^([a-z0-9_]+)\(.*/\1/p' | sort -u)
 [[ $calls == *accept* && $calls == *openat* ]] || fail "the trace holds no accept or openat: $calls"
 for call in $calls; do
-  [[ -v allowed[$call] ]] || fail "the server calls $call, outside ${found[Service.SystemCallFilter]}"
+  [[ -v allowed[$call] ]] ||
+    fail "the server calls $call, outside ${found[Service.SystemCallFilter]}"
 done
 families=$(grep -oE 'socket\(AF_[A-Z0-9]+' "$work/server.trace" | cut -d '(' -f 2 | sort -u)
 for family in $families; do
@@ -187,9 +195,10 @@ writes=$(grep -E 'open(at)?\(.*O_(WRONLY|RDWR|CREAT)' "$work/server.trace" || tr
 "${as_root[@]}" systemctl enable "$unit" >/dev/null 2>&1 || fail "systemctl enable $unit"
 enabled_here=1
 [[ -L $wants/$unit ]] || fail "systemctl enable made no link in $wants"
-"${as_root[@]}" apt-get remove -y -qq orvan >/dev/null 2>&1 || fail "apt-get remove orvan"
+"${as_root[@]}" timeout 300 apt-get remove -y -qq orvan >/dev/null 2>&1 ||
+  fail "apt-get remove orvan"
 [[ -L $wants/$unit ]] || fail "apt-get remove took the administrator's enabling link"
-"${as_root[@]}" apt-get purge -y -qq orvan >/dev/null 2>&1 || fail "apt-get purge orvan"
+"${as_root[@]}" timeout 300 apt-get purge -y -qq orvan >/dev/null 2>&1 || fail "apt-get purge orvan"
 [[ ! -e $wants/$unit && ! -L $wants/$unit ]] || fail "the enabling link outlived the purge"
 left=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' | while read -r path; do
   [[ $path == */ || ! -e $path ]] || echo "$path"
