@@ -297,3 +297,54 @@ TEST(OnlineRoom, AGameThatComesApartStopsWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The recorded moment of the first key `code` in a recording's lines, or -1.
+std::int64_t RecordedAt(const std::string& recording, int code) {
+  std::istringstream lines(recording);
+  std::int64_t ms = 0;
+  std::string key;
+  while (lines >> ms >> key) {
+    if (key == std::to_string(code)) return ms;
+  }
+  return -1;
+}
+
+// Machines level with each other keep real time in play, at every speed, as one machine does;
+// only one ahead of the others slows. Between two keys a guest types seconds apart, well into
+// the game (the host's lead from the start made up by then), its game time runs with real time
+// within 1 %: 30, 27 and 50 ms a tick, the messages (one every 30 ms) at every phase of a tick.
+TEST(OnlineRoom, MachinesLevelWithEachOtherKeepRealTime) {
+  struct Speed {
+    const char* Name;
+    std::string MenuKeys;   // after "++", three players
+    std::int64_t SecondMs;  // the guest's second key, while every worm still goes
+  };
+  for (const Speed& speed : {Speed{"default", "", 8800}, Speed{"faster", "***", 8800},
+                             Speed{"slower", std::string(20, '/'), 12800}}) {
+    std::vector<SimulatedPeer> peers(3);
+    for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
+    peers[0].Keys = Typing(100, 10, "++" + speed.MenuKeys);
+    for (const auto& key : Typing(700, 100, "s ")) peers[0].Keys.push_back(key);
+    constexpr std::int64_t FirstMs = 2800;
+    const std::int64_t SecondMs = speed.SecondMs;
+    peers[1].Keys = Typing(FirstMs, SecondMs - FirstMs, "wa");
+    for (const auto& key : Typing(SecondMs + 200, 1000, "\x1b\rq")) {
+      peers[0].Keys.push_back(key);
+    }
+    const RoomResult room =
+        SimulateRoom(peers, LinkConditions{"100 +- 20 ms", 100'000, 20'000}, GameSeed, 9);
+    ASSERT_FALSE(room.TimedOut) << speed.Name;
+    const std::string& recording = room.Peers[0].Recording;
+    const std::int64_t first = RecordedAt(recording, 'w');
+    const std::int64_t second = RecordedAt(recording, 'a');
+    ASSERT_GE(first, 0) << speed.Name << "\n" << recording;
+    ASSERT_GE(second, 0) << speed.Name << ": the second turn came in play\n" << recording;
+    std::printf("%s speed: game time %lld ms over %lld ms of real time\n", speed.Name,
+                static_cast<long long>(second - first), static_cast<long long>(SecondMs - FirstMs));
+    EXPECT_GE(static_cast<double>(second - first), 0.99 * (SecondMs - FirstMs)) << speed.Name;
+  }
+}
+
+}  // namespace

@@ -174,7 +174,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   }
   Replaying.reset();
   LastScreen = screen;
-  if (LeadOverOthersMs(due) > SlowDownLeadMs) AnchorRealMicros += 1000;
+  if (LeadOverOthersMs(PresentGameMs()) > SlowDownLeadMs) AnchorRealMicros += 1000;
   for (;;) {
     Pump();
     const std::int64_t others = OthersConfirmedMs();
@@ -356,7 +356,7 @@ void OnlineGame::SendProgress(bool waiting) {
   if (Options.Seat == WatcherSeat) return;
   const std::int64_t now = Device.RealMicros();
   Packet packet;
-  packet.ClockMs = ClockMs;
+  packet.ClockMs = waiting ? ClockMs : PresentGameMs();
   packet.Waiting = waiting;
   packet.SentMicros = now;
   packet.ConfirmedMs = OwnConfirmedMs;
@@ -483,6 +483,17 @@ std::int64_t OnlineGame::OthersConfirmedMs() const {
 std::int64_t OnlineGame::ConfirmedByAllMs() const {
   const std::int64_t others = OthersConfirmedMs();
   return Options.Seat == WatcherSeat ? others : std::min(others, OwnConfirmedMs);
+}
+
+// The moment of game time this machine's real time has reached: its last point and, in play,
+// the time since it was due, up to the next. Clocks are compared in these terms on both sides:
+// a tick's points lie a tick apart, and the next one or the last would put a tick between
+// machines that are level.
+std::int64_t OnlineGame::PresentGameMs() const {
+  if (!NextPointInPlay || Holding) return ClockMs;
+  const std::int64_t sinceMs = (Device.RealMicros() - RealAt(ClockMs)) / 1000;
+  return ClockMs +
+         std::clamp<std::int64_t>(sinceMs, 0, std::max<std::int64_t>(0, NextPointMs - ClockMs));
 }
 
 std::int64_t OnlineGame::RealAt(std::int64_t gameMs) const {

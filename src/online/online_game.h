@@ -110,6 +110,7 @@ class OnlineGame final : public Backend {
   std::int64_t OthersConfirmedMs() const;
   std::int64_t ConfirmedByAllMs() const;
   std::int64_t RealAt(std::int64_t gameMs) const;
+  std::int64_t PresentGameMs() const;
   std::int64_t LeadOverOthersMs(std::int64_t gameMs) const;
 
   PeerDevice& Device;
