@@ -18,8 +18,8 @@ as_root=(env DEBIAN_FRONTEND=noninteractive)
 installed() { dpkg-query -W -f='${Status}' orvan 2>/dev/null | grep -q "install ok installed"; }
 
 cleanup() {
-  [ -z "$server_pid" ] || kill -KILL "$server_pid" 2>/dev/null || true
-  [ -z "$tracer_pid" ] || kill -KILL "$tracer_pid" 2>/dev/null || true
+  [ -z "$server_pid" ] || "${as_root[@]}" kill -KILL "$server_pid" 2>/dev/null || true
+  [ -z "$tracer_pid" ] || "${as_root[@]}" kill -KILL "$tracer_pid" 2>/dev/null || true
   ((!enabled_here)) || "${as_root[@]}" rm -f "$wants/$unit"
   installed && "${as_root[@]}" timeout 300 apt-get purge -y -qq orvan >/dev/null 2>&1
   rm -rf "$work"
@@ -102,13 +102,21 @@ status=0
 [[ $status == 2 && $(wc -l <"$work/refused.err") == 1 && ! -s $work/refused.out ]] ||
   fail "orvan-server --port 65536: exit $status"
 
-# The installed server on a free port, its page the default one, every system call it makes
-# written down (the trace's lines start with the caller's process id).
-strace -f -qq -o "$work/server.trace" "$games/orvan-server" --port 0 >"$work/server.out" \
+# The installed server on a free port, its page the default one, as the unit has it run: a user
+# of no privileges (65534, as a dynamic user has none either), no capabilities, no new
+# privileges. Every system call it makes is written down (each line starts with the caller's
+# process id), into a file that user may write.
+chmod 0711 "$work"
+: >"$work/server.trace"
+chmod 0666 "$work/server.trace"
+"${as_root[@]}" setpriv --reuid=65534 --regid=65534 --clear-groups --no-new-privs \
+  --bounding-set=-all --inh-caps=-all \
+  strace -f -qq -o "$work/server.trace" "$games/orvan-server" --port 0 >"$work/server.out" \
   2>"$work/server.err" &
 tracer_pid=$!
 url=$(first_line "$work/server.out") || fail "the installed server gave no address"
 server_pid=$(first_line "$work/server.trace" | cut -d ' ' -f 1) || fail "no trace of the server"
+[[ $(ps -o uid= -p "$server_pid" | tr -d ' ') == 65534 ]] || fail "the server runs as another user"
 [[ $url =~ ^http://127\.0\.0\.1:[0-9]+/$ ]] || fail "the server's address '$url'"
 grep -q " from $site\$" "$work/server.err" || fail "the server does not serve $site by default"
 
@@ -148,7 +156,7 @@ invite=$(head -n 1 "$work/host.out")
 # Its recording of the room replays offline to the same end.
 [[ $("$games/orvan-headless" "$work/room.rec" | tail -n 1) == "$(tail -n 1 "$work/host.out")" ]] ||
   fail "the room's recording replays otherwise"
-kill -TERM "$server_pid"
+"${as_root[@]}" kill -TERM "$server_pid"
 status=0
 wait "$tracer_pid" || status=$?  # the tracer ends with the server's own status
 server_pid="" tracer_pid="" tracer_pid=""
