@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "backends/page/page.h"
@@ -83,8 +84,11 @@ void PageRoomLink::TakeClosed(std::string_view why) {
 }
 
 void PageRoomWait(std::int64_t untilMicros) {
+  // A deadline passed already still waits on a timer, so the browser gets its turn.
   const double ms =
-      untilMicros < 0 ? -1.0 : static_cast<double>(untilMicros - PageMicros()) / 1000.0;
+      untilMicros < 0
+          ? -1.0
+          : static_cast<double>(std::max<std::int64_t>(0, untilMicros - PageMicros())) / 1000.0;
   PageRoomWaitJs(ms);
 }
 
