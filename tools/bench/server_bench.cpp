@@ -1,7 +1,7 @@
 // orvan-server-bench: rooms of three members on one orvan-server, each member relaying one
 // message a tick (33 a second) to the other two, as an online game at the default speed does.
 //
-//   orvan-server-bench [--quick] [--rooms N] [--seconds S] [--sleeping-clients]
+//   orvan-server-bench [--quick] [--rooms N] [--seconds S] [--sleeping-clients] [--server EXE]
 //
 // Starts orvan-server on a free port, seats every room's three members, lets them play for S
 // seconds (default 1,000 rooms for 10 s; --quick: 100 rooms for 2 s) and prints the messages a
@@ -10,7 +10,8 @@
 // runs on one CPU of its own and the clients on the others, so its CPU is its own. Where there are
 // CPUs enough the clients' threads poll rather than sleep: on loopback the server's write also
 // wakes the receiver's thread, a cost that across a network falls on the receiver's machine, not
-// the server's (--sleeping-clients measures with it). Report-only:
+// the server's (--sleeping-clients measures with it). --server runs another build of the server,
+// to compare two. Report-only:
 // no verdict; the figures depend on the machine and on the load beside it.
 #include <sched.h>
 #include <sys/resource.h>
@@ -240,6 +241,7 @@ bool ReadNumber(std::string_view text, int& value) {
 int main(int argc, char** argv) {
   int rooms = 1000, seconds = 10;
   bool sleeping = false;
+  std::string program = ORVAN_SERVER_EXE;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (argument == "--quick") {
@@ -251,10 +253,12 @@ int main(int argc, char** argv) {
       ++i;
     } else if (argument == "--sleeping-clients") {
       sleeping = true;
+    } else if (argument == "--server" && i + 1 < argc) {
+      program = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: orvan-server-bench [--quick] [--rooms N] [--seconds S] "
-                   "[--sleeping-clients]\n");
+                   "[--sleeping-clients] [--server EXE]\n");
       return 2;
     }
   }
@@ -266,7 +270,7 @@ int main(int argc, char** argv) {
   auto site =
       std::filesystem::temp_directory_path() / ("orvan-server-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(site);
-  ServerProcess server(ORVAN_SERVER_EXE, {"--site", site.string()});
+  ServerProcess server(program, {"--site", site.string()});
   if (server.Port() == 0) {
     std::fprintf(stderr, "orvan-server-bench: orvan-server did not start\n");
     return 1;
