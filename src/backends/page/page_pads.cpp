@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backends/page/page_backend.h"
+#include "backends/page/page_peer.h"
 #include "input/pad_mapper.h"
 #include "input/pad_players.h"
 #include "state/game_state.h"
@@ -29,6 +30,7 @@ Pads& Connected() {
 }
 
 ProgramPhase Phase() {
+  if (const PagePeer* peer = RunningPagePeer()) return peer->Phase();
   const PageBackend* backend = RunningPageBackend();
   return backend != nullptr ? backend->Phase() : ProgramPhase::Menu;
 }
@@ -71,9 +73,15 @@ EMSCRIPTEN_KEEPALIVE int OrvanPadRead(int index, double stickX, double stickY, i
   for (int i = 0; i < PackedButtons; ++i) state.Pressed[i] = (buttons & (1 << i)) != 0;
   // Read also between runs and in a replay, so that a button held into a run types nothing.
   int typed = 0;
+  PagePeer* peer = RunningPagePeer();
   for (const PcKey& key : pad->second.Poll(state, phase, pads.EscapeLatched)) {
-    if (backend == nullptr || backend->Replaying()) continue;
-    backend->Typed(ScriptedKey::Of(key));
+    if (peer != nullptr) {
+      peer->KeyTyped(ScriptedKey::Of(key));
+    } else if (backend != nullptr && !backend->Replaying()) {
+      backend->Typed(ScriptedKey::Of(key));
+    } else {
+      continue;
+    }
     ++typed;
   }
   return typed;

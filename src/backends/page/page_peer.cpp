@@ -4,6 +4,7 @@
 
 #include "backends/page/page.h"
 #include "services/screen_size.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -32,6 +33,10 @@ void PagePeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
   // Suspends at least once: the game asks again when its time has not come, and the browser
   // must get its turn for the room's frames to come in.
   if (Keys.empty() && !Link.Arrived()) PageRoomWait(untilMicros);
+}
+
+ProgramPhase PagePeer::Phase() const {
+  return Game != nullptr && Game->WaitingForKey() ? WaitingPhase(State) : ProgramPhase::Play;
 }
 
 std::vector<PeerDevice::Typed> PagePeer::TakeTyped() {

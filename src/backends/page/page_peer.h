@@ -9,6 +9,7 @@
 #include "backends/page/page_image.h"
 #include "backends/page/page_room.h"
 #include "backends/shared/restamped_screen.h"
+#include "input/program_phase.h"
 #include "online/online_game.h"
 #include "online/peer_device.h"
 #include "recording/scripted_key.h"
@@ -28,6 +29,8 @@ class PagePeer final : public PeerDevice {
 
   // The game this machine plays, whose waits for a key the canvas's state tells.
   void Plays(const OnlineGame* game) { Game = game; }
+  // The screen the program is on, as of its latest wait, for the pads.
+  ProgramPhase Phase() const;
   // A key or Ctrl-Break typed on the page.
   void KeyTyped(const ScriptedKey& key) { Keys.push_back(key); }
 
