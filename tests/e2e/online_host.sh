@@ -59,16 +59,24 @@ timeout 60 "$ORVAN_HEADLESS" --join "$invite" --record "$WORK/guest.rec" --png "
 GUEST_PID=$!
 keys KP_Down
 
-# The result waits for Enter: the screen settles once the game is over.
-settled() {
-  screenshot "$WORK/result.png" && sleep 0.3 && screenshot "$WORK/again.png" &&
-    [[ $(differing_pixels "$WORK/result.png" "$WORK/again.png") == 0 ]]
+# The screen the program waits on once the keys final so far have reached it, as orvan-headless
+# draws it from the window's recording, which holds them as they become final: while the game
+# runs it is the result still to come. A screen that merely stops changing is no sign of the
+# result: the game holds while the guest catches up, and an Enter typed then, in play, would be
+# no key of the menu's, nor the Q after it.
+waits_as_headless() {
+  local seed
+  seed=$(awk '$1 == "seed" { print $2 }' "$WORK/window.rec")
+  grep -E '^[0-9]+ [0-9]' "$WORK/window.rec" |
+    "$ORVAN_HEADLESS" --seed "$seed" --png "$WORK/$1.expected.png" - >"$WORK/$1.stop" || return 1
+  grep -q "^stopped: waiting for a key" "$WORK/$1.stop" && screenshot "$WORK/$1.png" &&
+    [[ $(differing_pixels "$WORK/$1.expected.png" "$WORK/$1.png") == 0 ]]
 }
-wait_for 60 settled || fail "the game never ended"
-# Enter leaves the result for the menu, whose Q ends the room.
+wait_for 60 waits_as_headless result || fail "the window never showed the game's result"
+# Enter leaves the result for the menu, whose Q ends the room: typed once the menu waits.
 keys Return
-left_result() { screenshot "$WORK/menu.png" && [[ $(differing_pixels "$WORK/result.png" "$WORK/menu.png") != 0 ]]; }
-wait_for 20 left_result || fail "Enter did not leave the result"
+wait_for 20 eval 'grep -q " 13$" "$WORK/window.rec" && waits_as_headless menu' ||
+  fail "Enter did not leave the result for the menu"
 keys q
 expect_exit 0
 guest_code=0
