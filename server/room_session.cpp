@@ -110,9 +110,11 @@ bool RoomSession::WithinRate() {
   return ++rateCount_ <= limits::MessagesPerSecond;
 }
 
-// The message is framed and kept by the stream at once, so it leaves in this turn's write.
+// The message is framed and kept by the stream at once, so it leaves in this turn's write. A
+// write here does not wait its turn behind the WebSocket's own, so it looks first whether the
+// WebSocket is still open: nothing may follow a close it has sent in answer to the member's.
 void RoomSession::Deliver(SharedBytes message, bool binary) {
-  if (closing_) return;
+  if (closing_ || !socket_.is_open()) return;
   if (socket_.next_layer().Pending() + message->size() > limits::QueuedBytes) {
     Abort();
     return;
