@@ -205,12 +205,24 @@ test('two pages and a headless guest play one game; a watcher page by link ends 
   }
 });
 
-test('a join to a room that does not exist is refused in one line, and the page plays offline',
+test('a join to a room that does not exist, by its link or its code typed, is refused in one ' +
+     'line, and the page plays offline',
      {timeout: 60000}, async () => {
   const page = await openPage(shared.chromium.browser, `${shared.url}?room=ZZZZZZ`);
   await waitForLine(page, /nelze/);
   assert.equal(await lineOf(page), 'Do mistnosti ZZZZZZ nelze: no such room');
   await waitForState(page, 'waiting', Wait);
   assert.equal((await canvasData(page)).message, 'Do mistnosti ZZZZZZ nelze: no such room');
+  // A code typed in the help, in small letters, is looked for in capitals.
+  await page.bringToFront();
+  if (await page.evaluate(() => document.getElementById('help').hidden)) {
+    await page.keyboard.type('?');  // the help, over the screen where it does not fit beside it
+  }
+  await page.focus('#room-code');
+  await page.keyboard.type('yyyyyy');
+  await page.keyboard.press('Enter');
+  await waitForLine(page, /YYYYYY/);
+  assert.equal(await lineOf(page), 'Do mistnosti YYYYYY nelze: no such room');
+  await waitForState(page, 'waiting', Wait);
   assert.deepEqual(page.errors, []);
 });
