@@ -6,7 +6,9 @@
 #   delayed_link_missing          prints why the machine cannot, returns 1 when it can
 #   delayed_link_up PEERS DELAY LOSS   e.g. 3 50+10 5 (ms+-jitter each way, % each way)
 #   delayed_link_down             kills what delayed_link_up started, deletes the namespaces
-#   in_server CMD... / in_peer N CMD...   runs a command in a namespace
+#   in_server CMD... / in_peer N CMD...   runs a command in a namespace; in the background, as
+#     `in_server CMD &`, $! is then the command itself (the function's shell execs it), so a
+#     kill by that PID reaches it
 dl_prefix="orvdl$$"
 dl_dir=""
 dl_peers=0
@@ -22,11 +24,16 @@ delayed_link_missing() {
   return 1
 }
 
-in_server() { ip netns exec "${dl_prefix}s" "$@"; }
+# A function run with & gets a shell of its own, which would otherwise stay between $! and the
+# command: exec when in the background (not the script's own shell).
+dl_exec() {
+  if [ "$BASHPID" != "$$" ]; then exec ip netns exec "$@"; else ip netns exec "$@"; fi
+}
+in_server() { dl_exec "${dl_prefix}s" "$@"; }
 in_peer() {
   local peer=$1
   shift
-  ip netns exec "${dl_prefix}p$peer" "$@"
+  dl_exec "${dl_prefix}p$peer" "$@"
 }
 
 # Waits (at most 10 s) for a file to exist.
@@ -82,11 +89,14 @@ delayed_link_down() {
   [ -n "$dl_dir" ] || return 0
   local pidfile
   for pidfile in "$dl_dir"/*.pid; do
-    [ -s "$pidfile" ] && kill -KILL "$(cat "$pidfile")" 2>/dev/null
+    if [ -s "$pidfile" ]; then kill -KILL "$(cat "$pidfile")" 2>/dev/null || true; fi
   done
-  local n
-  for n in $(seq "$dl_peers"); do ip netns del "${dl_prefix}p$n" 2>/dev/null; done
-  ip netns del "${dl_prefix}s" 2>/dev/null
+  # Whatever still runs in these namespaces (a program whose wait timed out) goes with them.
+  local ns pid
+  for ns in "${dl_prefix}s" $(for n in $(seq "$dl_peers"); do echo "${dl_prefix}p$n"; done); do
+    for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null || true; done
+    ip netns del "$ns" 2>/dev/null || true
+  done
   rm -rf "$dl_dir"
   dl_dir=""
   return 0

@@ -21,6 +21,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM HUP
 cd "$work"
 
 fail() {
@@ -84,7 +85,7 @@ play_room() {  # NAME-PREFIX LOSS-PERCENT
     pids+=($!)
   done
   for pid in "${room[@]}"; do wait "$pid" || true; done
-  kill -TERM "$server"
+  kill -TERM "$server" 2>/dev/null || true
   wait "$server" || true
   delayed_link_down
 }

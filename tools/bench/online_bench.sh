@@ -18,6 +18,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM HUP
 cd "$work"
 
 # Waits (at most 30 s) for the first line of a file.
@@ -81,7 +82,7 @@ play() {  # NAME ROUND-TRIP-MS
   done
   local failed=0
   for pid in "${room[@]}"; do wait "$pid" || failed=1; done
-  kill -TERM "$server"
+  kill -TERM "$server" 2>/dev/null || true
   wait "$server" || true
   [ "$failed" -eq 0 ] || { echo "online bench: $name: a machine did not end by the host's Q"; return 1; }
   cmp -s "$name-1.rec" "$name-2.rec" && cmp -s "$name-1.rec" "$name-3.rec" ||
