@@ -63,7 +63,7 @@ TEST(RoomArrivals, OnlyArrivingAndLeavingSeatsAreArrivalsAndTheServerGoneTakesEv
   }
 }
 
-TEST(RoomPlace, TheLineNamesTheHostsInviteAGuestsSeatOrAWatcher) {
+TEST(RoomPlaceLine, NamesTheHostsInviteAGuestsSeatOrAWatcher) {
   const std::string invite = "http://127.0.0.1:8000/?room=K7QXMA";
   struct Case {
     int Seat;
