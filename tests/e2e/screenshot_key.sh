@@ -73,6 +73,14 @@ recorded=$(grep -E '^[0-9]+ [0-9]' "$WORK/shots.rec" | cut -d' ' -f2- | tr '\n' 
 "$ORVAN_HEADLESS" "$WORK/shots.rec" >/dev/null || fail "the recording did not replay"
 (($(told "") == 3)) || fail "standard error says more than the three shots: $(cat "$WORK/game.err")"
 
+# In a replay too, and a replay ended at once by Esc still finishes the shot's file.
+start_game --replay "$WORK/shots.rec"
+keys Print Escape
+expect_exit 0
+(($(told "the screen is saved as") == 1)) || fail "a shot in a replay is not told: $(cat "$WORK/game.err")"
+identify "$(last_shot)" >/dev/null 2>&1 || fail "the shot in a replay is no whole picture"
+(($(shots_in "$pictures") == 4)) || fail "the replay's shot is not in the pictures folder"
+
 # 2. A pictures folder that cannot be made (a file stands in its path): one line, and the game
 #    goes on as if the key had not been pressed.
 echo "a file" >"$HOME/soubor"

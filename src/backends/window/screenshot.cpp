@@ -79,6 +79,10 @@ std::string SaveScreenshot(const FrameBuffer& screen, const std::string& folder,
 }
 
 ScreenshotTaker::~ScreenshotTaker() {
+  Finish();
+}
+
+void ScreenshotTaker::Finish() {
   if (Saving.joinable()) Saving.join();
 }
 
@@ -86,7 +90,7 @@ void ScreenshotTaker::Take(const FrameBuffer& screen) {
   const std::time_t now = std::time(nullptr);
   std::tm local = {};
   localtime_r(&now, &local);
-  if (Saving.joinable()) Saving.join();
+  Finish();
   Saving = std::thread([screen, local] {
     const std::string told = SaveScreenshot(screen, UserPicturesFolder(), local);
     std::fprintf(stderr, "%s\n", told.c_str());

@@ -30,6 +30,8 @@ class ScreenshotTaker {
   // Saves a copy of `screen` into the user's pictures folder, stamped with the time now, and
   // says so on standard error; a shot still being saved is finished first.
   void Take(const FrameBuffer& screen);
+  // Returns once the shot being saved, if any, is in its file.
+  void Finish();
 
  private:
   std::thread Saving;

@@ -52,9 +52,14 @@ bool OpenQuietly(WindowView& view, const WindowOptions& options) {
   return view.Open(WindowTitle, ScreenWidth, ScreenHeight, options) && RegisterMessages();
 }
 
+// Print Screen saves the screen once the window shows every frame handed to it before the key.
+bool ScreenshotWanted = false;
+ScreenshotTaker Screenshots;
+
 // The game thread may be mid-tick or held on a replay's last screen; nothing of it needs
-// finishing.
+// finishing. A screenshot being saved does: its line has been promised.
 [[noreturn]] void EndAtOnce(WindowBackend& backend, int code) {
+  Screenshots.Finish();
   backend.Closing();
   IgnoreDisplayErrorsFromNowOn();
   QuitSdl();
@@ -78,9 +83,6 @@ void OnReplayKey(SDL_Scancode scancode, WindowBackend& backend) {
 // toggles as one: without a window manager SDL spends about a tenth of a second on each toggle,
 // which would hold back every key behind them.
 bool ToggleWanted = false;
-
-// Print Screen saves the screen once the window shows every frame handed to it before the key.
-bool ScreenshotWanted = false;
 
 // Set by an Esc typed in play, from a pad or the keyboard: no pad types anything more until the
 // program waits for a key, so no heading reaches the menu.
@@ -187,7 +189,6 @@ int PlayInRoom(WindowPeer& peer, const WindowRoom& room) {
 void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend, WindowPeer* peer,
                const WindowOptions& options) {
   WindowPads pads;
-  ScreenshotTaker shots;
   EventLoopHooks hooks;
   hooks.Wait = [&](SDL_Event& event) {
     return WaitAtMost(event, pads.PollIntervalMs(backend.Phase()));
@@ -210,7 +211,7 @@ void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend, W
     }
     view.ShowNewest(frames);
     // The window thread alone touches the screen it shows, so the copy races nothing.
-    if (std::exchange(ScreenshotWanted, false)) shots.Take(view.Screen());
+    if (std::exchange(ScreenshotWanted, false)) Screenshots.Take(view.Screen());
     if (peer != nullptr) {
       if (const auto title = peer->NewTitle()) view.SetTitle(title->c_str());
     }
@@ -245,6 +246,7 @@ int RunBeside(WindowView& view, int (*program)(), const WindowOptions& options) 
     courier.Send(ProgramEnded);
   });
   RunEvents(view, frames, backend, peer ? &*peer : nullptr, options);
+  Screenshots.Finish();
   game.join();
   EndWhenDisplayLost({});  // the backend goes now
   return code;
