@@ -35,6 +35,7 @@ bool WriteWhole(int fd, const std::vector<std::uint8_t>& bytes) {
   while (done < bytes.size()) {
     const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = ENOSPC;  // no room, though write says nothing
     if (written <= 0) return false;
     done += static_cast<std::size_t>(written);
   }
