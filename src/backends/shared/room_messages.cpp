@@ -1,14 +1,20 @@
 #include "backends/shared/room_messages.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <utf8.h>
+
 #include <array>
-#include <nlohmann/json.hpp>
+#include <string_view>
 #include <utility>
 
 #include "backends/shared/room_code.h"
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = rapidjson::Document;
+using JsonValue = rapidjson::Value;
 
 constexpr std::array<std::pair<RoomOp, std::string_view>, 3> RequestNames{{
     {RoomOp::Host, "host"},
@@ -26,7 +32,7 @@ constexpr std::array<std::pair<NoticeOp, std::string_view>, 5> NoticeNames{{
 
 template <class Op, std::size_t N>
 std::optional<Op> OpNamed(const std::array<std::pair<Op, std::string_view>, N>& names,
-                          const std::string& name) {
+                          std::string_view name) {
   for (const auto& [op, opName] : names) {
     if (opName == name) return op;
   }
@@ -34,89 +40,143 @@ std::optional<Op> OpNamed(const std::array<std::pair<Op, std::string_view>, N>& 
 }
 
 template <class Op, std::size_t N>
-std::string NameOf(const std::array<std::pair<Op, std::string_view>, N>& names, Op op) {
+std::string_view NameOf(const std::array<std::pair<Op, std::string_view>, N>& names, Op op) {
   for (const auto& [each, name] : names) {
-    if (each == op) return std::string(name);
+    if (each == op) return name;
   }
   return {};
 }
 
-// The object in `text` with its "op" a string, or nothing; no exception leaves the parser.
-std::optional<Json> ObjectWithOp(std::string_view text) {
-  if (text.size() > MaxControlMessageBytes) return std::nullopt;
-  Json json = Json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return std::nullopt;
-  auto op = json.find("op");
-  if (op == json.end() || !op->is_string()) return std::nullopt;
-  return json;
+std::string_view TextOf(const JsonValue& value) {
+  return {value.GetString(), value.GetStringLength()};
 }
 
-// True when `json` has no key but those named.
-bool OnlyKeys(const Json& json, std::initializer_list<std::string_view> keys) {
-  for (const auto& item : json.items()) {
+// The member of `object` named `key`, or null.
+const JsonValue* Member(const JsonValue& object, std::string_view key) {
+  for (const auto& member : object.GetObject()) {
+    if (TextOf(member.name) == key) return &member.value;
+  }
+  return nullptr;
+}
+
+// True when `object` has no key but those named, and none twice.
+bool OnlyKeys(const JsonValue& object, std::initializer_list<std::string_view> keys) {
+  const auto members = object.GetObject();
+  for (auto it = members.begin(); it != members.end(); ++it) {
+    const std::string_view name = TextOf(it->name);
     bool known = false;
-    for (std::string_view key : keys) known = known || item.key() == key;
+    for (std::string_view key : keys) known = known || name == key;
     if (!known) return false;
+    for (auto before = members.begin(); before != it; ++before) {
+      if (TextOf(before->name) == name) return false;
+    }
   }
   return true;
 }
 
-std::optional<int> SeatIn(const Json& value) {
-  if (!value.is_number_integer()) return std::nullopt;
-  auto seat = value.get<long long>();
+// `text` as an object with its "op" a string, or false; valid UTF-8, nothing after it, read
+// without recursion so no nesting can exhaust the stack.
+bool ObjectWithOp(std::string_view text, Json& json, std::string_view& op) {
+  if (text.size() > MaxControlMessageBytes) return false;
+  json.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(text.data(),
+                                                                                     text.size());
+  if (json.HasParseError() || !json.IsObject()) return false;
+  const JsonValue* value = Member(json, "op");
+  if (value == nullptr || !value->IsString()) return false;
+  op = TextOf(*value);
+  return true;
+}
+
+std::optional<int> SeatIn(const JsonValue* value) {
+  if (value == nullptr || !value->IsInt64()) return std::nullopt;
+  const std::int64_t seat = value->GetInt64();
   if (seat < WatcherSeat || seat > MaxSeats) return std::nullopt;
   return static_cast<int>(seat);
 }
 
+std::optional<std::string> CodeIn(const JsonValue* value) {
+  if (value == nullptr || !value->IsString()) return std::nullopt;
+  return NormalRoomCode(std::string(TextOf(*value)));
+}
+
+class JsonWriter {
+ public:
+  JsonWriter() : Writer(Buffer) { Writer.StartObject(); }
+  JsonWriter& Text(std::string_view key, std::string_view value) {
+    Key(key);
+    Writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+    return *this;
+  }
+  JsonWriter& Number(std::string_view key, int value) {
+    Key(key);
+    Writer.Int(value);
+    return *this;
+  }
+  JsonWriter& Numbers(std::string_view key, const std::vector<int>& values) {
+    Key(key);
+    Writer.StartArray();
+    for (const int value : values) Writer.Int(value);
+    Writer.EndArray();
+    return *this;
+  }
+  std::string Done() {
+    Writer.EndObject();
+    return {Buffer.GetString(), Buffer.GetSize()};
+  }
+
+ private:
+  void Key(std::string_view key) {
+    Writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+  }
+  rapidjson::StringBuffer Buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> Writer;
+};
+
 }  // namespace
 
 std::optional<RoomRequest> ParseRoomRequest(std::string_view text) {
-  auto json = ObjectWithOp(text);
-  if (!json) return std::nullopt;
-  auto op = OpNamed(RequestNames, (*json)["op"].get<std::string>());
+  Json json;
+  std::string_view name;
+  if (!ObjectWithOp(text, json, name)) return std::nullopt;
+  auto op = OpNamed(RequestNames, name);
   if (!op) return std::nullopt;
   if (*op == RoomOp::Host) {
-    if (!OnlyKeys(*json, {"op"})) return std::nullopt;
+    if (!OnlyKeys(json, {"op"})) return std::nullopt;
     return RoomRequest{*op, {}};
   }
-  auto room = json->find("room");
-  if (room == json->end() || !room->is_string() || !OnlyKeys(*json, {"op", "room"})) {
-    return std::nullopt;
-  }
-  auto code = NormalRoomCode(room->get<std::string>());
+  if (!OnlyKeys(json, {"op", "room"})) return std::nullopt;
+  auto code = CodeIn(Member(json, "room"));
   if (!code) return std::nullopt;
   return RoomRequest{*op, *code};
 }
 
 std::string PrintRoomRequest(const RoomRequest& request) {
-  Json json = {{"op", NameOf(RequestNames, request.Op)}};
-  if (request.Op != RoomOp::Host) json["room"] = request.Room;
-  return json.dump();
+  JsonWriter json;
+  json.Text("op", NameOf(RequestNames, request.Op));
+  if (request.Op != RoomOp::Host) json.Text("room", request.Room);
+  return json.Done();
 }
 
 std::optional<RoomNotice> ParseRoomNotice(std::string_view text) {
-  auto json = ObjectWithOp(text);
-  if (!json) return std::nullopt;
-  auto op = OpNamed(NoticeNames, (*json)["op"].get<std::string>());
+  Json json;
+  std::string_view name;
+  if (!ObjectWithOp(text, json, name)) return std::nullopt;
+  auto op = OpNamed(NoticeNames, name);
   if (!op) return std::nullopt;
   RoomNotice notice{*op, {}, WatcherSeat, {}, {}};
   switch (*op) {
     case NoticeOp::Welcome: {
-      auto room = json->find("room");
-      auto seat = json->find("seat");
-      auto seats = json->find("seats");
-      if (room == json->end() || !room->is_string() || seat == json->end() ||
-          seats == json->end() || !seats->is_array() ||
-          !OnlyKeys(*json, {"op", "room", "seat", "seats"})) {
+      const JsonValue* seats = Member(json, "seats");
+      auto code = CodeIn(Member(json, "room"));
+      auto own = SeatIn(Member(json, "seat"));
+      if (!OnlyKeys(json, {"op", "room", "seat", "seats"}) || !code || !own || seats == nullptr ||
+          !seats->IsArray()) {
         return std::nullopt;
       }
-      auto code = NormalRoomCode(room->get<std::string>());
-      auto own = SeatIn(*seat);
-      if (!code || !own) return std::nullopt;
       notice.Room = *code;
       notice.Seat = *own;
-      for (const Json& each : *seats) {
-        auto taken = SeatIn(each);
+      for (const JsonValue& each : seats->GetArray()) {
+        auto taken = SeatIn(&each);
         if (!taken || *taken == WatcherSeat) return std::nullopt;
         notice.Seats.push_back(*taken);
       }
@@ -124,48 +184,46 @@ std::optional<RoomNotice> ParseRoomNotice(std::string_view text) {
     }
     case NoticeOp::Arrived:
     case NoticeOp::Left: {
-      auto seat = json->find("seat");
-      if (seat == json->end() || !OnlyKeys(*json, {"op", "seat"})) return std::nullopt;
-      auto who = SeatIn(*seat);
-      if (!who) return std::nullopt;
+      auto who = SeatIn(Member(json, "seat"));
+      if (!OnlyKeys(json, {"op", "seat"}) || !who) return std::nullopt;
       notice.Seat = *who;
       return notice;
     }
     case NoticeOp::Refused: {
-      auto reason = json->find("reason");
-      if (reason == json->end() || !reason->is_string() || !OnlyKeys(*json, {"op", "reason"})) {
+      const JsonValue* reason = Member(json, "reason");
+      if (!OnlyKeys(json, {"op", "reason"}) || reason == nullptr || !reason->IsString()) {
         return std::nullopt;
       }
-      notice.Reason = reason->get<std::string>();
+      notice.Reason = TextOf(*reason);
       return notice;
     }
     case NoticeOp::LogFull:
-      if (!OnlyKeys(*json, {"op"})) return std::nullopt;
+      if (!OnlyKeys(json, {"op"})) return std::nullopt;
       return notice;
   }
   return std::nullopt;
 }
 
 std::string PrintRoomNotice(const RoomNotice& notice) {
-  Json json = {{"op", NameOf(NoticeNames, notice.Op)}};
+  JsonWriter json;
+  json.Text("op", NameOf(NoticeNames, notice.Op));
   switch (notice.Op) {
     case NoticeOp::Welcome:
-      json["room"] = notice.Room;
-      json["seat"] = notice.Seat;
-      json["seats"] = notice.Seats;
+      json.Text("room", notice.Room).Number("seat", notice.Seat).Numbers("seats", notice.Seats);
       break;
     case NoticeOp::Arrived:
     case NoticeOp::Left:
-      json["seat"] = notice.Seat;
+      json.Number("seat", notice.Seat);
       break;
     case NoticeOp::Refused:
-      json["reason"] = notice.Reason;
+      // Mended, never refused: a reason is the server's own text, but what is written must
+      // be UTF-8.
+      json.Text("reason", utf8::replace_invalid(notice.Reason));
       break;
     case NoticeOp::LogFull:
       break;
   }
-  // Replaced, never thrown: a reason is the server's own text, but a dump must not fail.
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return json.Done();
 }
 
 std::string StampedMessage(std::string_view message, int seat) {
