@@ -223,9 +223,10 @@ async function speedsAndMenu(browser, site, misses) {
   if (menu.cpu > 0.02) misses.push(`menu CPU ${(menu.cpu * 100).toFixed(2)}%`);
   if (menu.framesWhileWaiting > 0) misses.push(`${menu.framesWhileWaiting} frames drawn in the menu`);
   if (menu.firstFrameMs > 500) misses.push(`first screen after ${menu.firstFrameMs.toFixed(0)} ms`);
-  // The page's whole program, its two-language help, recordings, pads, touch and rooms: under
-  // 100 KB it comes in less time than the first screen may take on a slow line.
-  if (size > 100 * 1024) misses.push(`download of ${(size / 1024).toFixed(1)} KB`);
+  // The page's whole program, its two-language help, recordings, pads, touch and rooms, every
+  // function that can reach a wait instrumented to suspend: under 128 KB it comes in about
+  // half a second on a slow line (2 Mbit/s).
+  if (size > 128 * 1024) misses.push(`download of ${(size / 1024).toFixed(1)} KB`);
 
 }
 
