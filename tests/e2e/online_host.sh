@@ -9,19 +9,9 @@
 #   ORVAN_SERVER=... (and window_lib.sh's programs) online_host.sh
 source "$(dirname "$0")/window_lib.sh"
 
-SERVER_PID=""
-GUEST_PID=""
-end_room() {
-  for pid in $GUEST_PID $SERVER_PID; do kill -KILL "$pid" 2>/dev/null || true; done
-  cleanup
-}
-trap end_room EXIT
-
 start_display
-"$ORVAN_SERVER" --port 0 --site "$WORK" >"$WORK/server.out" 2>"$WORK/server.err" &
-SERVER_PID=$!
-wait_for 20 test -s "$WORK/server.out" || fail "the server gave no address: $(cat "$WORK/server.err")"
-url=$(head -n1 "$WORK/server.out")
+start_room_server
+url=$SERVER_URL
 
 # The server comes from the user's file; one that holds no URL is refused in one line.
 mkdir -p "$XDG_CONFIG_HOME/orvan"

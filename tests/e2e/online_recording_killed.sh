@@ -7,20 +7,10 @@
 #   ORVAN_SERVER=... (and window_lib.sh's programs) online_recording_killed.sh
 source "$(dirname "$0")/window_lib.sh"
 
-SERVER_PID=""
-GUEST_PID=""
-end_room() {
-  for pid in $GUEST_PID $SERVER_PID; do kill -KILL "$pid" 2>/dev/null || true; done
-  cleanup
-}
-trap end_room EXIT
-
 start_display
-"$ORVAN_SERVER" --port 0 --site "$WORK" >"$WORK/server.out" 2>"$WORK/server.err" &
-SERVER_PID=$!
-wait_for 20 test -s "$WORK/server.out" || fail "the server gave no address: $(cat "$WORK/server.err")"
+start_room_server
 mkdir -p "$XDG_CONFIG_HOME/orvan"
-head -n1 "$WORK/server.out" >"$XDG_CONFIG_HOME/orvan/server"
+echo "$SERVER_URL" >"$XDG_CONFIG_HOME/orvan/server"
 
 start_game --host --record "$WORK/window.rec"
 wait_for 20 test -s "$WORK/game.out" || fail "no invite link: $(cat "$WORK/game.err")"

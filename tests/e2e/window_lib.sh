@@ -15,9 +15,12 @@ WM_PID=""
 GAME_PID=""
 WINDOW=""
 KEEP_WORK=0
+SERVER_PID=""  # the online tests' rooms server
+GUEST_PID=""   # and another member of the room, once it runs; empty once it has ended
 
 cleanup() {
   if game_running; then kill -KILL "$GAME_PID" 2>/dev/null || true; fi
+  for pid in $GUEST_PID $SERVER_PID; do kill -KILL "$pid" 2>/dev/null || true; done
   if [[ -n $WM_PID ]]; then kill "$WM_PID" 2>/dev/null || true; fi
   if [[ -n $XVFB_PID ]]; then
     kill "$XVFB_PID" 2>/dev/null || true
@@ -31,6 +34,15 @@ fail() {
   echo "FAIL: $*" >&2
   KEEP_WORK=1
   exit 1
+}
+
+# orvan-server (ORVAN_SERVER) on a free port, ended with the rest; its address in SERVER_URL.
+start_room_server() {
+  "$ORVAN_SERVER" --port 0 --site "$WORK" >"$WORK/server.out" 2>"$WORK/server.err" &
+  SERVER_PID=$!
+  wait_for 20 test -s "$WORK/server.out" ||
+    fail "the server gave no address: $(cat "$WORK/server.err")"
+  SERVER_URL=$(head -n1 "$WORK/server.out")
 }
 
 # Runs a command every 50 ms until it succeeds, for at most $1 seconds however long each try takes.

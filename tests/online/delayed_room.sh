@@ -13,48 +13,10 @@ if why=$(delayed_link_missing); then
   echo "SKIP: no delayed link on this machine: $why"
   exit 77
 fi
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  delayed_link_down
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap "exit 1" INT TERM HUP
-cd "$work"
+source "$here/room_lib.sh"
+exit_steps+=(delayed_link_down)
 
-fail() {
-  echo "FAIL: $*"
-  for f in *.out *.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
-  exit 1
-}
-
-# Waits (at most 30 s) for the first line of a file: a program's address or invite.
-first_line() {
-  for _ in $(seq 300); do
-    [ -s "$1" ] && { head -n 1 "$1"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-# The host: three players at 10 ms a tick, the game started, a turn now and then; at the end
-# Esc (if the game still runs), Enter (after a result) and Q. The guests turn now and then, from
-# their own start, which is after the host's, so always in the game.
-{
-  echo "2000 43"
-  echo "2010 43"
-  for i in $(seq 0 19); do echo "$((2100 + i * 10)) 42"; done
-  echo "2500 115"
-  echo "2600 32"
-  for t in 3000 3400 3800 4200 4600; do echo "$t 56"; done
-  echo "9000 27"
-  echo "10000 13"
-  echo "11000 113"
-} >host.keys
-printf '3100 119\n3500 97\n3900 120\n4300 100\n' >guest2.keys
-printf '3200 105\n3600 106\n4000 109\n4400 108\n' >guest3.keys
+write_room_keys
 
 play_room() {  # NAME-PREFIX LOSS-PERCENT
   local prefix=$1 loss=$2
@@ -103,8 +65,10 @@ check_alike() {  # NAME-PREFIX
   cmp -s "$prefix-host.png" "$prefix-offline.png" ||
     fail "$prefix: the recording replays offline to another screen"
   grep -q " 115$" "$prefix-host.rec" || fail "$prefix: the game never started"
-  # Each guest's turns, typed in its own player's block, reached every machine's game.
-  for key in 119 97 120 100 105 106 109 108; do
+  # Each guest's first turns, typed in its own player's block, reached every machine's game.
+  # (Its last ones may come after a worm's crash has ended the game: how long the game lasts
+  # depends on when the turns enter it, which the links decide.)
+  for key in 119 97 105 106; do
     grep -q " $key$" "$prefix-host.rec" || fail "$prefix: a guest's key $key never reached the game"
   done
 }

@@ -5,50 +5,13 @@
 # a guest killed mid-game is dropped and the others still end alike. Every wait is bounded.
 #   ORVAN_SERVER=... ORVAN_HEADLESS=... loopback_room.sh
 set -euo pipefail
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-
-fail() {
-  echo "FAIL: $*"
-  for f in *.out *.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
-  exit 1
-}
-
-# Waits (at most 20 s) for the first line of a file: a program's address or invite.
-first_line() {
-  for _ in $(seq 200); do
-    [ -s "$1" ] && { head -n 1 "$1"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/room_lib.sh"
 
 "$ORVAN_SERVER" --port 0 --site "$work" >server.out 2>server.err &
 pids+=($!)
 url=$(first_line server.out) || fail "the server gave no address"
 
-# The host: three players at 10 ms a tick, the game started, a turn now and then; at the end
-# Esc (if the game still runs), Enter (after a result) and Q. The guests turn now and then.
-{
-  echo "2000 43"
-  echo "2010 43"
-  for i in $(seq 0 19); do echo "$((2100 + i * 10)) 42"; done
-  echo "2500 115"
-  echo "2600 32"
-  for t in 3000 3400 3800 4200 4600; do echo "$t 56"; done
-  echo "9000 27"
-  echo "10000 13"
-  echo "11000 113"
-} >host.keys
-printf '3100 119\n3500 97\n3900 120\n4300 100\n' >guest2.keys
-printf '3200 105\n3600 106\n4000 109\n4400 108\n' >guest3.keys
-: >none.keys
+write_room_keys
 
 play_room() {  # NAME-PREFIX KILL-GUEST-3
   local prefix=$1 kill3=$2

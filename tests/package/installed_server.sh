@@ -10,7 +10,7 @@ deb=$(realpath "$1")
 readonly deb unit=orvan-server.service
 readonly unit_file=/usr/lib/systemd/system/$unit wants=/etc/systemd/system/multi-user.target.wants
 readonly site=/usr/share/games/orvan/site games=/usr/games
-work=$(mktemp -d)
+source "$(dirname "$0")/../online/room_lib.sh"
 server_pid="" tracer_pid=""
 enabled_here=0
 as_root=(env DEBIAN_FRONTEND=noninteractive)
@@ -21,29 +21,13 @@ cleanup() {
   [ -z "$server_pid" ] || "${as_root[@]}" kill -KILL "$server_pid" 2>/dev/null || true
   [ -z "$tracer_pid" ] || "${as_root[@]}" kill -KILL "$tracer_pid" 2>/dev/null || true
   ((!enabled_here)) || "${as_root[@]}" rm -f "$wants/$unit"
-  installed && "${as_root[@]}" timeout 300 apt-get purge -y -qq orvan >/dev/null 2>&1
-  rm -rf "$work"
+  ! installed || "${as_root[@]}" timeout 300 apt-get purge -y -qq orvan >/dev/null 2>&1
 }
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.out "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
-  exit 1
-}
-
-# Waits (at most 20 s) for the first line of a file: a program's address or invite.
-first_line() {
-  for _ in $(seq 200); do
-    [ -s "$1" ] && { head -n 1 "$1"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
 if installed; then
   echo "orvan is installed already: this check installs and purges its own" >&2
   exit 1
 fi
-trap cleanup EXIT
+exit_steps+=(cleanup)
 "${as_root[@]}" timeout 300 apt-get install -y -qq --no-install-recommends "$deb" \
   >"$work/install.out" 2>&1 ||
   fail "apt-get install $deb"

@@ -9,27 +9,10 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 bench="$build/tools/orvan-online-bench"
 server_exe="$build/server/orvan-server"
-source "$(cd "$(dirname "$0")/../../tests/online" && pwd)/delayed_link.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  delayed_link_down
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap "exit 1" INT TERM HUP
-cd "$work"
-
-# Waits (at most 30 s) for the first line of a file.
-first_line() {
-  for _ in $(seq 300); do
-    [ -s "$1" ] && { head -n 1 "$1"; return 0; }
-    sleep 0.1
-  done
-  echo "online bench: nothing in $1" >&2
-  return 1
-}
+online_tests=$(cd "$(dirname "$0")/../../tests/online" && pwd)
+source "$online_tests/delayed_link.sh"
+source "$online_tests/room_lib.sh"
+exit_steps+=(delayed_link_down)
 
 # Three players at the default speed; each steers with its own block, a key every 250-400 ms
 # from 2 s on (always in play, the guests starting after the host), the host leaving at 11 s.

@@ -1,0 +1,56 @@
+# What the scripts that play rooms share, sourced at their top. It makes a scratch folder, $work,
+# and works in it; the programs a script starts in the background (each added to `pids`) are
+# killed at its end, then the functions it names in `exit_steps` run, then the folder goes.
+#   source tests/online/room_lib.sh
+work=$(mktemp -d)
+pids=()
+exit_steps=()
+room_cleanup() {
+  local pid step
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  for step in "${exit_steps[@]}"; do "$step"; done
+  rm -rf "$work"
+}
+trap room_cleanup EXIT
+trap "exit 1" INT TERM HUP
+cd "$work"
+
+# Ends the script as failed, with every program's output.
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/*.out "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+  exit 1
+}
+
+# The first line of FILE once it has one: a program's address or invite. Waits at most
+# SECONDS (30).
+first_line() {  # FILE [SECONDS]
+  local tenths=$((${2:-30} * 10))
+  for _ in $(seq "$tenths"); do
+    [ -s "$1" ] && { head -n 1 "$1"; return 0; }
+    sleep 0.1
+  done
+  echo "nothing in $1 after ${2:-30} s" >&2
+  return 1
+}
+
+# The room the tests play, as key scripts: the host sets three players at 10 ms a tick, starts
+# the game and turns now and then; at the end Esc (if the game still runs), Enter (after a
+# result) and Q. The guests turn now and then, from their own start, which is after the host's,
+# so always in the game. none.keys types nothing (a watcher's).
+write_room_keys() {
+  {
+    echo "2000 43"
+    echo "2010 43"
+    for i in $(seq 0 19); do echo "$((2100 + i * 10)) 42"; done
+    echo "2500 115"
+    echo "2600 32"
+    for t in 3000 3400 3800 4200 4600; do echo "$t 56"; done
+    echo "9000 27"
+    echo "10000 13"
+    echo "11000 113"
+  } >host.keys
+  printf '3100 119\n3500 97\n3900 120\n4300 100\n' >guest2.keys
+  printf '3200 105\n3600 106\n4000 109\n4400 108\n' >guest3.keys
+  : >none.keys
+}
