@@ -14,7 +14,8 @@ RoomSession::RoomSession(boost::asio::ip::tcp::socket socket, ServerState& state
       state_(state),
       counted_(state),
       address_(std::move(address)),
-      firstMessage_(socket_.get_executor()) {}
+      firstMessage_(socket_.get_executor()),
+      silence_(socket_.get_executor()) {}
 
 // A session ends only once its read has ended, which took it out of its room; at the server's
 // own end the rooms go whole, with no one left to tell.
@@ -43,6 +44,7 @@ void RoomSession::Read() {
     if (error) {
       self->closing_ = true;
       self->firstMessage_.cancel();
+      self->silence_.cancel();
       self->state_.Open.Leave(*self, self->seating_);
       return;
     }
@@ -71,8 +73,21 @@ void RoomSession::OnMessage() {
   } else if (text || message.empty()) {
     Close(websocket::close_code::policy_error);
   } else {
+    heard_ = std::chrono::steady_clock::now();
     state_.Open.Relay(*this, seating_, message);
   }
+}
+
+void RoomSession::WatchSilence() {
+  silence_.expires_after(limits::SilenceCheck);
+  silence_.async_wait([self = shared_from_this()](beast::error_code error) {
+    if (error || self->closing_) return;
+    if (std::chrono::steady_clock::now() - self->heard_ >= self->state_.DropSilentAfter) {
+      self->Close(websocket::close_code::going_away);
+      return;
+    }
+    self->WatchSilence();
+  });
 }
 
 void RoomSession::OnRequest(std::string_view text) {
@@ -90,7 +105,13 @@ void RoomSession::OnRequest(std::string_view text) {
     return;
   }
   Refusal refusal = state_.Open.Admit(*this, *request, seating_);
-  if (refusal == Refusal::None) return;
+  if (refusal == Refusal::None) {
+    if (seating_.Seat != WatcherSeat && state_.DropSilentAfter.count() > 0) {
+      heard_ = std::chrono::steady_clock::now();
+      WatchSilence();
+    }
+    return;
+  }
   if (refusal == Refusal::NoSuchRoom) state_.Guesses.Failed(address_, now);
   Refuse(RefusalReason(refusal));
 }

@@ -35,6 +35,8 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
   // Counts a message against the rate; false when the member sends too fast.
   bool WithinRate();
   void Close(boost::beast::websocket::close_code code);
+  // Closes a seated member silent for limits::SeatedSilence; looks again after a while.
+  void WatchSilence();
   void Abort();
 
   boost::beast::websocket::stream<BatchedStream> socket_;
@@ -48,4 +50,6 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
   std::chrono::steady_clock::time_point rateWindow_;
   int rateCount_ = 0;
   boost::asio::steady_timer firstMessage_;
+  boost::asio::steady_timer silence_;
+  std::chrono::steady_clock::time_point heard_;  // the last message from a seated member
 };

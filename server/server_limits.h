@@ -28,6 +28,13 @@ inline constexpr std::chrono::seconds GuessBlock{300};
 inline constexpr std::chrono::seconds Handshake{10};
 // A member that answers nothing, not even the keep-alive pings, for this long is closed.
 inline constexpr std::chrono::seconds Idle{30};
+// A seated member sends a message a tick, at least every 30 ms, in the menu too; one silent
+// this long (by default; --drop-silent-after) has gone (a frozen program, a cut network) and is
+// closed, so its room goes on without it. Its leaving comes to every other member after all it had
+// sent, in order: the moment it is dropped at is the same on every machine.
+inline constexpr std::chrono::seconds SeatedSilence{3};
+// How often a seated member's silence is looked at.
+inline constexpr std::chrono::milliseconds SilenceCheck{500};
 // The largest HTTP request header.
 inline constexpr std::size_t RequestHeaderBytes = 8 * 1024;
 }  // namespace limits

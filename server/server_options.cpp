@@ -1,12 +1,15 @@
 #include "server_options.h"
 
 #include <boost/asio/ip/address.hpp>
+#include <string>
 #include <string_view>
 
 #include "options/option_table.h"
 #include "recording/number.h"
 
 namespace {
+
+constexpr std::int64_t MaxSilenceMs = 3'600'000;
 
 std::vector<Option> OptionsFilling(ServerOptions& options) {
   auto answer = [&options](ServerOptions::Action action) {
@@ -35,6 +38,17 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
       {"--site", "", "DIR", "the page's folder to serve (default " ORVAN_SITE_DIR ")",
        [&options](std::string_view name, std::string_view value) {
          return TakeFileName(options.Site, name, value);
+       }},
+      {"--drop-silent-after", "", "MS",
+       "close a seated member that sends nothing for MS ms (default 3000; 0: never)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         std::int64_t ms = 0;
+         if (!ParseDigitsInto(value, MaxSilenceMs, ms)) {
+           return ValueRefused(
+               name, "a time from 0 to " + std::to_string(MaxSilenceMs) + " milliseconds", value);
+         }
+         options.DropSilentAfter = std::chrono::milliseconds(ms);
+         return std::nullopt;
        }},
       {"--help", "-h", "", "print this help and exit", answer(ServerOptions::Action::ShowHelp)},
       {"--version", "", "", "print the version and exit",

@@ -1,9 +1,12 @@
 #pragma once
 // orvan-server's command line, read through the programs' option table.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "server_limits.h"
 
 struct ServerOptions {
   enum class Action { Serve, ShowHelp, ShowVersion };
@@ -11,6 +14,8 @@ struct ServerOptions {
   std::uint16_t Port = 8000;  // 0: one the system picks
   std::string Listen = "127.0.0.1";
   std::string Site;
+  // A seated member silent this long is closed; 0: never.
+  std::chrono::milliseconds DropSilentAfter = limits::SeatedSilence;
 };
 
 // The options in `args` (without the program's name); nothing, and `error`, when refused.

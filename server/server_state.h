@@ -1,6 +1,7 @@
 #pragma once
 // What every connection of one server shares: the rooms, the guess limiter, the page's folder
 // and the count of connections open. All of it lives on the server's one thread.
+#include <chrono>
 #include <cstddef>
 
 #include "guess_limiter.h"
@@ -8,9 +9,11 @@
 #include "static_site.h"
 
 struct ServerState {
-  explicit ServerState(const StaticSite& site) : Site(site) {}
+  ServerState(const StaticSite& site, std::chrono::milliseconds dropSilentAfter)
+      : Site(site), DropSilentAfter(dropSilentAfter) {}
 
   StaticSite Site;
+  std::chrono::milliseconds DropSilentAfter;  // 0: never
   Rooms Open;
   GuessLimiter Guesses;
   std::size_t Connections = 0;

@@ -183,6 +183,9 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
     if (due - others > (watcher ? 0 : Options.HoldAfterMs)) {
       if (!Holding && !watcher) Device.Say(HoldingLine);
       Holding = true;
+      // Still a message a tick: the others learn this machine is here, and the server drops
+      // a seated member that falls silent.
+      SendProgressIfDue(false);
       Device.Wait(now + HoldPollMicros, screen);
       continue;
     }

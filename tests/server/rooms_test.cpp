@@ -2,6 +2,9 @@
 // server's seat stamp, the log for late members, and clients that break the rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -190,6 +193,52 @@ TEST_F(Rooms, ALateMemberGetsTheKeyLogInOrderThenLiveMessages) {
   for (const std::string& key : keysLive) EXPECT_EQ(NextBinary(*late), key);
   ASSERT_TRUE(host->SendBinary("Tlive"));
   EXPECT_EQ(NextBinary(*late), Stamped('T', 1, "live"));
+}
+
+// A seated member that sends nothing for the server's limit is dropped, the others told once all
+// it sent has reached them; a member that keeps sending, and a watcher, who sends nothing ever,
+// stay. The limit is shortened here to keep the test short; a long one keeps the other tests'
+// quiet members.
+TEST(RoomSilence, ASilentSeatIsDroppedAndTheOthersStay) {
+  ServerProcess server(ORVAN_SERVER_EXE, {"--site", std::filesystem::temp_directory_path().string(),
+                                          "--drop-silent-after", "1000"});
+  ASSERT_NE(server.Port(), 0);
+  TestClient host(server.Port());
+  const auto welcome = host.Ask({RoomOp::Host, {}});
+  ASSERT_TRUE(welcome && welcome->Op == NoticeOp::Welcome);
+  TestClient guest(server.Port());
+  ASSERT_EQ(guest.Ask({RoomOp::Join, welcome->Room})->Seat, 2);
+  TestClient watcher(server.Port());
+  ASSERT_EQ(watcher.Ask({RoomOp::Watch, welcome->Room})->Seat, WatcherSeat);
+  ASSERT_TRUE(guest.SendBinary("Tlast words"));
+  // The host sends a message a tenth of a second until the guest's leaving comes, in order
+  // after what the guest sent.
+  std::vector<std::string> heard;
+  std::optional<RoomNotice> left;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!left && std::chrono::steady_clock::now() < until) {
+    ASSERT_TRUE(host.SendBinary("Thost"));
+    auto message = host.Read(std::chrono::milliseconds(100));
+    if (!message) continue;
+    if (!message->Text) {
+      heard.push_back(message->Bytes);
+    } else if (auto notice = ParseRoomNotice(message->Bytes); notice->Op == NoticeOp::Left) {
+      left = notice;
+    }
+  }
+  ASSERT_TRUE(left) << "the silent guest was never dropped";
+  EXPECT_EQ(left->Seat, 2);
+  EXPECT_NE(std::find(heard.begin(), heard.end(), Stamped('T', 2, "last words")), heard.end());
+  EXPECT_TRUE(guest.WaitClosed());
+  // The watcher, silent throughout, still hears the host.
+  ASSERT_TRUE(host.SendBinary("Tstill here"));
+  bool stillHears = false;
+  while (!stillHears) {
+    auto message = watcher.Read();  // all the host sent comes first
+    if (!message) break;
+    stillHears = !message->Text && message->Bytes == Stamped('T', 1, "still here");
+  }
+  EXPECT_TRUE(stillHears);
 }
 
 TEST_F(Rooms, WatchersAreLimited) {
