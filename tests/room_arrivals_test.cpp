@@ -56,11 +56,8 @@ TEST(RoomArrivals, OnlyArrivingAndLeavingSeatsAreArrivalsAndTheServerGoneTakesEv
     EXPECT_EQ(arrival->Seat, each.Notice.Seat);
   }
   const std::vector<Arrival> gone = ClosedArrivals();
-  ASSERT_EQ(gone.size(), 3u);
-  for (int seat = 1; seat <= 3; ++seat) {
-    EXPECT_EQ(gone[seat - 1].What, Arrival::Kind::SeatLeft);
-    EXPECT_EQ(gone[seat - 1].Seat, seat);
-  }
+  ASSERT_EQ(gone.size(), 1u);
+  EXPECT_EQ(gone[0].What, Arrival::Kind::RoomLost);
 }
 
 TEST(RoomPlaceLine, NamesTheHostsInviteAGuestsSeatOrAWatcher) {

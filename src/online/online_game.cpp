@@ -36,6 +36,8 @@ constexpr std::int64_t InGamePointEveryMs = 100;
 constexpr const char* HoldingLine = "Cekam na ostatni hrace ...";
 constexpr const char* HostLeavingLine = "Hostitel odesel: hra dobehne bez nej.";
 constexpr const char* HostLeftLine = "Hostitel odesel: hra skoncila.";
+constexpr const char* RoomLostLine = "Spojeni se serverem ztraceno: hra dobehne bez ostatnich.";
+constexpr const char* RoomEndedLine = "Spojeni se serverem ztraceno: hra skoncila.";
 // What a machine whose program has ended confirms: nothing of its will come, at any moment.
 constexpr std::int64_t FinalConfirmedMs = (std::int64_t{1} << 40) - 2;
 
@@ -247,6 +249,7 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
     if (hostKeyCame) continue;
     // Only the host ends this wait: with the host gone and its keys all taken, the room has
     // ended, here alike on every machine, since all had the host's keys up to its leaving.
+    if (RoomLost) Fail(RoomEndedLine, QuitExitCode);
     if (HostGone()) Fail(HostLeftLine, QuitExitCode);
     SendProgressIfDue(true);
     Sleep(Forever, screen);
@@ -305,6 +308,19 @@ void OnlineGame::TakeTyped() {
 }
 
 void OnlineGame::TakeArrival(const Arrival& arrival) {
+  if (arrival.What == Arrival::Kind::RoomLost) {
+    // Every other seat is gone with the server: the game plays on to where it waits for a key,
+    // and the room has ended there.
+    if (RoomLost) return;
+    RoomLost = true;
+    for (int other = HostSeat; other <= MaxSeats; ++other) {
+      if (other == Options.Seat || !Present[other]) continue;
+      Present[other] = false;
+      Stream.Close(other);
+    }
+    Device.Say(RoomLostLine);
+    return;
+  }
   const int seat = arrival.Seat;
   if (seat < HostSeat || seat > MaxSeats || seat == Options.Seat) return;
   switch (arrival.What) {
@@ -320,6 +336,8 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
       Device.Say(seat == HostSeat ? std::string(HostLeavingLine)
                                   : "Hrac " + std::to_string(seat) + " odpojen.");
       break;
+    case Arrival::Kind::RoomLost:
+      break;  // taken above
     case Arrival::Kind::Message: {
       std::string error;
       if (const auto packet = DecodePacket(arrival.Bytes, error)) TakePacket(seat, *packet);

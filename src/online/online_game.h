@@ -138,6 +138,7 @@ class OnlineGame final : public Backend {
   bool CaughtUp = false;  // in the present once: own keys count from here
   bool KeyWait = false;
   bool BreakTyped = false;
+  bool RoomLost = false;  // the server is gone: the room ends at the next wait for a key
 
   // Pacing: real time keeps step with game time from this pair on.
   std::int64_t AnchorGameMs = 0;

@@ -7,7 +7,8 @@
 #include <vector>
 
 struct Arrival {
-  enum class Kind { Message, SeatArrived, SeatLeft };
+  // RoomLost: the transport to the room is gone for good, and every other seat with it.
+  enum class Kind { Message, SeatArrived, SeatLeft, RoomLost };
   Kind What = Kind::Message;
   int Seat = 0;                     // the sender, as the server stamped it
   std::vector<std::uint8_t> Bytes;  // Message

@@ -21,9 +21,5 @@ std::optional<Arrival> NoticeArrival(const RoomNotice& notice) {
 }
 
 std::vector<Arrival> ClosedArrivals() {
-  std::vector<Arrival> arrivals;
-  for (int seat = 1; seat <= MaxSeats; ++seat) {
-    arrivals.push_back({Arrival::Kind::SeatLeft, seat, {}});
-  }
-  return arrivals;
+  return {{Arrival::Kind::RoomLost, WatcherSeat, {}}};
 }

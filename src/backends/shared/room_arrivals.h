@@ -13,5 +13,5 @@
 std::optional<Arrival> StampedArrival(std::string_view stamped);
 // A seat arriving or leaving; nothing for the other notices.
 std::optional<Arrival> NoticeArrival(const RoomNotice& notice);
-// The server gone: every other seat with it.
+// The server gone: the room, every other seat with it.
 std::vector<Arrival> ClosedArrivals();
