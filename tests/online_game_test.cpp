@@ -137,12 +137,13 @@ TEST_P(OnlineRoom, EveryMachineEndsOnTheGameItsRecordingReplaysOffline) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, OnlineRoom,
-    ::testing::Values(LinkConditions{"perfect"}, LinkConditions{"20 ms", 20'000, 5'000},
-                      LinkConditions{"50 ms, relay, 5% loss", 50'000, 10'000, 5, 0, true},
-                      LinkConditions{"50 ms, lossy, 5% loss", 50'000, 10'000, 5, 0, false},
-                      LinkConditions{"125 ms, lossy, 10% loss, 5% twice", 125'000, 25'000, 10, 5,
-                                     false},
-                      LinkConditions{"125 ms, relay, 10% loss", 125'000, 25'000, 10, 0, true}),
+    ::testing::Values(
+        LinkConditions{"perfect"}, LinkConditions{"20 ms", 20'000, 5'000},
+        LinkConditions{"50 ms, relay, 5% loss", 50'000, 10'000, 5, 0, true},
+        LinkConditions{"50 ms, lossy, 5% loss", 50'000, 10'000, 5, 0, false},
+        LinkConditions{"125 ms, lossy, 10% loss, 5% twice", 125'000, 25'000, 10, 5, false},
+        LinkConditions{"125 ms, relay, 10% loss", 125'000, 25'000, 10, 0, true},
+        LinkConditions{"20 ms, again 150 ms later, 5% loss", 20'000, 5'000, 5, 0, false, 150'000}),
     [](const ::testing::TestParamInfo<LinkConditions>& info) {
       std::string name;
       for (const char* c = info.param.Name; *c != 0; ++c) {
@@ -315,14 +316,20 @@ std::int64_t RecordedAt(const std::string& recording, int code) {
 // only one ahead of the others slows. Between two keys a guest types seconds apart, well into
 // the game (the host's lead from the start made up by then), its game time runs with real time
 // within 1 %: 30, 27 and 50 ms a tick, the messages (one every 30 ms) at every phase of a tick.
+// So too when every message comes twice, the second copy long after (a page's data channel and
+// the relay): an old copy tells nothing of how far its sender is now.
 TEST(OnlineRoom, MachinesLevelWithEachOtherKeepRealTime) {
   struct Speed {
     const char* Name;
     std::string MenuKeys;   // after "++", three players
     std::int64_t SecondMs;  // the guest's second key, while every worm still goes
+    LinkConditions Link;
   };
-  for (const Speed& speed : {Speed{"default", "", 8800}, Speed{"faster", "***", 8800},
-                             Speed{"slower", std::string(20, '/'), 12800}}) {
+  const LinkConditions relay{"100 +- 20 ms", 100'000, 20'000};
+  const LinkConditions twice{"20 ms, again 200 ms later", 20'000, 5'000, 0, 0, false, 200'000};
+  for (const Speed& speed : {Speed{"default", "", 8800, relay}, Speed{"faster", "***", 8800, relay},
+                             Speed{"slower", std::string(20, '/'), 12800, relay},
+                             Speed{"default, every message twice", "", 8800, twice}}) {
     std::vector<SimulatedPeer> peers(3);
     for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
     peers[0].Keys = Typing(100, 10, "++" + speed.MenuKeys);
@@ -333,8 +340,7 @@ TEST(OnlineRoom, MachinesLevelWithEachOtherKeepRealTime) {
     for (const auto& key : Typing(SecondMs + 200, 1000, "\x1b\rq")) {
       peers[0].Keys.push_back(key);
     }
-    const RoomResult room =
-        SimulateRoom(peers, LinkConditions{"100 +- 20 ms", 100'000, 20'000}, GameSeed, 9);
+    const RoomResult room = SimulateRoom(peers, speed.Link, GameSeed, 9);
     ASSERT_FALSE(room.TimedOut) << speed.Name;
     const std::string& recording = room.Peers[0].Recording;
     const std::int64_t first = RecordedAt(recording, 'w');
@@ -345,6 +351,35 @@ TEST(OnlineRoom, MachinesLevelWithEachOtherKeepRealTime) {
                 static_cast<long long>(second - first), static_cast<long long>(SecondMs - FirstMs));
     EXPECT_GE(static_cast<double>(second - first), 0.99 * (SecondMs - FirstMs)) << speed.Name;
   }
+}
+
+// A message that comes twice, the second copy long after (a page's data channel, then the
+// relay), measures no longer round trip than the first: the delay measured from it puts a
+// guest's keys where the same room over the first way alone puts them.
+TEST(OnlineRoom, ALateSecondCopyOfAMessageMeasuresNoLongerRoundTrip) {
+  const auto typedAt = [](const LinkConditions& link) {
+    std::vector<SimulatedPeer> peers(3);
+    for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
+    peers[0].Keys = Typing(100, 10, "++");
+    for (const auto& key : Typing(700, 100, "s ")) peers[0].Keys.push_back(key);
+    peers[1].Keys = Typing(2800, 3000, "wa");
+    peers[1].Delay = {0, true};
+    for (const auto& key : Typing(6000, 1000, "\x1b\rq")) peers[0].Keys.push_back(key);
+    const RoomResult room = SimulateRoom(peers, link, GameSeed, 9);
+    EXPECT_FALSE(room.TimedOut) << link.Name;
+    return std::make_pair(RecordedAt(room.Peers[0].Recording, 'w'),
+                          RecordedAt(room.Peers[0].Recording, 'a'));
+  };
+  const auto once = typedAt({"10 ms", 10'000, 2'000, 0, 0, false});
+  const auto twice = typedAt({"10 ms, again 300 ms later", 10'000, 2'000, 0, 0, false, 300'000});
+  std::printf("keys at %lld and %lld ms over one way, %lld and %lld over two\n",
+              static_cast<long long>(once.first), static_cast<long long>(once.second),
+              static_cast<long long>(twice.first), static_cast<long long>(twice.second));
+  ASSERT_GE(once.first, 0);
+  ASSERT_GE(once.second, 0);
+  // Within a tick and a few milliseconds of jitter.
+  EXPECT_NEAR(twice.first, once.first, 35);
+  EXPECT_NEAR(twice.second, once.second, 35);
 }
 
 }  // namespace

@@ -350,14 +350,19 @@ void OnlineGame::TakePacket(int seat, const Packet& packet) {
   if (packet.Seed && seat == HostSeat && !Seed) Seed = packet.Seed;
   // Keys after a gap come again; until then this message's confirmation cannot be trusted.
   if (!Stream.Add(seat, packet.FirstSequence, packet.Keys)) return;
-  Stream.Confirm(seat, packet.ConfirmedMs);
   Peer& peer = Peers[seat];
+  peer.ReceivedOwn = std::max(peer.ReceivedOwn, packet.Received[std::max(Options.Seat, 0)]);
+  // A message may come twice (a page's data channel and the relay) and out of order: its keys
+  // count from any copy (the stream keeps each once), its progress only from one sent after
+  // the last taken: an old clock would make the sender seem behind, an old echo the round
+  // trip longer.
+  if (packet.SentMicros <= peer.SentMicros) return;
+  Stream.Confirm(seat, packet.ConfirmedMs);
   const std::int64_t now = Device.RealMicros();
   peer.ClockMs = packet.ClockMs;
   peer.Waiting = packet.Waiting;
   peer.HeardMicros = now;
   peer.SentMicros = packet.SentMicros;
-  peer.ReceivedOwn = std::max(peer.ReceivedOwn, packet.Received[std::max(Options.Seat, 0)]);
   if (Options.Seat != WatcherSeat) {
     const Echo& echo = packet.Echoes[Options.Seat];
     if (echo.SentMicros >= 0) {

@@ -202,6 +202,10 @@ void Simulation::Send(int from, std::span<const std::uint8_t> bytes) {
     if (percent(Random) < Link.DuplicatePercent) {
       Flying.push_back({std::max(after, Now + Delay()), Sent++, to, message});
     }
+    if (Link.AgainAfterMicros > 0) {
+      Flying.push_back(
+          {std::max(after, Now + Link.AgainAfterMicros + Delay()), Sent++, to, message});
+    }
     Flying.push_back({std::max(after, Now + Delay()), Sent++, to, std::move(message)});
   }
 }

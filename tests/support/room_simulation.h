@@ -23,6 +23,9 @@ struct LinkConditions {
   // A relay over TCP: every message arrives, in order; a lost one holds the later ones back
   // until it is sent again, a round trip later.
   bool Reliable = true;
+  // Lossy only: every message comes once more this much later, by a second way (a page's data
+  // channel first, the relay after).
+  std::int64_t AgainAfterMicros = 0;
 };
 
 // A key a player types at a real moment of the simulation.
