@@ -99,8 +99,11 @@ const firefoxTouchPrefs = {
   'ui.primaryPointerCapabilities': 1,  // coarse, no hover
 };
 
-// The headless browser, in a profile of its own that is removed afterwards.
-export async function launchBrowser({touch = false} = {}) {
+// The headless browser, in a profile of its own that is removed afterwards. Pages opened in it
+// by openPage make no WebRTC connections (they would gather candidates and announce them on
+// the machine's real network), unless `webrtc`: then only in a network namespace of the test's
+// own, with Chromium's switches `args` beyond these.
+export async function launchBrowser({touch = false, webrtc = false, args: extraArgs = []} = {}) {
   const profile = mkdtempSync(join(tmpdir(), `orvan-${browserName}-`));
   const options = {executablePath: browserExecutable(), headless: true,
                    defaultViewport: {width: 1280, height: 1024}};
@@ -112,11 +115,13 @@ export async function launchBrowser({touch = false} = {}) {
     const args = [
       '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
+      ...extraArgs,
     ];
     // Chromium's sandbox cannot start as root; only then is it turned off.
     if (process.getuid() === 0) args.push('--no-sandbox');
     browser = await puppeteer.launch({...options, args});
   }
+  withoutWebRtc.set(browser, !webrtc);
   return {
     browser,
     close: async () => {
@@ -126,8 +131,13 @@ export async function launchBrowser({touch = false} = {}) {
   };
 }
 
+const withoutWebRtc = new WeakMap();  // browser -> its pages lack RTCPeerConnection
+
 export async function openPage(browser, url) {
   const page = await browser.newPage();
+  if (withoutWebRtc.get(browser)) {
+    await page.evaluateOnNewDocument(() => { delete window.RTCPeerConnection; });
+  }
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(url);

@@ -1,7 +1,8 @@
 #pragma once
 // The page's place in a room on the server the page came from: the browser's WebSocket
 // (page_room.js) only moves frames, and this side reads them with the code every member shares.
-// Every message sent arrives, in order: the server's relay.
+// Beside the server's relay, page_rtc.js carries messages to other pages over data channels
+// that may lose them, repeat them (one copy each way) and change their order.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -23,7 +24,9 @@ class PageRoomLink final : public PeerLink {
 
   void Send(std::span<const std::uint8_t> bytes) override;
   std::vector<Arrival> Receive() override;
-  bool Reliable() const override { return true; }
+  // False for the whole run, relay or channel alike: a message over a data channel may be lost,
+  // so every key not yet acknowledged goes again in each message.
+  bool Reliable() const override { return false; }
 
   // True when something arrived that Receive has not handed over yet.
   bool Arrived() const { return !Waiting.empty(); }

@@ -1,5 +1,6 @@
 // The page's place in a room on the server it came from. The browser's WebSocket only moves the
-// room's frames to the program and back (page_room.cpp reads them); the help's online part hosts
+// room's frames to the program and back (page_room.cpp reads them), beside the data channels to
+// the other pages (page_rtc.js); the help's online part hosts
 // a room (or the key !), joins one by its code or watches it; the room's line stays under the
 // screen while its game goes on. The page opened as /?room=CODE joins that room, as
 // /?room=CODE&watch watches it. Included in orvan.js after page.js.
@@ -36,7 +37,20 @@ var OrvanRoom = (function () {
   function close() {
     const open = socket;
     socket = null;
+    OrvanRtc.reset();
     if (open) open.close();
+  }
+
+  // The server's notices tell the data channels who is in the room; anything else in them is
+  // the program's to read.
+  function noticed(text) {
+    let notice;
+    try {
+      notice = JSON.parse(text);
+    } catch (malformed) {
+      return;
+    }
+    if (notice !== null && typeof notice === 'object') OrvanRtc.notice(notice);
   }
 
   function open(request) {
@@ -47,19 +61,32 @@ var OrvanRoom = (function () {
     opened.onopen = () => opened.send(request);
     opened.onmessage = (event) => {
       if (opened !== socket) return;
-      const text = typeof event.data === 'string';
-      hand(text ? 0 : 1, text ? new TextEncoder().encode(event.data) : new Uint8Array(event.data));
+      if (typeof event.data === 'string') {
+        noticed(event.data);
+        hand(0, new TextEncoder().encode(event.data));
+        return;
+      }
+      const bytes = new Uint8Array(event.data);
+      if (!OrvanRtc.signalled(bytes)) hand(1, bytes);
     };
     opened.onclose = (event) => {
       if (opened !== socket) return;
       socket = null;
+      OrvanRtc.reset();
       hand(2, new TextEncoder().encode(event.reason));
     };
     socket = opened;
+    OrvanRtc.start((bytes) => {
+      if (opened === socket && opened.readyState === WebSocket.OPEN) opened.send(bytes);
+    }, (stamped) => {
+      if (opened === socket) hand(1, stamped);
+    });
   }
 
+  // The program's message, over the data channels and, where they do not reach, the relay.
   function send(bytes) {
-    if (socket && socket.readyState === WebSocket.OPEN) socket.send(bytes);
+    if (!socket || socket.readyState !== WebSocket.OPEN) return;
+    if (!OrvanRtc.carry(bytes)) socket.send(bytes);
   }
 
   // Until `ms` have passed (never, for a negative), a key is typed or a frame comes in.
