@@ -53,6 +53,9 @@ class OnlineGame final : public Backend {
   // True while the program waits for a key (the menu, the colour screen, a result) rather than
   // playing, for a display that shows which.
   bool WaitingForKey() const { return KeyWait; }
+  // True while it waits for a key where no key still to come from the others can take it back
+  // (a result shown before another's late turn came may yet turn into more play).
+  bool WaitIsFinal() const { return KeyWait && OthersConfirmedMs() >= ClockMs; }
 
   bool OpenScreen(int& width, int& height) override;
   void CloseScreen() override;

@@ -100,7 +100,8 @@ async function press(page, keys) {
 // What the runner draws for a recording replayed to `endMs`: its keys before then and an end.
 function replayedTo(recording, endMs) {
   const lines = recording.trimEnd().split('\n');
-  const kept = lines.filter((line) => !/^\d+ /.test(line) || Number(line.split(' ')[0]) < endMs);
+  // A key at the end's own moment has entered by then: a recording's end comes after its keys.
+  const kept = lines.filter((line) => !/^\d+ /.test(line) || Number(line.split(' ')[0]) <= endMs);
   return replayHeadless(headlessExe, kept.filter((line) => !/ end$/.test(line)).join('\n') +
                         `\n${endMs} end\n`);
 }

@@ -28,7 +28,8 @@ std::int64_t PagePeer::RealMicros() {
 }
 
 void PagePeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
-  PageSetState(Game != nullptr && Game->WaitingForKey() ? "waiting" : "running");
+  // "waiting" once no late key can take the wait back: what a page shows then is final.
+  PageSetState(Game != nullptr && Game->WaitIsFinal() ? "waiting" : "running");
   Show(screen);
   // Suspends at least once: the game asks again when its time has not come, and the browser
   // must get its turn for the room's frames to come in.
