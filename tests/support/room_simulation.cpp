@@ -99,6 +99,8 @@ class Simulation {
   // The 'K' messages so far, as the server keeps them for those who come later.
   std::vector<Arrival> Log;
   void Join(Machine& machine);
+  // True once `index` has lost its connection to the server.
+  bool LostServer(int index) const;
 
  private:
   struct InFlight {
@@ -177,8 +179,14 @@ std::int64_t Simulation::Delay() {
   return std::max<std::int64_t>(0, Link.DelayMicros + jitter(Random));
 }
 
+bool Simulation::LostServer(int index) const {
+  const auto& lost = Machines[index]->Spec.LosesServerMicros;
+  return lost && Now >= *lost;
+}
+
 void Simulation::Send(int from, std::span<const std::uint8_t> bytes) {
   std::uniform_int_distribution<int> percent(0, 99);
+  if (LostServer(from)) return;
   const int seat = Machines[from]->Spec.Seat;
   if (!bytes.empty() && bytes[0] == KeysMessage) {
     Log.push_back({Arrival::Kind::Message, seat, {bytes.begin(), bytes.end()}});
@@ -186,6 +194,7 @@ void Simulation::Send(int from, std::span<const std::uint8_t> bytes) {
   for (const auto& machine : Machines) {
     const int to = machine->Index;
     if (to == from || !machine->Started) continue;  // one who comes later reads the log
+    if (LostServer(to)) continue;
     Arrival message{Arrival::Kind::Message, seat, {bytes.begin(), bytes.end()}};
     if (Link.Reliable) {
       std::int64_t at = Now + Delay();
@@ -231,6 +240,15 @@ void Simulation::Join(Machine& machine) {
     Flying.push_back({at, Sent++, machine.Index, kept});
   }
   for (const auto& other : Machines) LastArrival[{other->Index, machine.Index}] = at;
+  if (const auto lost = machine.Spec.LosesServerMicros) {
+    Flying.push_back({*lost, Sent++, machine.Index, {Arrival::Kind::RoomLost, WatcherSeat, {}}});
+    for (const auto& other : Machines) {
+      if (other->Index == machine.Index) continue;
+      const std::int64_t told = *lost + Link.DelayMicros + Link.JitterMicros + 1;
+      Flying.push_back(
+          {told, Sent++, other->Index, {Arrival::Kind::SeatLeft, machine.Spec.Seat, {}}});
+    }
+  }
   if (machine.Spec.Seat == WatcherSeat) return;
   for (const auto& other : Machines) {
     if (other->Index == machine.Index || !other->Started) continue;

@@ -38,7 +38,10 @@ struct PlayerKey {
 struct SimulatedPeer {
   int Seat = 1;
   std::vector<PlayerKey> Keys;
-  std::int64_t JoinMicros = 0;           // when it comes into the room
+  std::int64_t JoinMicros = 0;  // when it comes into the room
+  // When its connection to the server breaks: nothing more comes or goes, and the others are
+  // told it left once what it sent before has come (over a link without loss).
+  std::optional<std::int64_t> LosesServerMicros;
   std::optional<std::uint32_t> OwnSeed;  // a broken machine's: its game comes apart
   InputDelay Delay;
 };
