@@ -174,9 +174,11 @@ void TellReplayOver(WindowView& view, const ReplayScript& replay) {
 // The program played in a room on the program thread; the room is left once it ends.
 int PlayInRoom(WindowPeer& peer, const WindowRoom& room) {
   OnlineGame game(peer, *room.Link, room.Game);
+  peer.Plays(&game);
   room.Playing(&game);
   int code = game.Run();
   room.Playing(nullptr);
+  peer.Plays(nullptr);
   room.Link->Close();
   if (!game.Failure().empty()) std::fprintf(stderr, "orvan: %s\n", game.Failure().c_str());
   return LeftRoom && code == CtrlBreakExitCode ? QuitExitCode : code;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <utility>
 
 #include "backends/window/monotonic_clock.h"
@@ -42,8 +41,10 @@ std::int64_t WindowPeer::RealMicros() {
 }
 
 void WindowPeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
-  const bool forKey = untilMicros < 0;
-  // Only a game's ticks sleep to a deadline; a wait without one is for a key.
+  // A wait for a key still ends at its deadline (the room's message a tick is due then); the
+  // game says which it is.
+  const bool forKey = Game != nullptr && Game->WaitingForKey();
+  const bool timed = untilMicros >= 0;
   CurrentPhase = forKey ? WaitingPhase(State) : ProgramPhase::Play;
   // The screen cannot change while the program waits here: it is handed once at most.
   bool pending = true;
@@ -51,9 +52,9 @@ void WindowPeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
     if (pending) pending = !Offer(screen, forKey);
     if (Link.Arrived()) return;
     const std::int64_t now = RealMicros();
-    if (!forKey && now >= untilMicros) return;
+    if (timed && now >= untilMicros) return;
     std::int64_t wake = now + LinkPollMicros;
-    if (!forKey) wake = std::min(wake, untilMicros);
+    if (timed) wake = std::min(wake, untilMicros);
     if (pending) wake = std::min(wake, std::max(now, Pacer.DueMicros()));
     if (Inbox.WaitAtMost(std::chrono::microseconds(wake - now))) return;
   }
@@ -84,34 +85,14 @@ std::optional<std::string> WindowPeer::NewTitle() {
   return Title;
 }
 
-// A screen restored for going back carries the versions it had then, and the run played
-// again may reach the same versions with other pixels: so the rows are compared with the copy
-// handed last, and the window is given versions of this peer's own, which only grow.
+// Rows are compared with the copy handed last (a screen restored for going back carries old
+// versions), and the window is given versions that only grow.
 bool WindowPeer::Offer(const FrameBuffer& screen, bool blocking) {
   Pacer.SetInterval(IntervalMicros);
   const std::int64_t now = RealMicros();
   if (!blocking && now < Pacer.DueMicros()) return false;
-  bool changed = Handed.Background != screen.Background;
-  if (Handed.Width != screen.Width || Handed.Height != screen.Height ||
-      Handed.Pixels.size() != screen.Pixels.size()) {
-    Handed.Width = screen.Width;
-    Handed.Height = screen.Height;
-    Handed.Pixels.assign(screen.Pixels.size(), 0xFF);
-    Handed.RowVersions.assign(static_cast<std::size_t>(screen.Height), 0);
-  }
-  const auto width = static_cast<std::size_t>(screen.Width);
-  for (std::size_t row = 0; row < Handed.RowVersions.size(); ++row) {
-    std::uint8_t* shown = Handed.Pixels.data() + row * width;
-    const std::uint8_t* drawn = screen.Pixels.data() + row * width;
-    if (std::memcmp(shown, drawn, width) == 0) continue;
-    std::memcpy(shown, drawn, width);
-    Handed.RowVersions[row] = ++Versions;
-    changed = true;
-  }
-  if (!changed) return true;
-  Handed.Background = screen.Background;
-  Handed.Version = ++Versions;
-  Pacer.Handed(Handed.Version, now);
-  if (Frames.Put(Handed)) Wake();
+  if (!Handed.Take(screen)) return true;
+  Pacer.Handed(Handed.Screen().Version, now);
+  if (Frames.Put(Handed.Screen())) Wake();
   return true;
 }

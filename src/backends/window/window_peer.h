@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/shared/restamped_screen.h"
 #include "backends/shared/room_link.h"
 #include "backends/window/frame_mailbox.h"
 #include "backends/window/frame_pacing.h"
 #include "backends/window/key_inbox.h"
 #include "input/program_phase.h"
+#include "online/online_game.h"
 #include "online/peer_device.h"
 #include "recording/scripted_key.h"
 
@@ -33,6 +35,8 @@ class WindowPeer final : public PeerDevice {
   std::vector<Typed> TakeTyped() override;
   void Say(const std::string& line) override;
 
+  // Program thread: the game this machine plays, whose waits for a key the pads are told of.
+  void Plays(const OnlineGame* game) { Game = game; }
   // Window thread: a key or Ctrl-Break typed in the window.
   void KeyTyped(const ScriptedKey& key);
   // Window thread: the screen the program is on, as of its latest wait.
@@ -51,8 +55,8 @@ class WindowPeer final : public PeerDevice {
   const std::string BaseTitle;
   const std::int64_t EpochMicros;
   FramePacer Pacer;
-  FrameBuffer Handed;  // what the window was given last, with versions of our own
-  std::uint64_t Versions = 0;
+  RestampedScreen Handed;  // what the window was given last
+  const OnlineGame* Game = nullptr;
   std::atomic<std::int64_t> IntervalMicros;
   std::atomic<ProgramPhase> CurrentPhase{ProgramPhase::Menu};
 
