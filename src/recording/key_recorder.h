@@ -1,6 +1,7 @@
 #pragma once
 // Where a run's keys go as they reach the program.
 #include <cstdint>
+#include <string>
 
 #include "recording/scripted_key.h"
 
@@ -16,4 +17,16 @@ class KeyRecorder {
   // Instead of anything more: the run never started (graphics could not), so no recording of
   // it is kept.
   virtual void Discard() {}
+};
+
+// The lines a run's keys and its end make in a recording (recording_file.h), kept in memory:
+// for a recording written whole at the end, when its header's seed is known.
+class KeptLines final : public KeyRecorder {
+ public:
+  void Reached(const ScriptedKey& key) override;
+  void Ended(std::int64_t ms) override;
+  const std::string& Lines() const { return Text; }
+
+ private:
+  std::string Text;
 };

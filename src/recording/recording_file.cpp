@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "recording/key_recorder.h"
 #include "recording/key_script.h"
 #include "recording/shown_argument.h"
 
@@ -89,4 +90,12 @@ std::string ScriptLine(const ScriptedKey& key) {
       return at + "break";
   }
   return {};
+}
+
+void KeptLines::Reached(const ScriptedKey& key) {
+  Text += ScriptLine(key) + "\n";
+}
+
+void KeptLines::Ended(std::int64_t ms) {
+  Text += EndLine(ms);
 }

@@ -8,6 +8,7 @@
 
 #include "backends/shared/room_link.h"
 #include "online/online_game.h"
+#include "recording/key_recorder.h"
 #include "recording/key_script.h"
 #include "recording/recording_file.h"
 #include "services/screen_size.h"
@@ -92,13 +93,6 @@ class TimingPeer final : public PeerDevice, public PeerLink {
   std::uint64_t LastHash = 0;
 };
 
-class KeptRecording final : public KeyRecorder {
- public:
-  void Reached(const ScriptedKey& key) override { Lines += ScriptLine(key) + "\n"; }
-  void Ended(std::int64_t ms) override { Lines += EndLine(ms); }
-  std::string Lines;
-};
-
 }  // namespace
 
 std::uint64_t ScreenHash(const FrameBuffer& screen) {
@@ -136,7 +130,7 @@ int RunBenchPeer(const std::string& url, bool hosting, const std::string& keysPa
     if (seat != welcome.Seat) options.SeatsPresent.push_back(seat);
   }
   if (hosting) options.Seed = 4242;
-  KeptRecording recording;
+  KeptLines recording;
   options.Recorder = &recording;
   std::ostringstream log;
   TimingPeer peer(std::move(connection), script->Keys, log);
@@ -150,6 +144,6 @@ int RunBenchPeer(const std::string& url, bool hosting, const std::string& keysPa
   std::ofstream(logPath) << log.str();
   std::ofstream(recordingPath) << RecordingHeader(game.RoomSeed().value_or(0), ScreenWidth,
                                                   ScreenHeight)
-                               << recording.Lines;
+                               << recording.Lines();
   return code;
 }

@@ -7,6 +7,7 @@
 #include "backends/shared/room_connection.h"
 #include "backends/shared/time_of_day.h"
 #include "online/online_game.h"
+#include "recording/key_recorder.h"
 #include "recording/recording_file.h"
 #include "recording/shown_argument.h"
 #include "services/screen_size.h"
@@ -14,14 +15,6 @@
 namespace {
 
 constexpr std::chrono::seconds WelcomeWait{10};
-
-// The room's keys, kept until the end, when the seed is known for the header.
-class KeptRecording final : public KeyRecorder {
- public:
-  void Reached(const ScriptedKey& key) override { Lines += ScriptLine(key) + "\n"; }
-  void Ended(std::int64_t ms) override { Lines += EndLine(ms); }
-  std::string Lines;
-};
 
 }  // namespace
 
@@ -61,7 +54,7 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
   }
   if (hosting) options.Seed = arguments.Options.Seed.value_or(PackedTimeOfDay());
   options.Delay = arguments.Delay;
-  KeptRecording recording;
+  KeptLines recording;
   options.Recorder = &recording;
   RoomPeer peer(std::move(connection), std::move(keys));
   OnlineGame game(peer, peer, options);
@@ -71,7 +64,7 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
   run.Failure = game.Failure();
   run.Played = true;
   const std::string text =
-      RecordingHeader(game.RoomSeed().value_or(0), ScreenWidth, ScreenHeight) + recording.Lines;
+      RecordingHeader(game.RoomSeed().value_or(0), ScreenWidth, ScreenHeight) + recording.Lines();
   run.Recording.assign(text.begin(), text.end());
   return run;
 }
