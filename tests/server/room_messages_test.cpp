@@ -59,8 +59,10 @@ TEST(RoomMessages, NoticesAreWrittenAsTheDesignNamesThem) {
     EXPECT_EQ(read, each.Notice) << each.Text;
     EXPECT_EQ(ParseRoomNotice(PrintRoomNotice(each.Notice)), each.Notice) << each.Text;
   }
-  for (std::string bad : {R"({"op":"arrived","seat":4})", R"({"op":"welcome","room":"ABCDEF"})",
-                          R"({"op":"left","seat":-1})", R"({"op":"hello"})"}) {
+  for (std::string bad :
+       {R"({"op":"arrived","seat":4})", R"({"op":"welcome","room":"ABCDEF"})",
+        R"({"op":"left","seat":-1})", R"({"op":"hello"})", R"({"op":"refused","reason":"\udd00"})",
+        R"({"op":"refused","reason":"a\ud800"})", "{\"op\":\"refused\",\"reason\":\"\xff\"}"}) {
     EXPECT_FALSE(ParseRoomNotice(bad)) << bad;
   }
 }

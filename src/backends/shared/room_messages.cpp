@@ -195,6 +195,8 @@ std::optional<RoomNotice> ParseRoomNotice(std::string_view text) {
         return std::nullopt;
       }
       notice.Reason = TextOf(*reason);
+      // The parser lets an escaped half of a surrogate pair through, as no UTF-8 can hold it.
+      if (!utf8::is_valid(notice.Reason.begin(), notice.Reason.end())) return std::nullopt;
       return notice;
     }
     case NoticeOp::LogFull:
