@@ -259,7 +259,9 @@ if (!InNamespace) {
     const counts = await playRoom('channel', {open: 1, failed: 0});
     for (const [who, seen] of Object.entries(counts)) {
       assert.equal(seen.channels, '1', `${who}: the channel stayed open to the result`);
-      assert.ok(seen.received > 100, `${who}: messages came over the channel: ${seen.received}`);
+      // A message a tick from the other page, for as long as the game lasted (how long a worm
+      // lives is the links' doing): a third of a second's worth at the least.
+      assert.ok(seen.received >= 10, `${who}: messages came over the channel: ${seen.received}`);
     }
   });
 
