@@ -65,9 +65,14 @@ check_alike() {  # NAME-PREFIX
   cmp -s "$prefix-host.png" "$prefix-offline.png" ||
     fail "$prefix: the recording replays offline to another screen"
   grep -q " 115$" "$prefix-host.rec" || fail "$prefix: the game never started"
-  # Each guest's first turns, typed in its own player's block, reached every machine's game.
-  # (Its last ones may come after a worm's crash has ended the game: how long the game lasts
-  # depends on when the turns enter it, which the links decide.)
+}
+
+# Each guest's first turns, typed in its own player's block, reached every machine's game. Over
+# the lossless link only: a lost handshake packet can keep a guest out a second or three, and its
+# turns, timed from its start, then come after a worm's crash has ended the game (how long a
+# game lasts is the links' doing too); the lossy room's turns are checked alike above.
+check_guests_steered() {  # NAME-PREFIX
+  local prefix=$1
   for key in 119 97 105 106; do
     grep -q " $key$" "$prefix-host.rec" || fail "$prefix: a guest's key $key never reached the game"
   done
@@ -75,6 +80,7 @@ check_alike() {  # NAME-PREFIX
 
 play_room delayed 0
 check_alike delayed
+check_guests_steered delayed
 play_room lossy 5
 check_alike lossy
 echo "rooms of three over links of 50 +- 10 ms each way, lossless and 5 % lost: every machine alike"
