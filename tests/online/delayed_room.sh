@@ -70,7 +70,7 @@ check_alike() {  # NAME-PREFIX
 # Each guest's first turns, typed in its own player's block, reached every machine's game. Over
 # the lossless link only: a lost handshake packet can keep a guest out a second or three, and its
 # turns, timed from its start, then come after a worm's crash has ended the game (how long a
-# game lasts is the links' doing too); the lossy room's turns are checked alike above.
+# game lasts is the links' doing too). The lossy room is held to one game on every machine above.
 check_guests_steered() {  # NAME-PREFIX
   local prefix=$1
   for key in 119 97 105 106; do
