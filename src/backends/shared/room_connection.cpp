@@ -64,7 +64,7 @@ std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& p
   UriUriA uri;
   const char* errorAt = nullptr;
   if (uriParseSingleUriA(&uri, text.c_str(), &errorAt) != URI_SUCCESS) {
-    problem = "not a web address: '" + text + "'";
+    problem = "not a web address";
     return std::nullopt;
   }
   RoomAddress address{Text(uri.hostText), Text(uri.portText), {}};
@@ -73,22 +73,22 @@ std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& p
   bool queryRead = RoomInQuery(uri, room);
   uriFreeUriMembersA(&uri);
   if (scheme != "http" && scheme != "ws") {
-    problem = "the server's address starts with http:// or ws://, not '" + text + "'";
+    problem = "the server's address starts with http:// or ws://";
     return std::nullopt;
   }
   if (address.Host.empty()) {
-    problem = "the server's address names no host: '" + text + "'";
+    problem = "the server's address names no host";
     return std::nullopt;
   }
   if (address.Port.empty()) address.Port = "80";
   if (!queryRead) {
-    problem = "the address's query does not read: '" + text + "'";
+    problem = "the address's query does not read";
     return std::nullopt;
   }
   if (!room.empty()) {
     auto code = NormalRoomCode(room);
     if (!code) {
-      problem = "not a room code: '" + room + "'";
+      problem = "its room is not a room code";
       return std::nullopt;
     }
     address.Room = *code;
