@@ -18,8 +18,8 @@ import {fileURLToPath} from 'node:url';
 import {after, before, test} from 'node:test';
 
 import {
-  canvasData, canvasRgb, compareRgb, decodePng, headlessExe, inFirefox, launchBrowser, openPage,
-  replayHeadless, siteDir,
+  canvasData, canvasRgb, compareRgb, decodePng, exited, firstLine, headlessExe, inFirefox,
+  launchBrowser, openPage, replayHeadless, siteDir,
 } from './page_driver.mjs';
 
 const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server');
@@ -40,35 +40,6 @@ function cannot() {
 }
 const skip = cannot();
 
-// Resolves with the first line a child writes to its standard output, or fails after `ms`.
-function firstLine(child, ms) {
-  return new Promise((found, failed) => {
-    let text = '';
-    const timer = setTimeout(() => failed(new Error(`no line in ${ms} ms`)), ms);
-    child.stdout.on('data', (chunk) => {
-      text += chunk;
-      const end = text.indexOf('\n');
-      if (end >= 0) {
-        clearTimeout(timer);
-        found(text.slice(0, end));
-      }
-    });
-    child.on('exit', (code) => failed(new Error(`ended with ${code} before its first line`)));
-  });
-}
-
-// Resolves with a child's exit code and its standard output, or fails after `ms`.
-function exited(child, ms) {
-  return new Promise((done, failed) => {
-    let text = '';
-    child.stdout.on('data', (chunk) => { text += chunk; });
-    const timer = setTimeout(() => failed(new Error(`still running after ${ms} ms`)), ms);
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      done({code, output: text});
-    });
-  });
-}
 
 if (!InNamespace) {
   // Outside: this file once more, in a namespace made for it and deleted after it.

@@ -11,8 +11,8 @@ import {join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
-  canvasData, canvasRgb, catchDownloads, compareRgb, decodePng, headlessExe, launchBrowser,
-  openPage, replayHeadless, siteDir,
+  canvasData, canvasRgb, catchDownloads, compareRgb, decodePng, exited, firstLine, headlessExe,
+  launchBrowser, openPage, replayHeadless, siteDir,
 } from './page_driver.mjs';
 
 const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server');
@@ -20,35 +20,6 @@ const Wait = 30000;  // the longest any one state may take to come, on a loaded 
 
 const shared = {server: null, url: '', chromium: null, downloads: null, dir: ''};
 
-// Resolves with the first line a child writes to its standard output, or fails after `ms`.
-function firstLine(child, ms) {
-  return new Promise((found, failed) => {
-    let text = '';
-    const timer = setTimeout(() => failed(new Error(`no line in ${ms} ms`)), ms);
-    child.stdout.on('data', (chunk) => {
-      text += chunk;
-      const end = text.indexOf('\n');
-      if (end >= 0) {
-        clearTimeout(timer);
-        found(text.slice(0, end));
-      }
-    });
-    child.on('exit', (code) => failed(new Error(`ended with ${code} before its first line`)));
-  });
-}
-
-// Resolves with a child's exit code and its standard output, or fails after `ms`.
-function exited(child, ms) {
-  return new Promise((done, failed) => {
-    let text = '';
-    child.stdout.on('data', (chunk) => { text += chunk; });
-    const timer = setTimeout(() => failed(new Error(`still running after ${ms} ms`)), ms);
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      done({code, output: text});
-    });
-  });
-}
 
 before(async () => {
   shared.dir = mkdtempSync(join(tmpdir(), 'orvan-online-'));

@@ -356,3 +356,33 @@ export function replayHeadless(headlessExe, recording) {
     rmSync(dir, {recursive: true, force: true});
   }
 }
+
+// Resolves with the first line a child writes to its standard output, or fails after `ms`.
+export function firstLine(child, ms) {
+  return new Promise((found, failed) => {
+    let text = '';
+    const timer = setTimeout(() => failed(new Error(`no line in ${ms} ms`)), ms);
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      const end = text.indexOf('\n');
+      if (end >= 0) {
+        clearTimeout(timer);
+        found(text.slice(0, end));
+      }
+    });
+    child.on('exit', (code) => failed(new Error(`ended with ${code} before its first line`)));
+  });
+}
+
+// Resolves with a child's exit code and its standard output, or fails after `ms`.
+export function exited(child, ms) {
+  return new Promise((done, failed) => {
+    let text = '';
+    child.stdout.on('data', (chunk) => { text += chunk; });
+    const timer = setTimeout(() => failed(new Error(`still running after ${ms} ms`)), ms);
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      done({code, output: text});
+    });
+  });
+}
