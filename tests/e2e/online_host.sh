@@ -30,18 +30,7 @@ invite=$(head -n1 "$WORK/game.out")
 title_says_invite() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - pozvanka $invite" ]]; }
 wait_for 20 title_says_invite || fail "the title is '$(xdotool getwindowname "$WINDOW")'"
 
-# Two players at TickDelay 70 (a game of several seconds without a key), the game started, and
-# the guest let in once the worms move: its keys then reach the game, not the menu, where a
-# guest's keys count for nothing.
-readonly SLOWER=40
-keys plus
-xdotool key --delay 30 $(printf 'slash %.0s' $(seq $SLOWER))
-start_play
-moving() {
-  screenshot "$WORK/a.png" && sleep 0.1 && screenshot "$WORK/b.png" &&
-    [[ $(differing_pixels "$WORK/a.png" "$WORK/b.png") != 0 ]]
-}
-wait_for 20 moving || fail "the game did not start"
+start_slow_two_player_game
 # Player 2 turns up, left, down (W A X); the game goes on until a worm crashes.
 printf '800 119\n1100 97\n1400 120\n' >"$WORK/guest.keys"
 timeout 60 "$ORVAN_HEADLESS" --join "$invite" --record "$WORK/guest.rec" --png "$WORK/guest.png" \
@@ -100,7 +89,7 @@ differ=$(differing_pixels "$WORK/result.expected.png" "$WORK/result.png")
 # The game starts at 5 s, so the window is in the room by then whatever the machine's load.
 {
   echo "300 43"
-  for ((i = 1; i <= SLOWER; ++i)); do echo "$((300 + i)) 47"; done
+  for ((i = 1; i <= SLOWER_TO_70; ++i)); do echo "$((300 + i)) 47"; done
   echo "5000 115"
   echo "5100 32"
   echo "9000 27"

@@ -16,16 +16,7 @@ start_game --host --record "$WORK/window.rec"
 wait_for 20 test -s "$WORK/game.out" || fail "no invite link: $(cat "$WORK/game.err")"
 invite=$(head -n1 "$WORK/game.out")
 
-# Two players at TickDelay 70, so the game runs for seconds with no key; the guest comes in
-# once the worms move, so its keys steer in play.
-keys plus
-xdotool key --delay 30 $(printf 'slash %.0s' $(seq 40))
-start_play
-moving() {
-  screenshot "$WORK/a.png" && sleep 0.1 && screenshot "$WORK/b.png" &&
-    [[ $(differing_pixels "$WORK/a.png" "$WORK/b.png") != 0 ]]
-}
-wait_for 20 moving || fail "the game did not start"
+start_slow_two_player_game
 printf '800 119\n' >"$WORK/guest.keys"
 timeout 60 "$ORVAN_HEADLESS" --join "$invite" --record "$WORK/guest.rec" \
   "$WORK/guest.keys" >"$WORK/guest.out" 2>"$WORK/guest.err" &

@@ -121,6 +121,21 @@ start_play() {
   expect_running 0.3
 }
 
+# From the menu, two players at TickDelay 70 (so a game runs for seconds with no key), the game
+# started and waited for until its worms move: a guest let in after that steers in play, not in
+# the menu, where a guest's keys count for nothing.
+readonly SLOWER_TO_70=40  # presses of / from the default speed to TickDelay 70
+start_slow_two_player_game() {
+  keys plus
+  xdotool key --delay 30 $(printf 'slash %.0s' $(seq $SLOWER_TO_70))
+  start_play
+  moving() {
+    screenshot "$WORK/a.png" && sleep 0.1 && screenshot "$WORK/b.png" &&
+      [[ $(differing_pixels "$WORK/a.png" "$WORK/b.png") != 0 ]]
+  }
+  wait_for 20 moving || fail "the game did not start"
+}
+
 # True when the game ends within $1 milliseconds; its exit code is then in GAME_CODE.
 ends_within() {
   local deadline=$(($(date +%s%N) / 1000000 + $1))
