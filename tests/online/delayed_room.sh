@@ -52,21 +52,6 @@ play_room() {  # NAME-PREFIX LOSS-PERCENT
   delayed_link_down
 }
 
-check_alike() {  # NAME-PREFIX
-  local prefix=$1
-  for machine in host guest2 guest3; do
-    grep -qx "ended: exit 0 at [0-9]* ms" "$prefix-$machine.out" ||
-      fail "$prefix: $machine did not end by the host's Q"
-    cmp -s "$prefix-host.png" "$prefix-$machine.png" || fail "$prefix: $machine's screen differs"
-    cmp -s "$prefix-host.rec" "$prefix-$machine.rec" || fail "$prefix: $machine's recording differs"
-  done
-  "$ORVAN_HEADLESS" "$prefix-host.rec" --png "$prefix-offline.png" >"$prefix-offline.out" ||
-    fail "$prefix: the recording did not replay"
-  cmp -s "$prefix-host.png" "$prefix-offline.png" ||
-    fail "$prefix: the recording replays offline to another screen"
-  grep -q " 115$" "$prefix-host.rec" || fail "$prefix: the game never started"
-}
-
 # Each guest's first turns, typed in its own player's block, reached every machine's game. Over
 # the lossless link only: a lost handshake packet can keep a guest out a second or three, and its
 # turns, timed from its start, then come after a worm's crash has ended the game (how long a
@@ -79,8 +64,8 @@ check_guests_steered() {  # NAME-PREFIX
 }
 
 play_room delayed 0
-check_alike delayed
+check_alike delayed host guest2 guest3
 check_guests_steered delayed
 play_room lossy 5
-check_alike lossy
+check_alike lossy host guest2 guest3
 echo "rooms of three over links of 50 +- 10 ms each way, lossless and 5 % lost: every machine alike"

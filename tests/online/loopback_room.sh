@@ -44,22 +44,6 @@ play_room() {  # NAME-PREFIX KILL-GUEST-3
   for pid in "${room[@]}"; do wait "$pid" || true; done
 }
 
-check_alike() {  # NAME-PREFIX MACHINE...
-  local prefix=$1
-  shift
-  for machine in "$@"; do
-    grep -qx "ended: exit 0 at [0-9]* ms" "$prefix-$machine.out" ||
-      fail "$prefix: $machine did not end by the host's Q"
-    cmp -s "$prefix-host.png" "$prefix-$machine.png" || fail "$prefix: $machine's screen differs"
-    cmp -s "$prefix-host.rec" "$prefix-$machine.rec" || fail "$prefix: $machine's recording differs"
-  done
-  "$ORVAN_HEADLESS" "$prefix-host.rec" --png "$prefix-offline.png" >"$prefix-offline.out" ||
-    fail "$prefix: the recording did not replay"
-  cmp -s "$prefix-host.png" "$prefix-offline.png" ||
-    fail "$prefix: the recording replays offline to another screen"
-  grep -q " 115$" "$prefix-host.rec" || fail "$prefix: the game never started"
-}
-
 play_room all no
 check_alike all host guest2 guest3 watcher
 play_room killed yes

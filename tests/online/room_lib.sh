@@ -54,3 +54,21 @@ write_room_keys() {
   printf '3200 105\n3600 106\n4000 109\n4400 108\n' >guest3.keys
   : >none.keys
 }
+
+# Every MACHINE of the room NAME-PREFIX ended by the host's Q on the host's screen with the
+# host's recording, and that recording replays offline to the same screen, its game started.
+check_alike() {  # NAME-PREFIX MACHINE...
+  local prefix=$1
+  shift
+  for machine in "$@"; do
+    grep -qx "ended: exit 0 at [0-9]* ms" "$prefix-$machine.out" ||
+      fail "$prefix: $machine did not end by the host's Q"
+    cmp -s "$prefix-host.png" "$prefix-$machine.png" || fail "$prefix: $machine's screen differs"
+    cmp -s "$prefix-host.rec" "$prefix-$machine.rec" || fail "$prefix: $machine's recording differs"
+  done
+  "$ORVAN_HEADLESS" "$prefix-host.rec" --png "$prefix-offline.png" >"$prefix-offline.out" ||
+    fail "$prefix: the recording did not replay"
+  cmp -s "$prefix-host.png" "$prefix-offline.png" ||
+    fail "$prefix: the recording replays offline to another screen"
+  grep -q " 115$" "$prefix-host.rec" || fail "$prefix: the game never started"
+}
