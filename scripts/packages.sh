@@ -15,7 +15,7 @@ ensure_packages() {
   "${run[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-build_packages=(cmake make g++ pkg-config libsdl2-dev zlib1g-dev console-data gzip libxxhash-dev
+build_packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev console-data gzip libxxhash-dev
   libboost-dev liburiparser-dev libutfcpp-dev rapidjson-dev libglib2.0-dev)
 # What scripts/package.sh needs besides the build: the build flags and dpkg-shlibdeps.
 package_packages=(dpkg-dev file)

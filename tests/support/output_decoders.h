@@ -11,8 +11,8 @@ struct DecodedImage {
   int Channels = 0;
 };
 
-// An 8-bit RGB PNG: signature, every chunk's CRC, IHDR, the IDAT stream inflated by zlib, each
-// row's filter byte. Throws std::runtime_error naming what is wrong.
+// An 8-bit RGB PNG, read by libpng (signature, checksums, stream and filters checked there).
+// Throws std::runtime_error naming what is wrong.
 DecodedImage DecodePng(const std::string& bytes);
 // A binary PGM (P5): header fields parsed, exactly width x height samples after it.
 DecodedImage DecodePgm(const std::string& bytes, int& maxValue);

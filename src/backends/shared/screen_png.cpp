@@ -1,60 +1,63 @@
 #include "backends/shared/screen_png.h"
 
-#include <zlib.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <new>
 
 #include "backends/shared/palette.h"
 
-// zlib makes the compressed stream and the chunks' checksums; the chunks around them are the
-// few fixed fields a PNG needs.
-
 namespace {
 
-void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<std::uint8_t>(value >> shift));
+// A screen compresses to a few kilobytes; this much keeps it in one IDAT chunk with room to spare
+// (a larger stream would only take more chunks).
+constexpr std::size_t CompressedChunkBytes = std::size_t{1} << 20;
+
+void Append(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
 }
 
-void PutChunk(std::vector<std::uint8_t>& out, const char* type,
-              const std::vector<std::uint8_t>& data) {
-  PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  PutBigEndian(out, static_cast<std::uint32_t>(
-                        crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
-}
+void Flush(png_structp) {}
 
-std::vector<std::uint8_t> Deflated(const std::vector<std::uint8_t>& raw) {
-  uLongf length = compressBound(raw.size());
-  std::vector<std::uint8_t> out(length);
-  // A screen is mostly runs of one colour, which the best compression folds to a few kilobytes.
-  // With room for compressBound the only failure left is running out of memory.
-  if (compress2(out.data(), &length, raw.data(), raw.size(), Z_BEST_COMPRESSION) != Z_OK)
-    throw std::bad_alloc();
-  out.resize(length);
-  return out;
+// libpng reports its failures (only a lack of memory, for a well-formed screen) by a jump back
+// here, so no C++ object lives between the setjmp and the calls that may jump.
+bool Encode(png_structp png, png_infop info, const FrameBuffer& screen,
+            const std::vector<std::uint8_t>& rgb, std::vector<std::uint8_t>& out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, &out, Append, Flush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(screen.Width),
+               static_cast<png_uint_32>(screen.Height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // A screen is mostly runs of one colour, which the best compression folds best unfiltered.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 9);
+  png_set_compression_buffer_size(png, CompressedChunkBytes);
+  png_write_info(png, info);
+  const std::size_t stride = static_cast<std::size_t>(screen.Width) * 3;
+  for (int y = 0; y < screen.Height; ++y) {
+    png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * stride);
+  }
+  png_write_end(png, nullptr);
+  return true;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> EncodeScreenPng(const FrameBuffer& screen) {
-  std::vector<std::uint8_t> raw;
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(static_cast<std::size_t>(screen.Width) * static_cast<std::size_t>(screen.Height) * 3);
   for (int y = 0; y < screen.Height; ++y) {
-    raw.push_back(0);  // no filter
     for (int x = 0; x < screen.Width; ++x) {
       const Rgb colour = ShownColour(screen.At(x, y), screen.Background);
-      raw.insert(raw.end(), {colour.Red, colour.Green, colour.Blue});
+      rgb.insert(rgb.end(), {colour.Red, colour.Green, colour.Blue});
     }
   }
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  PutBigEndian(header, static_cast<std::uint32_t>(screen.Width));
-  PutBigEndian(header, static_cast<std::uint32_t>(screen.Height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no filter, no interlace
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", Deflated(raw));
-  PutChunk(png, "IEND", {});
-  return png;
+  std::vector<std::uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  const bool encoded = info != nullptr && Encode(png, info, screen, rgb, out);
+  png_destroy_write_struct(&png, &info);
+  if (!encoded) throw std::bad_alloc();
+  return out;
 }
