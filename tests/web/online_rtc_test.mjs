@@ -1,8 +1,9 @@
 // Pages in one room reach each other over a WebRTC data channel: two pages and an orvan-headless
 // guest play a three-player game, the pages' channel open all along, and every screen ends
 // alike, at the same clock, as the offline headless replay of the room's recording does. Then
-// a page that cannot make a connection: the other's channel gives up within its bound, the room
-// plays over the relay and ends alike too.
+// a channel closed in the game: it is made again, the relay carrying the game meanwhile, and
+// everything ends alike. Then a page that cannot make a connection: the other's channel gives
+// up after its tries, the room plays over the relay and ends alike too.
 //
 // Chromium's WebRTC would gather candidates on the machine's real interface, so the file runs
 // itself again inside a network namespace of its own with only `lo` (needs root and `ip netns`),
@@ -24,6 +25,9 @@ import {
 
 const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server');
 const Wait = 30000;  // the longest any one state may take to come, on a loaded machine
+// How long a channel that never opens takes to be given up: its first try and three more, each
+// 5 s, after pauses of 0.5, 1 and 2 s.
+const GiveUpMs = 4 * 5000 + 500 + 1000 + 2000;
 const InNamespace = process.env.ORVAN_RTC_NETNS;
 
 // Why this machine cannot run the file inside a namespace; false when it can.
@@ -44,7 +48,7 @@ const skip = cannot();
 if (!InNamespace) {
   // Outside: this file once more, in a namespace made for it and deleted after it.
   test('pages in one room over a data channel, inside a network namespace of their own',
-       {skip, timeout: 240000}, async () => {
+       {skip, timeout: 330000}, async () => {
     const namespace = `orvrtc${process.pid}`;
     execFileSync('ip', ['netns', 'add', namespace]);
     try {
@@ -55,12 +59,12 @@ if (!InNamespace) {
       const inner = spawn('ip', ['netns', 'exec', namespace, process.execPath, '--test',
                                  fileURLToPath(import.meta.url)],
                           {env, stdio: ['ignore', 'pipe', 'inherit']});
-      const {code, output} = await exited(inner, 230000);
+      const {code, output} = await exited(inner, 320000);
       // Its cases' verdicts and channel counts, in this run's log.
       const verdicts = output.split('\n').filter((line) => /^(not )?ok|^# (pass|fail)|: \{/.test(line.trim()));
       process.stderr.write(verdicts.join('\n') + '\n');
       assert.equal(code, 0, output);
-      assert.match(output, /^# pass 3$/m, output);
+      assert.match(output, /^# pass 4$/m, output);
     } finally {
       execFileSync('ip', ['netns', 'del', namespace]);
     }
@@ -105,9 +109,9 @@ if (!InNamespace) {
     return {channels, channelsFailed, ...OrvanRtc.counts()};
   });
 
-  async function waitFor(page, what, test, arg) {
+  async function waitFor(page, what, test, arg, timeout = Wait) {
     try {
-      await page.waitForFunction(test, {timeout: Wait, polling: 50}, arg);
+      await page.waitForFunction(test, {timeout, polling: 50}, arg);
     } catch (failed) {
       throw new Error(`${what}: ${JSON.stringify({...await canvasData(page),
                                                   ...await channelsOf(page)})}`, {cause: failed});
@@ -120,7 +124,7 @@ if (!InNamespace) {
       page, `${open} channels open, ${failed} failed`, ([wantedOpen, wantedFailed]) => {
         const {channels, channelsFailed} = document.getElementById('screen').dataset;
         return channels === wantedOpen && channelsFailed === wantedFailed;
-      }, [String(open), String(failed)]);
+      }, [String(open), String(failed)], failed > 0 ? Wait + GiveUpMs : Wait);
 
   async function press(page, keys) {
     await page.bringToFront();
@@ -136,8 +140,9 @@ if (!InNamespace) {
   // A host page, a guest page and (unless `alone`) a headless guest play a fast game to its
   // result and quit; every screen ends alike, at one clock, and as the room's recording replayed
   // offline. `open`: the channels each page has open once the guest is in, `failed` those given
-  // up.
-  async function playRoom(name, {noConnections = false, alone = false, open, failed}) {
+  // up. `midGame(host, guest)`, once the game runs, may do more; what it returns is in the
+  // result's `midGame`.
+  async function playRoom(name, {noConnections = false, alone = false, open, failed, midGame}) {
     const host = await roomPage(shared.url, {noConnections});
     await waitForState(host, 'waiting');
     await press(host, ['!']);
@@ -176,14 +181,17 @@ if (!InNamespace) {
       await press(host, [...(alone ? ['NumpadAdd'] : ['NumpadAdd', 'NumpadAdd', ...fast]),
                          'KeyS', ' ']);
       await waitForState(host, 'running');
+      const duringGame = midGame?.(host, guest);
       if (!alone) {
         await press(guest, ['KeyW', 'KeyA']);
         await press(host, ['Numpad8', 'Numpad4']);
         await press(guest, ['KeyX']);
       }
+      const midGameSeen = await duringGame;
       await Promise.all([waitForState(host, 'waiting'), waitForState(guest, 'waiting')]);
       // The room still open: its channels as they are in the game, and nobody dropped.
       const inGame = {host: await channelsOf(host), guest: await channelsOf(guest)};
+      if (midGame) inGame.midGame = midGameSeen;
       for (const page of [host, guest]) assert.doesNotMatch(await lineOf(page), /odpojen/, name);
       const result = await canvasRgb(host);
       assertSameScreen(await canvasRgb(guest), result, `${name}: the guest page's result`);
@@ -245,8 +253,45 @@ if (!InNamespace) {
     }
   });
 
-  test('a page that cannot connect leaves the other\'s channel to give up in its bound; the ' +
-       'game, over the relay, ends alike everywhere', {timeout: 120000}, async () => {
+  test('a channel closed in the game is made again: the relay carries the game meanwhile, the ' +
+       'new channel carries messages, and the game ends alike everywhere', {timeout: 120000},
+       async () => {
+    const counts = await playRoom('reopened', {open: 1, failed: 0, midGame: async (host, guest) => {
+      // Channels opened so far on each page, then the host's closed under it.
+      const pages = {guest, host};
+      const before = {guest: (await channelsOf(guest)).opened};
+      before.host = await host.evaluate(() => {
+        const {opened} = OrvanRtc.counts();
+        OrvanRtc.closeChannels();
+        return opened;
+      });
+      const reopened = {};
+      for (const [who, page] of Object.entries(pages)) {
+        await waitFor(page, 'the channel open again', (opened) => {
+          return OrvanRtc.counts().opened > opened &&
+                 document.getElementById('screen').dataset.channels === '1';
+        }, before[who]);
+        reopened[who] = (await channelsOf(page)).received;
+      }
+      // A third of a second's messages over the new channel (the other page sends one a tick,
+      // in the game and on its result alike).
+      for (const [who, page] of Object.entries(pages)) {
+        await waitFor(page, 'messages over the new channel',
+                      (received) => OrvanRtc.counts().received >= received + 10, reopened[who]);
+      }
+      return {before, reopened};
+    }});
+    for (const who of ['host', 'guest']) {
+      assert.equal(counts[who].channels, '1', `${who}: the channel open again to the result`);
+      assert.equal(counts[who].opened, counts.midGame.before[who] + 1,
+                   `${who}: opened once more, after the close`);
+      assert.ok(counts[who].received >= counts.midGame.reopened[who] + 10,
+                `${who}: messages over the new channel: ${JSON.stringify(counts)}`);
+    }
+  });
+
+  test('a page that cannot connect leaves the other\'s channel to give up after its tries; the ' +
+       'game, over the relay, ends alike everywhere', {timeout: 120000 + GiveUpMs}, async () => {
     const counts = await playRoom('relay', {noConnections: true, open: 0, failed: 1});
     assert.equal(counts.guest.channelsFailed, '1', 'the guest\'s channel was given up');
     assert.equal(counts.guest.received, 0);

@@ -1,10 +1,15 @@
 // The page's direct way to the other pages of its room: a WebRTC data channel to each seated
 // page, unordered and without retransmits (a lost message costs nothing: every key not yet
 // acknowledged goes again in the next), signalled through the server's relay as messages of
-// type 'S' ([S][target seat][offer, answer or candidate as JSON]; the server stamps the
-// sender's seat after the type, and the window and orvan-headless ignore the type). Host
-// candidates only: no STUN or TURN server. A channel not open within OpenWithinMs, or closed,
-// leaves its seat to the relay for the rest of the run; the game never waits for one.
+// type 'S' ([S][target seat][offer, answer or candidate as JSON, with the round it belongs to];
+// the server stamps the sender's seat after the type, and the window and orvan-headless ignore
+// the type). Host candidates only: no STUN or TURN server.
+//
+// A channel not open within OpenWithinMs, or closed or failed while both pages are in the room,
+// is made again, a new connection each time (the higher seat offers again, a round further), up
+// to Retries times, after a pause that doubles from FirstRetryPauseMs; meanwhile, and after the
+// last try failed for good, the relay carries that seat's progress. The game never waits for a
+// channel.
 //
 // What travels where (page_room.js asks carry() for every message the program sends): every
 // message goes over the open channels; one with keys ('K') goes over the relay too, since the
@@ -16,18 +21,23 @@ var OrvanRtc = (function () {
   'use strict';
   const Type = {keys: 0x4b, progress: 0x54, signal: 0x53};  // 'K', 'T', 'S'
   const OpenWithinMs = 5000;
+  const Retries = 3;
+  const FirstRetryPauseMs = 500;  // then twice as long before each further try
   const RelayEveryMs = 1000;
   const MaxMessageBytes = 1024;  // as the program's packets (MaxPacketBytes)
   const MaxSeat = 3;
 
   let ownSeat = 0;
   let seated = new Set();  // the other seats in the room
-  const peers = new Map();  // seat -> {pc, channel, state: 'opening' | 'open' | 'failed', queue}
+  // seat -> {seat, state: 'opening' | 'open' | 'retrying' | 'failed', tries (made again so
+  // far), taken (the last offer's round answered), link (this round's connection), timer}
+  const peers = new Map();
   let toRelay = null;  // sends bytes over the room's socket
   let toProgram = null;  // hands a stamped message [type][seat][rest] to the program
   let relayedAt = -Infinity;
-  // Messages taken from the channels, and sent over them alone (not relayed), for the tests.
-  const counted = {received: 0, channelsOnly: 0};
+  // For the tests: messages taken from the channels, sent over them alone (not relayed), and
+  // channels that came open, first or again.
+  const counted = {received: 0, channelsOnly: 0, opened: 0};
 
   function show() {
     const canvas = document.getElementById('screen');
@@ -51,21 +61,44 @@ var OrvanRtc = (function () {
     if (toRelay) toRelay(bytes);
   }
 
-  // The seat's way falls back to the relay, for good (until that seat leaves).
-  function fail(peer) {
-    if (peer.state === 'failed') return;
-    peer.state = 'failed';
+  const offers = (seat) => ownSeat > seat;  // the higher seat of two, so each pair makes one
+
+  function drop(link) {
+    link.channel.onopen = link.channel.onclose = link.channel.onerror = null;
+    link.channel.onmessage = null;
+    link.pc.onicecandidate = null;
+    link.pc.close();
+  }
+
+  // The peer's connection `link` is lost (closed, failed, refused or not open in time): the
+  // relay carries the seat until a new one is open, if any tries are left.
+  function lost(peer, link) {
+    if (peer.link !== link || peer.state === 'failed') return;
     clearTimeout(peer.timer);
-    peer.channel.onopen = peer.channel.onclose = peer.channel.onerror = null;
-    peer.channel.onmessage = null;
-    peer.pc.onicecandidate = null;
-    peer.pc.close();
+    if (link) drop(link);
+    peer.link = null;
+    if (peer.tries >= Retries) {
+      peer.state = 'failed';
+    } else {
+      peer.state = 'retrying';
+      const pause = FirstRetryPauseMs * 2 ** peer.tries;
+      ++peer.tries;
+      peer.timer = setTimeout(() => attempt(peer, peer.tries), pause);
+    }
     show();
   }
 
-  function connect(seat) {
-    if (peers.has(seat)) return peers.get(seat);
-    if (typeof RTCPeerConnection !== 'function') return null;
+  // Steps of one connection's signalling, one after another; any fault loses it.
+  function then(peer, link, step) {
+    link.queue = link.queue.then(() => (peer.link === link ? step() : null))
+                     .catch(() => lost(peer, link));
+  }
+
+  // A new connection to the peer's seat for signalling round `round`; the offering side offers.
+  function attempt(peer, round) {
+    clearTimeout(peer.timer);
+    if (peer.link) drop(peer.link);
+    peer.link = null;
     let pc;
     let channel;
     try {
@@ -74,18 +107,23 @@ var OrvanRtc = (function () {
       channel = pc.createDataChannel('orvan', {ordered: false, maxRetransmits: 0,
                                                negotiated: true, id: 0});
     } catch (refused) {
-      return null;
+      if (pc) pc.close();
+      lost(peer, null);
+      return;
     }
     channel.binaryType = 'arraybuffer';
-    const peer = {pc, channel, state: 'opening', queue: Promise.resolve(), timer: 0};
-    peers.set(seat, peer);
-    peer.timer = setTimeout(() => fail(peer), OpenWithinMs);
+    const link = {pc, channel, round, answered: false, queue: Promise.resolve()};
+    const seat = peer.seat;
+    peer.link = link;
+    peer.state = 'opening';
+    peer.timer = setTimeout(() => lost(peer, link), OpenWithinMs);
     channel.onopen = () => {
       clearTimeout(peer.timer);
       peer.state = 'open';
+      ++counted.opened;
       show();
     };
-    channel.onclose = channel.onerror = () => fail(peer);
+    channel.onclose = channel.onerror = () => lost(peer, link);
     // Only packets, stamped with the seat this channel was made for: a peer can send nothing
     // else this way, nor speak for another seat.
     channel.onmessage = (event) => {
@@ -101,38 +139,38 @@ var OrvanRtc = (function () {
       if (toProgram) toProgram(stamped);
     };
     pc.onicecandidate = (event) => {
-      if (event.candidate) signal(seat, {candidate: event.candidate.toJSON()});
+      if (event.candidate) signal(seat, {round: link.round, candidate: event.candidate.toJSON()});
     };
+    if (offers(seat)) {
+      then(peer, link, async () => {
+        await pc.setLocalDescription(await pc.createOffer());
+        signal(seat, {round, sdp: pc.localDescription.toJSON()});
+      });
+    }
     show();
-    return peer;
   }
 
-  // Steps of one connection's signalling, one after another; any fault gives it up.
-  function then(peer, step) {
-    peer.queue = peer.queue.then(() => (peer.state === 'failed' ? null : step()))
-                     .catch(() => fail(peer));
+  // A seat to reach: the offering side begins at once, the other once an offer comes (a seat
+  // that never offers, a window or orvan-headless, has no peer here).
+  function peerOf(seat) {
+    if (!peers.has(seat) && typeof RTCPeerConnection === 'function')
+      peers.set(seat, {seat, state: 'opening', tries: 0, taken: -1, link: null, timer: 0});
+    return peers.get(seat);
   }
 
-  function offer(seat) {
-    const peer = connect(seat);
-    if (!peer) return;
-    then(peer, async () => {
-      await peer.pc.setLocalDescription(await peer.pc.createOffer());
-      signal(seat, {sdp: peer.pc.localDescription.toJSON()});
-    });
-  }
-
-  // The higher seat of two offers, so each pair makes one connection.
   function meet(seat) {
     if (seat === ownSeat || seat < 1 || seat > MaxSeat) return;
     seated.add(seat);
-    if (ownSeat > seat) offer(seat);
+    if (offers(seat) && !peers.has(seat) && peerOf(seat)) attempt(peers.get(seat), 0);
   }
 
   function forget(seat) {
     seated.delete(seat);
     const peer = peers.get(seat);
-    if (peer) fail(peer);
+    if (peer) {
+      clearTimeout(peer.timer);
+      if (peer.link) drop(peer.link);
+    }
     peers.delete(seat);
     show();
   }
@@ -147,19 +185,35 @@ var OrvanRtc = (function () {
     } catch (malformed) {
       return;
     }
-    if (what === null || typeof what !== 'object') return;
+    if (what === null || typeof what !== 'object' || !Number.isInteger(what.round)) return;
     const offered = Boolean(what.sdp) && what.sdp.type === 'offer';
-    const peer = offered && ownSeat < from ? connect(from) : peers.get(from);
-    if (!peer) return;
+    const peer = offered && !offers(from) ? peerOf(from) : peers.get(from);
+    if (!peer || peer.state === 'failed') return;
+    // An offer of a round not answered yet: the answering side takes it on a connection of its
+    // own that has not had one, else on a new one (its pause, if it is in one, cut short).
+    if (offered && !offers(from) && what.round > peer.taken) {
+      peer.taken = what.round;
+      if (!peer.link || peer.link.answered) attempt(peer, what.round);
+      if (!peer.link) return;
+      peer.link.round = what.round;
+      peer.link.answered = true;
+      const link = peer.link;
+      clearTimeout(peer.timer);
+      peer.timer = setTimeout(() => lost(peer, link), OpenWithinMs);
+    } else if (!peer.link || what.round !== peer.link.round || offered ||
+               (!offers(from) && !peer.link.answered)) {
+      return;  // a round gone by, or one not begun here
+    }
+    const link = peer.link;
     if (what.sdp) {
-      then(peer, async () => {
-        await peer.pc.setRemoteDescription(what.sdp);
+      then(peer, link, async () => {
+        await link.pc.setRemoteDescription(what.sdp);
         if (what.sdp.type !== 'offer') return;
-        await peer.pc.setLocalDescription(await peer.pc.createAnswer());
-        signal(from, {sdp: peer.pc.localDescription.toJSON()});
+        await link.pc.setLocalDescription(await link.pc.createAnswer());
+        signal(from, {round: link.round, sdp: link.pc.localDescription.toJSON()});
       });
     } else if (what.candidate) {
-      then(peer, () => peer.pc.addIceCandidate(what.candidate));
+      then(peer, link, () => link.pc.addIceCandidate(what.candidate));
     }
   }
 
@@ -184,6 +238,12 @@ var OrvanRtc = (function () {
     },
     reset: reset,
     counts: () => Object.assign({}, counted),
+    // For the tests: closes every open channel, as a connection lost on the way would be.
+    closeChannels() {
+      for (const peer of peers.values()) {
+        if (peer.state === 'open') peer.link.channel.close();
+      }
+    },
     // The server's notices, as JSON objects.
     notice(notice) {
       if (notice.op === 'welcome' && Number.isInteger(notice.seat) && notice.seat > 0 &&
@@ -209,10 +269,10 @@ var OrvanRtc = (function () {
       for (const peer of peers.values()) {
         if (peer.state !== 'open') continue;
         try {
-          peer.channel.send(bytes);
+          peer.link.channel.send(bytes);
           ++open;
         } catch (refused) {
-          fail(peer);
+          lost(peer, peer.link);
         }
       }
       const now = performance.now();
