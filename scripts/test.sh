@@ -11,52 +11,72 @@ ensure_packages "${build_packages[@]}" libgtest-dev nlohmann-json3-dev xvfb xaut
 ensure_packages vde-switch vde-wirefilter nftables iproute2
 jobs=$(nproc)
 
-# Every source file as the committed .clang-format lays it out.
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+# Runs one step of the command (a command and its arguments) and prints what it cost, for the
+# log (on stderr, which a step's quiet configure leaves open): "step NAME: W s wall, C s cpu", the
+# CPU time being its processes' user and system time.
+step() {
+  local name=$1 start=${EPOCHREALTIME/./} cpu_start
+  shift
+  cpu_start=$(children_cpu)
+  "$@"
+  local wall=$((${EPOCHREALTIME/./} - start)) cpu=$(($(children_cpu) - cpu_start))
+  echo "step $name: $(((wall + 500000) / 1000000)) s wall, $(((cpu + ticks / 2) / ticks)) s cpu" >&2
+}
+ticks=$(getconf CLK_TCK)
+# The user and system time, in clock ticks, of this shell's children that have ended.
+children_cpu() {
+  local fields
+  read -r fields </proc/$$/stat
+  read -ra fields <<<"${fields##*) }"
+  echo $((fields[13] + fields[14]))
+}
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+# Every source file as the committed .clang-format lays it out.
+step format bash -c "git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror"
+
+step configure cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
+step build cmake --build build -j"$jobs"
+step ctest ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The .deb as a person installs it, checked as a distribution checks it, its program run.
-scripts/package.sh
-bash tests/package/check_package.sh dist/orvan_*.deb build/tools/orvan-headless
+step package scripts/package.sh
+step check-package bash tests/package/check_package.sh dist/orvan_*.deb build/tools/orvan-headless
 
 # The benchmark in its report-only mode: figures for the log, no verdict on speed.
 echo "Benchmark (quick, under Xvfb):"
-timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/orvan-bench --quick
+step bench timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/orvan-bench --quick
 # The rooms server: rooms of three relaying a message a tick (report-only, like the above).
 echo "Rollback benchmark:"
-timeout 60 build/tools/orvan-rollback-bench
+step rollback-bench timeout 60 build/tools/orvan-rollback-bench
 echo "Server benchmark (quick):"
-timeout 120 build/tools/orvan-server-bench --quick
+step server-bench timeout 120 build/tools/orvan-server-bench --quick
 echo "Online benchmark (a room of three over links of 100 ms round trip, lossless and lossy):"
-timeout 120 tools/bench/online_bench.sh build
+step online-bench timeout 120 tools/bench/online_bench.sh build
 
 # Thousands of games in one run: peak memory as after a hundred.
-tools/soak/soak.sh build/tools/orvan-headless 5000
+step soak tools/soak/soak.sh build/tools/orvan-headless 5000
 
 # The page in headless Chromium, compared with the headless runner; then its benchmark for the
 # log (report-only, like the window's). scripts/package.sh built the page already for the
 # package: this only finds it up to date.
-scripts/web.sh --build
+step web scripts/web.sh --build
 ensure_packages chromium
 ensure_npm
-(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-ORVAN_SITE=build-web/site ORVAN_HEADLESS=build/tools/orvan-headless ORVAN_SERVER=build/server/orvan-server \
+step npm-ci env -C tests/web npm ci --no-audit --no-fund --loglevel=error
+step chromium env ORVAN_SITE=build-web/site ORVAN_HEADLESS=build/tools/orvan-headless ORVAN_SERVER=build/server/orvan-server \
   timeout 300 node --test tests/web/
 # The same pages in headless Firefox through WebDriver BiDi; what BiDi lacks is skipped, named.
 # One file at a time, as on two cores, they took 3.1 min where Chromium's took 2.8.
 ensure_packages firefox-esr
-ORVAN_BROWSER=firefox ORVAN_SITE=build-web/site ORVAN_HEADLESS=build/tools/orvan-headless \
+step firefox env ORVAN_BROWSER=firefox ORVAN_SITE=build-web/site ORVAN_HEADLESS=build/tools/orvan-headless \
   timeout 420 node --test tests/web/
 echo "Browser benchmark (quick, headless Chromium):"
-timeout 300 node tools/web_bench.mjs --quick
+step web-bench timeout 300 node tools/web_bench.mjs --quick
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DORVAN_SANITIZE=ON \
+step sanitize-configure cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DORVAN_SANITIZE=ON \
   -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
-cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE e2e
+step sanitize-build cmake --build build-sanitize -j"$jobs"
+step sanitize-ctest ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE e2e
 
 # The fuzz target for 20 s, from the committed corpus (its own build, clang 14).
-scripts/fuzz.sh 20
+step fuzz scripts/fuzz.sh 20
