@@ -22,8 +22,16 @@ struct GameFailed {
 };
 
 constexpr std::int64_t Forever = std::numeric_limits<std::int64_t>::max();
-// About a tick: one message a tick keeps even an unreliable channel free of queues.
-constexpr std::int64_t ProgressEveryMicros = 30'000;
+// About a tick: while a machine has something to say (keys on their way, keys to acknowledge,
+// a digest, its end), a message a tick gets it through soon even over a lossy channel, and
+// sends again what it lost, while keeping the channel free of queues.
+constexpr std::int64_t BusyProgressMicros = 30'000;
+// With nothing to say, a message now and then is enough: the others' holds and pacing take the
+// clock on from the last message, and hold only past 500 ms of lead (HoldAfterMs) over the
+// confirmation it carried, so 100 ms of silence and a link's delay never make them wait; the
+// server drops a seated member only after 3 s of silence. A third of the messages of a tick's
+// cadence, and of the server's work.
+constexpr std::int64_t IdleProgressMicros = 100'000;
 // A machine further ahead of the others than this slows its clock a millisecond a tick.
 constexpr std::int64_t SlowDownLeadMs = 40;
 constexpr std::int64_t HoldPollMicros = 20'000;
@@ -38,6 +46,8 @@ constexpr const char* HostLeavingLine = "Hostitel odesel: hra dobehne bez nej.";
 constexpr const char* HostLeftLine = "Hostitel odesel: hra skoncila.";
 constexpr const char* RoomLostLine = "Spojeni se serverem ztraceno: hra dobehne bez ostatnich.";
 constexpr const char* RoomEndedLine = "Spojeni se serverem ztraceno: hra skoncila.";
+constexpr const char* InterruptedLine = "Spojeni se serverem preruseno: pripojuji znovu ...";
+constexpr const char* RestoredLine = "Spojeni se serverem obnoveno.";
 // What a machine whose program has ended confirms: nothing of its will come, at any moment.
 constexpr std::int64_t FinalConfirmedMs = (std::int64_t{1} << 40) - 2;
 
@@ -54,7 +64,6 @@ OnlineGame::OnlineGame(PeerDevice& device, PeerLink& link, OnlineOptions options
 int OnlineGame::Run() {
   Running = this;
   AnchorRealMicros = Device.RealMicros();
-  NextProgressMicros = AnchorRealMicros;
   for (;;) {
     try {
       const int code = RunOnBackend(*this, ProgramFromResumePoint);
@@ -94,10 +103,11 @@ int OnlineGame::ProgramFromResumePoint() {
 // the others' keys up to this moment, going back once more should one come late.
 void OnlineGame::Settle() {
   const std::int64_t until = Device.RealMicros() + SettleMicros;
+  Settling = true;
   while (OthersConfirmedMs() < LastPointMs && Device.RealMicros() < until) {
     Pump();
     SendProgressIfDue(true);
-    Sleep(until, LastScreen);
+    Sleep(until, true, LastScreen);
   }
 }
 
@@ -143,7 +153,7 @@ std::uint32_t OnlineGame::TimeOfDaySeed() {
   while (!Seed) {
     Pump();
     SendProgressIfDue(true);
-    Sleep(Forever, LastScreen);
+    Sleep(Forever, true, LastScreen);
   }
   return *Seed;
 }
@@ -185,8 +195,8 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
     if (due - others > (watcher ? 0 : Options.HoldAfterMs)) {
       if (!Holding && !watcher) Device.Say(HoldingLine);
       Holding = true;
-      // Still a message a tick: the others learn this machine is here, and the server drops
-      // a seated member that falls silent.
+      // Still messages: the others learn this machine is here, and the server drops a seated
+      // member that falls silent.
       SendProgressIfDue(false);
       Device.Wait(now + HoldPollMicros, screen);
       continue;
@@ -205,7 +215,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
       AnchorRealMicros = now;
     }
     if (now >= RealAt(due)) break;
-    Sleep(RealAt(due), screen);
+    Sleep(RealAt(due), false, screen);
     SendProgressIfDue(false);
   }
   Deliver(due, true);
@@ -252,7 +262,7 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
     if (RoomLost) Fail(RoomEndedLine, QuitExitCode);
     if (HostGone()) Fail(HostLeftLine, QuitExitCode);
     SendProgressIfDue(true);
-    Sleep(Forever, screen);
+    Sleep(Forever, true, screen);
   }
 }
 
@@ -321,6 +331,15 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
     Device.Say(RoomLostLine);
     return;
   }
+  // The game plays on meanwhile, and holds by itself once the others' moments are old.
+  if (arrival.What == Arrival::Kind::Interrupted) {
+    if (!RoomLost) Device.Say(InterruptedLine);
+    return;
+  }
+  if (arrival.What == Arrival::Kind::Restored) {
+    if (!RoomLost) Device.Say(RestoredLine);
+    return;
+  }
   const int seat = arrival.Seat;
   if (seat < HostSeat || seat > MaxSeats || seat == Options.Seat) return;
   switch (arrival.What) {
@@ -337,6 +356,8 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
                                   : "Hrac " + std::to_string(seat) + " odpojen.");
       break;
     case Arrival::Kind::RoomLost:
+    case Arrival::Kind::Interrupted:
+    case Arrival::Kind::Restored:
       break;  // taken above
     case Arrival::Kind::Message: {
       std::string error;
@@ -353,9 +374,10 @@ void OnlineGame::TakePacket(int seat, const Packet& packet) {
   Peer& peer = Peers[seat];
   peer.ReceivedOwn = std::max(peer.ReceivedOwn, packet.Received[std::max(Options.Seat, 0)]);
   // A message may come twice (a page's data channel and the relay) and out of order: its keys
-  // count from any copy (the stream keeps each once), its progress only from one sent after
-  // the last taken: an old clock would make the sender seem behind, an old echo the round
-  // trip longer.
+  // and digest count from any copy (the stream keeps each key once, a digest compared twice
+  // compares alike), its progress only from one sent after the last taken: an old clock would
+  // make the sender seem behind, an old echo the round trip longer.
+  if (packet.Digest) TheirDigests.push_back({seat, *packet.Digest});
   if (packet.SentMicros <= peer.SentMicros) return;
   Stream.Confirm(seat, packet.ConfirmedMs);
   const std::int64_t now = Device.RealMicros();
@@ -371,11 +393,43 @@ void OnlineGame::TakePacket(int seat, const Packet& packet) {
           peer.RoundTripMicros == 0 ? sample : (peer.RoundTripMicros * 7 + sample) / 8;
     }
   }
-  if (packet.Digest) TheirDigests.push_back({seat, *packet.Digest});
 }
 
 void OnlineGame::SendProgressIfDue(bool waiting) {
-  if (Device.RealMicros() >= NextProgressMicros) SendProgress(waiting);
+  if (Device.RealMicros() >= ProgressDueMicros(waiting)) SendProgress(waiting);
+}
+
+std::int64_t OnlineGame::ProgressDueMicros(bool waiting) const {
+  if (LastSentMicros < 0) return 0;
+  return LastSentMicros + (HasSomethingToSay(waiting) ? BusyProgressMicros : IdleProgressMicros);
+}
+
+bool OnlineGame::HasSomethingToSay(bool waiting) const {
+  if (Settling || (Options.Seat == HostSeat && !SeedSent)) return true;
+  // Where a wait began or ended, or its moment became final here: the others' pacing and
+  // their waits' being final go by it.
+  if (waiting != LastSentWaiting || (waiting && OwnConfirmedMs != LastSentConfirmedMs)) return true;
+  // Over a lossy link a key goes again until all have it, and they acknowledge what came. Over
+  // the relay every message arrives: nothing is sent again, nobody waits for acknowledgements.
+  if (!Link.Reliable()) {
+    const std::uint32_t own = Stream.Count(Options.Seat);
+    for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+      if (Stream.Count(seat) != LastSentReceived[seat]) return true;
+      if (Present[seat] && seat != Options.Seat && Peers[seat].ReceivedOwn < own) return true;
+    }
+  }
+  if (DigestToSend() != nullptr) return true;
+  // An other that runs on near its hold on this machine's confirmation, say one far behind, or
+  // one whose link is slow: told at once how far it may go.
+  const std::int64_t now = Device.RealMicros();
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    const Peer& peer = Peers[seat];
+    if (!Present[seat] || seat == Options.Seat || peer.HeardMicros < 0 || peer.Waiting) continue;
+    const std::int64_t clock =
+        peer.ClockMs + (now - peer.HeardMicros + peer.RoundTripMicros / 2) / 1000;
+    if (clock - LastSentConfirmedMs > Options.HoldAfterMs / 2) return true;
+  }
+  return false;
 }
 
 void OnlineGame::SendProgress(bool waiting) {
@@ -413,19 +467,28 @@ void OnlineGame::SendProgress(bool waiting) {
     packet.Seed = Seed;
     SeedSent = true;
   }
-  const std::int64_t final = ConfirmedByAllMs();
-  for (auto it = OwnDigests.rbegin(); it != OwnDigests.rend(); ++it) {
-    if (it->AtMs <= final && it->AtMs > DigestSentMs) {
-      packet.Digest = *it;
-      DigestSentMs = it->AtMs;
-      break;
-    }
+  if (const GameDigest* digest = DigestToSend()) {
+    packet.Digest = *digest;
+    DigestSentMs = digest->AtMs;
   }
   const std::vector<std::uint8_t> bytes = EncodePacket(packet);
   Link.Send(bytes);
   ++Counters.PacketsSent;
   Counters.BytesSent += static_cast<std::int64_t>(bytes.size());
-  NextProgressMicros = now + ProgressEveryMicros;
+  LastSentMicros = now;
+  LastSentConfirmedMs = packet.ConfirmedMs;
+  LastSentWaiting = waiting;
+  LastSentReceived = packet.Received;
+}
+
+// The newest digest of a point every machine has confirmed, unless it went already.
+const GameDigest* OnlineGame::DigestToSend() const {
+  if (Differing) return &*Differing;
+  const std::int64_t final = ConfirmedByAllMs();
+  for (auto it = OwnDigests.rbegin(); it != OwnDigests.rend(); ++it) {
+    if (it->AtMs <= final && it->AtMs > DigestSentMs) return &*it;
+  }
+  return nullptr;
 }
 
 void OnlineGame::FlushFinalKeys(bool all) {
@@ -456,6 +519,10 @@ void OnlineGame::CheckDigests() {
     for (const GameDigest& own : OwnDigests) {
       if (own.AtMs != theirs.Digest.AtMs) continue;
       if (own.Value != theirs.Digest.Value) {
+        // The others are told this digest too, should it not have gone yet, so that each stops
+        // on it rather than on this machine's leaving.
+        Differing = own;
+        SendProgress(KeyWait);
         Fail("the game of seat " + std::to_string(theirs.Seat) + " differs from this one at " +
                  std::to_string(own.AtMs) + " ms",
              DesyncExitCode);
@@ -473,9 +540,10 @@ void OnlineGame::Fail(const std::string& why, int code) {
 }
 
 // Until `untilMicros` or the next message this machine owes the others; a watcher owes none.
-void OnlineGame::Sleep(std::int64_t untilMicros, const FrameBuffer& screen) {
+void OnlineGame::Sleep(std::int64_t untilMicros, bool waiting, const FrameBuffer& screen) {
   const bool owesMessages = Options.Seat != WatcherSeat;
-  const std::int64_t until = owesMessages ? std::min(untilMicros, NextProgressMicros) : untilMicros;
+  const std::int64_t until =
+      owesMessages ? std::min(untilMicros, ProgressDueMicros(waiting)) : untilMicros;
   Device.Wait(until == Forever ? -1 : until, screen);
 }
 

@@ -101,13 +101,18 @@ class OnlineGame final : public Backend {
   void TakePacket(int seat, const Packet& packet);
   void SendProgressIfDue(bool waiting);
   void SendProgress(bool waiting);
+  // When the next message is owed: about a tick on while this machine has something to say,
+  // seldom otherwise.
+  std::int64_t ProgressDueMicros(bool waiting) const;
+  bool HasSomethingToSay(bool waiting) const;
+  const GameDigest* DigestToSend() const;
   void FlushFinalKeys(bool all);
   void CheckDigests();
   [[noreturn]] void Fail(const std::string& why, int code);
 
   // Types the keys due at a delivery point, (LastPointMs, atMs], as their seats may type them.
   void Deliver(std::int64_t atMs, bool inPlay);
-  void Sleep(std::int64_t untilMicros, const FrameBuffer& screen);
+  void Sleep(std::int64_t untilMicros, bool waiting, const FrameBuffer& screen);
   bool HostGone() const;
   std::int64_t InputDelayMs() const;
   std::int64_t OthersConfirmedMs() const;
@@ -151,8 +156,13 @@ class OnlineGame final : public Backend {
   // This machine's own keys and messages.
   std::int64_t OwnConfirmedMs = -1;
   std::uint32_t OwnKeysSent = 0;
-  std::int64_t NextProgressMicros = 0;
   bool SeedSent = false;
+  bool Settling = false;
+  // What the last message said, to tell whether there is anything new to say.
+  std::int64_t LastSentMicros = -1;
+  std::int64_t LastSentConfirmedMs = -1;
+  bool LastSentWaiting = true;
+  std::array<std::uint32_t, MaxSeats + 1> LastSentReceived{};
 
   // What reached the program, written to the recorder once no late key can change it.
   std::vector<ScriptedKey> DeliveredKeys;
@@ -160,6 +170,7 @@ class OnlineGame final : public Backend {
   std::vector<GameDigest> OwnDigests;  // of resume points every machine has confirmed
   std::vector<SeatDigest> TheirDigests;
   std::int64_t DigestSentMs = -1;
+  std::optional<GameDigest> Differing;  // this machine's, where another's differs from it
 
   OnlineStats Counters;
   std::string FailureText;

@@ -8,7 +8,9 @@
 
 struct Arrival {
   // RoomLost: the transport to the room is gone for good, and every other seat with it.
-  enum class Kind { Message, SeatArrived, SeatLeft, RoomLost };
+  // Interrupted: it broke and is being mended; Restored: mended, what was missed comes again
+  // (messages sent meanwhile may be lost: the link is no longer reliable).
+  enum class Kind { Message, SeatArrived, SeatLeft, RoomLost, Interrupted, Restored };
   Kind What = Kind::Message;
   int Seat = 0;                     // the sender, as the server stamped it
   std::vector<std::uint8_t> Bytes;  // Message
