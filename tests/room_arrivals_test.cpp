@@ -77,3 +77,108 @@ TEST(RoomPlaceLine, NamesTheHostsInviteAGuestsSeatOrAWatcher) {
     EXPECT_EQ(RoomPlaceLine(welcome, invite), each.Expected);
   }
 }
+
+namespace {
+
+using Kind = Arrival::Kind;
+
+// An arrival as the table writes it: what, and for whom.
+struct Told {
+  Kind What;
+  int Seat;
+  bool operator==(const Told&) const = default;
+};
+
+std::vector<Told> Tell(const std::vector<Arrival>& arrivals) {
+  std::vector<Told> told;
+  for (const Arrival& each : arrivals) told.push_back({each.What, each.Seat});
+  return told;
+}
+
+RoomNotice WelcomeOf(int seat, std::vector<int> seats, int log) {
+  return {NoticeOp::Welcome,
+          "ABCDEF",
+          seat,
+          std::move(seats),
+          {},
+          "0123456789abcdef0123456789abcdef",
+          log};
+}
+
+const std::string KeysFrom1 = std::string("K\x01", 2);
+const std::string KeysFrom3 = std::string("K\x03", 2);
+const std::string ProgressFrom1 = std::string("P\x01", 2);
+
+}  // namespace
+
+// Seat 2 of a room of 1, 2 and 3 loses the server and comes back: the seats that came or went
+// meanwhile are told after the log the welcome announces, never before a message of it.
+TEST(RoomArrivals, AWelcomeAfterARejoinTellsWhatChangedOnceItsLogHasCome) {
+  struct Step {
+    enum { Stamped, Noticed, Lost } What;
+    std::string Bytes;
+    RoomNotice Notice;
+    std::vector<Told> Expected;
+  };
+  struct Case {
+    std::string Name;
+    std::vector<Step> Steps;
+  };
+  const std::vector<Case> cases{
+      {"nothing changed, no log",
+       {{Step::Lost, {}, {}, {{Kind::Interrupted, 2}}},
+        {Step::Lost, {}, {}, {}},
+        {Step::Noticed, {}, WelcomeOf(2, {1, 2, 3}, 0), {{Kind::Restored, 2}}},
+        {Step::Stamped, KeysFrom1, {}, {{Kind::Message, 1}}}}},
+      {"seat 3 left meanwhile: told after the log's two messages",
+       {{Step::Lost, {}, {}, {{Kind::Interrupted, 2}}},
+        {Step::Noticed, {}, WelcomeOf(2, {1, 2}, 2), {{Kind::Restored, 2}}},
+        {Step::Stamped, KeysFrom3, {}, {{Kind::Message, 3}}},
+        {Step::Stamped, KeysFrom1, {}, {{Kind::Message, 1}, {Kind::SeatLeft, 3}}},
+        {Step::Stamped, KeysFrom1, {}, {{Kind::Message, 1}}}}},
+      {"seats 1 and 3 left, then a guest took seat 3: they leave, it arrives",
+       {{Step::Lost, {}, {}, {{Kind::Interrupted, 2}}},
+        {Step::Noticed, {}, WelcomeOf(2, {2}, 1), {{Kind::Restored, 2}}},
+        {Step::Stamped,
+         KeysFrom1,
+         {},
+         {{Kind::Message, 1}, {Kind::SeatLeft, 1}, {Kind::SeatLeft, 3}}},
+        {Step::Lost, {}, {}, {{Kind::Interrupted, 2}}},
+        {Step::Noticed, {}, WelcomeOf(2, {2, 3}, 0), {{Kind::Restored, 2}, {Kind::SeatArrived, 3}}},
+        {Step::Noticed, {}, {NoticeOp::Left, {}, 3, {}, {}}, {{Kind::SeatLeft, 3}}}}},
+      {"a message the log does not keep ends it",
+       {{Step::Lost, {}, {}, {{Kind::Interrupted, 2}}},
+        {Step::Noticed, {}, WelcomeOf(2, {1, 2}, 5), {{Kind::Restored, 2}}},
+        {Step::Stamped, ProgressFrom1, {}, {{Kind::Message, 1}, {Kind::SeatLeft, 3}}}}},
+      {"a notice ends it",
+       {{Step::Lost, {}, {}, {{Kind::Interrupted, 2}}},
+        {Step::Noticed, {}, WelcomeOf(2, {1, 2}, 5), {{Kind::Restored, 2}}},
+        {Step::Noticed,
+         {},
+         {NoticeOp::Arrived, {}, 3, {}, {}},
+         {{Kind::SeatLeft, 3}, {Kind::SeatArrived, 3}}}}},
+      {"a second loss before the log has come: the next welcome is the whole story",
+       {{Step::Lost, {}, {}, {{Kind::Interrupted, 2}}},
+        {Step::Noticed, {}, WelcomeOf(2, {1, 2}, 3), {{Kind::Restored, 2}}},
+        {Step::Stamped, KeysFrom3, {}, {{Kind::Message, 3}}},
+        {Step::Lost, {}, {}, {{Kind::Interrupted, 2}}},
+        {Step::Noticed, {}, WelcomeOf(2, {2}, 1), {{Kind::Restored, 2}}},
+        {Step::Stamped,
+         KeysFrom3,
+         {},
+         {{Kind::Message, 3}, {Kind::SeatLeft, 1}, {Kind::SeatLeft, 3}}}}},
+  };
+  for (const Case& each : cases) {
+    RoomArrivals room(WelcomeOf(2, {1, 2, 3}, 0));
+    for (std::size_t i = 0; i < each.Steps.size(); ++i) {
+      const Step& step = each.Steps[i];
+      const std::vector<Arrival> arrivals =
+          step.What == Step::Stamped   ? room.FromStamped(step.Bytes)
+          : step.What == Step::Noticed ? room.FromNotice(step.Notice)
+                                       : room.Interrupted();
+      EXPECT_EQ(Tell(arrivals), step.Expected) << each.Name << ", step " << i;
+    }
+  }
+  RoomArrivals watcher(WelcomeOf(0, {1}, 0));
+  EXPECT_EQ(Tell(watcher.Lost()), (std::vector<Told>{{Kind::RoomLost, WatcherSeat}}));
+}

@@ -9,7 +9,7 @@
 #include "backends/shared/room_code.h"
 #include "fuzz/rooms_fuzz_check.h"
 
-TEST(RoomMessages, RequestsAreTheThreeAndNothingElse) {
+TEST(RoomMessages, RequestsAreTheFourAndNothingElse) {
   struct Case {
     std::string Text;
     std::optional<RoomRequest> Expected;
@@ -18,6 +18,22 @@ TEST(RoomMessages, RequestsAreTheThreeAndNothingElse) {
       {R"({"op":"host"})", RoomRequest{RoomOp::Host, ""}},
       {R"( { "op" : "join", "room" : "ABCDEF" } )", RoomRequest{RoomOp::Join, "ABCDEF"}},
       {R"({"room":"zz2345","op":"watch"})", RoomRequest{RoomOp::Watch, "ZZ2345"}},
+      {R"({"op":"rejoin","room":"abcdef","token":"0123456789abcdef0123456789abcdef"})",
+       RoomRequest{RoomOp::Rejoin, "ABCDEF", "0123456789abcdef0123456789abcdef"}},
+      {R"({"op":"rejoin","room":"ABCDEF"})", std::nullopt},
+      {R"({"op":"rejoin","token":"0123456789abcdef0123456789abcdef"})", std::nullopt},
+      {R"({"op":"rejoin","room":"ABCDEF","token":"0123456789abcdef0123456789abcdef","seat":2})",
+       std::nullopt},
+      {R"({"op":"rejoin","room":"ABCDEF","token":"0123456789ABCDEF0123456789ABCDEF"})",
+       std::nullopt},
+      {R"({"op":"rejoin","room":"ABCDEF","token":"0123456789abcdef0123456789abcdef0"})",
+       std::nullopt},
+      {R"({"op":"rejoin","room":"ABCDEF","token":"0123456789abcdef0123456789abcde"})",
+       std::nullopt},
+      {R"({"op":"rejoin","room":"ABCDEF","token":"0123456789abcdef0123456789abcdeg"})",
+       std::nullopt},
+      {R"({"op":"rejoin","room":"ABCDEF","token":7})", std::nullopt},
+      {R"({"op":"join","room":"ABCDEF","token":"0123456789abcdef0123456789abcdef"})", std::nullopt},
       {R"({"op":"host","room":"ABCDEF"})", std::nullopt},
       {R"({"op":"join"})", std::nullopt},
       {R"({"op":"join","room":7})", std::nullopt},
@@ -36,6 +52,9 @@ TEST(RoomMessages, RequestsAreTheThreeAndNothingElse) {
   };
   for (const Case& each : cases) {
     EXPECT_EQ(ParseRoomRequest(each.Text), each.Expected) << each.Text;
+    if (each.Expected) {
+      EXPECT_EQ(ParseRoomRequest(PrintRoomRequest(*each.Expected)), each.Expected);
+    }
   }
 }
 
@@ -49,6 +68,12 @@ TEST(RoomMessages, NoticesAreWrittenAsTheDesignNamesThem) {
        R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2]})"},
       {{NoticeOp::Welcome, "ABCDEF", 0, {}, {}},
        R"({"op":"welcome","room":"ABCDEF","seat":0,"seats":[]})"},
+      {{NoticeOp::Welcome, "ABCDEF", 2, {1, 2}, {}, "0123456789abcdef0123456789abcdef", 0},
+       R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"token":"0123456789abcdef0123456789abcdef"})"},
+      {{NoticeOp::Welcome, "ABCDEF", 3, {1, 3}, {}, "0123456789abcdef0123456789abcdef", 17},
+       R"({"op":"welcome","room":"ABCDEF","seat":3,"seats":[1,3],"token":"0123456789abcdef0123456789abcdef","log":17})"},
+      {{NoticeOp::Welcome, "ABCDEF", 0, {1}, {}, {}, 5},
+       R"({"op":"welcome","room":"ABCDEF","seat":0,"seats":[1],"log":5})"},
       {{NoticeOp::Arrived, {}, 3, {}, {}}, R"({"op":"arrived","seat":3})"},
       {{NoticeOp::Left, {}, 0, {}, {}}, R"({"op":"left","seat":0})"},
       {{NoticeOp::Refused, {}, 0, {}, "room full"}, R"({"op":"refused","reason":"room full"})"},
@@ -59,10 +84,18 @@ TEST(RoomMessages, NoticesAreWrittenAsTheDesignNamesThem) {
     EXPECT_EQ(read, each.Notice) << each.Text;
     EXPECT_EQ(ParseRoomNotice(PrintRoomNotice(each.Notice)), each.Notice) << each.Text;
   }
-  for (std::string bad :
-       {R"({"op":"arrived","seat":4})", R"({"op":"welcome","room":"ABCDEF"})",
-        R"({"op":"left","seat":-1})", R"({"op":"hello"})", R"({"op":"refused","reason":"\udd00"})",
-        R"({"op":"refused","reason":"a\ud800"})", "{\"op\":\"refused\",\"reason\":\"\xff\"}"}) {
+  for (
+      std::string bad :
+      {R"({"op":"arrived","seat":4})", R"({"op":"welcome","room":"ABCDEF"})",
+       R"({"op":"left","seat":-1})", R"({"op":"hello"})",
+       R"({"op":"welcome","room":"ABCDEF","seat":0,"seats":[1],"token":"0123456789abcdef0123456789abcdef"})",
+       R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"token":"0123456789abcdef0123456789abcde"})",
+       R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"token":"0123456789ABCDEF0123456789ABCDEF"})",
+       R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"log":-1})",
+       R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"log":"3"})",
+       R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"log":1.5})",
+       R"({"op":"refused","reason":"\udd00"})", R"({"op":"refused","reason":"a\ud800"})",
+       "{\"op\":\"refused\",\"reason\":\"\xff\"}"}) {
     EXPECT_FALSE(ParseRoomNotice(bad)) << bad;
   }
 }

@@ -23,3 +23,68 @@ std::optional<Arrival> NoticeArrival(const RoomNotice& notice) {
 std::vector<Arrival> ClosedArrivals() {
   return {{Arrival::Kind::RoomLost, WatcherSeat, {}}};
 }
+
+RoomArrivals::RoomArrivals(const RoomNotice& welcome) : Own(welcome.Seat) {
+  for (const int seat : welcome.Seats) {
+    if (seat >= HostSeat && seat <= MaxSeats && seat != Own) Told[seat] = true;
+  }
+}
+
+std::vector<Arrival> RoomArrivals::FromStamped(std::string_view stamped) {
+  std::vector<Arrival> arrivals;
+  auto arrival = StampedArrival(stamped);
+  if (!arrival) return arrivals;
+  arrivals.push_back(std::move(*arrival));
+  // Only key messages are kept in the log: anything else is live, and the log is over.
+  if (stamped[0] != static_cast<char>(KeysMessage)) {
+    LogToCome = 0;
+  } else if (LogToCome > 0) {
+    --LogToCome;
+  }
+  return AfterLog(std::move(arrivals));
+}
+
+std::vector<Arrival> RoomArrivals::FromNotice(const RoomNotice& notice) {
+  std::vector<Arrival> arrivals;
+  if (notice.Op == NoticeOp::Welcome) {
+    Away = false;
+    arrivals.push_back({Arrival::Kind::Restored, Own, {}});
+    std::array<bool, MaxSeats + 1> now{};
+    for (const int seat : notice.Seats) {
+      if (seat >= HostSeat && seat <= MaxSeats && seat != Own) now[seat] = true;
+    }
+    // A welcome before the last one's log had all come replaces it: its log is the whole one.
+    SeatChanges.clear();
+    for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+      if (now[seat] && !Told[seat]) SeatChanges.push_back({Arrival::Kind::SeatArrived, seat, {}});
+      if (!now[seat] && Told[seat]) SeatChanges.push_back({Arrival::Kind::SeatLeft, seat, {}});
+    }
+    LogToCome = notice.Log;
+    return AfterLog(std::move(arrivals));
+  }
+  // A notice comes after the log, which the server sends in one piece after the welcome.
+  LogToCome = 0;
+  arrivals = AfterLog(std::move(arrivals));
+  if (auto arrival = NoticeArrival(notice)) {
+    if (arrival->Seat >= HostSeat && arrival->Seat <= MaxSeats && arrival->Seat != Own) {
+      Told[arrival->Seat] = arrival->What == Arrival::Kind::SeatArrived;
+    }
+    arrivals.push_back(std::move(*arrival));
+  }
+  return arrivals;
+}
+
+std::vector<Arrival> RoomArrivals::Interrupted() {
+  if (std::exchange(Away, true)) return {};
+  return {{Arrival::Kind::Interrupted, Own, {}}};
+}
+
+std::vector<Arrival> RoomArrivals::AfterLog(std::vector<Arrival> arrivals) {
+  if (LogToCome > 0 || SeatChanges.empty()) return arrivals;
+  for (Arrival& change : SeatChanges) {
+    Told[change.Seat] = change.What == Arrival::Kind::SeatArrived;
+    arrivals.push_back(std::move(change));
+  }
+  SeatChanges.clear();
+  return arrivals;
+}

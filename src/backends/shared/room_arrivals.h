@@ -1,6 +1,7 @@
 #pragma once
 // What the server sends a member, as the online game's arrivals: the same for every member,
 // native or page, whatever carries the server's messages to it.
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -15,3 +16,31 @@ std::optional<Arrival> StampedArrival(std::string_view stamped);
 std::optional<Arrival> NoticeArrival(const RoomNotice& notice);
 // The server gone: the room, every other seat with it.
 std::vector<Arrival> ClosedArrivals();
+
+// One member's room across lost connections: the seats the game has been told of, so that the
+// welcome answering a rejoin tells it what changed while it was away. The seats that came or
+// went then are told only after the room's log the welcome announces, so the game has all a
+// gone seat had sent before it leaves, as with a live "left".
+class RoomArrivals {
+ public:
+  // The first welcome: the seats present then.
+  explicit RoomArrivals(const RoomNotice& welcome);
+
+  // A stamped binary message.
+  std::vector<Arrival> FromStamped(std::string_view stamped);
+  // A notice: a seat arriving or leaving; a welcome (after a rejoin) as Restored.
+  std::vector<Arrival> FromNotice(const RoomNotice& notice);
+  // The connection lost and a rejoin begun: Interrupted, once until the next welcome.
+  std::vector<Arrival> Interrupted();
+  // Every rejoin failed or was refused: the room is lost.
+  std::vector<Arrival> Lost() const { return ClosedArrivals(); }
+
+ private:
+  std::vector<Arrival> AfterLog(std::vector<Arrival> arrivals);
+
+  int Own;
+  std::array<bool, MaxSeats + 1> Told{};  // the other seats the game knows present
+  bool Away = false;                      // Interrupted told, no welcome since
+  int LogToCome = 0;                      // key messages of the rejoin's log not yet come
+  std::vector<Arrival> SeatChanges;       // for when the log has come
+};

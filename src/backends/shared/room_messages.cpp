@@ -16,10 +16,11 @@ namespace {
 using Json = rapidjson::Document;
 using JsonValue = rapidjson::Value;
 
-constexpr std::array<std::pair<RoomOp, std::string_view>, 3> RequestNames{{
+constexpr std::array<std::pair<RoomOp, std::string_view>, 4> RequestNames{{
     {RoomOp::Host, "host"},
     {RoomOp::Join, "join"},
     {RoomOp::Watch, "watch"},
+    {RoomOp::Rejoin, "rejoin"},
 }};
 
 constexpr std::array<std::pair<NoticeOp, std::string_view>, 5> NoticeNames{{
@@ -99,6 +100,11 @@ std::optional<std::string> CodeIn(const JsonValue* value) {
   return NormalRoomCode(std::string(TextOf(*value)));
 }
 
+std::optional<std::string> TokenIn(const JsonValue* value) {
+  if (value == nullptr || !value->IsString() || !IsSeatToken(TextOf(*value))) return std::nullopt;
+  return std::string(TextOf(*value));
+}
+
 class JsonWriter {
  public:
   JsonWriter() : Writer(Buffer) { Writer.StartObject(); }
@@ -134,6 +140,11 @@ class JsonWriter {
 
 }  // namespace
 
+bool IsSeatToken(std::string_view text) {
+  return text.size() == SeatTokenLength &&
+         text.find_first_not_of(SeatTokenDigits) == std::string_view::npos;
+}
+
 std::optional<RoomRequest> ParseRoomRequest(std::string_view text) {
   Json json;
   std::string_view name;
@@ -144,16 +155,22 @@ std::optional<RoomRequest> ParseRoomRequest(std::string_view text) {
     if (!OnlyKeys(json, {"op"})) return std::nullopt;
     return RoomRequest{*op, {}};
   }
-  if (!OnlyKeys(json, {"op", "room"})) return std::nullopt;
   auto code = CodeIn(Member(json, "room"));
   if (!code) return std::nullopt;
-  return RoomRequest{*op, *code};
+  if (*op != RoomOp::Rejoin) {
+    if (!OnlyKeys(json, {"op", "room"})) return std::nullopt;
+    return RoomRequest{*op, *code};
+  }
+  auto token = TokenIn(Member(json, "token"));
+  if (!OnlyKeys(json, {"op", "room", "token"}) || !token) return std::nullopt;
+  return RoomRequest{*op, *code, *token};
 }
 
 std::string PrintRoomRequest(const RoomRequest& request) {
   JsonWriter json;
   json.Text("op", NameOf(RequestNames, request.Op));
   if (request.Op != RoomOp::Host) json.Text("room", request.Room);
+  if (request.Op == RoomOp::Rejoin) json.Text("token", request.Token);
   return json.Done();
 }
 
@@ -167,14 +184,21 @@ std::optional<RoomNotice> ParseRoomNotice(std::string_view text) {
   switch (*op) {
     case NoticeOp::Welcome: {
       const JsonValue* seats = Member(json, "seats");
+      const JsonValue* token = Member(json, "token");
+      const JsonValue* log = Member(json, "log");
       auto code = CodeIn(Member(json, "room"));
       auto own = SeatIn(Member(json, "seat"));
-      if (!OnlyKeys(json, {"op", "room", "seat", "seats"}) || !code || !own || seats == nullptr ||
-          !seats->IsArray()) {
+      if (!OnlyKeys(json, {"op", "room", "seat", "seats", "token", "log"}) || !code || !own ||
+          seats == nullptr || !seats->IsArray()) {
         return std::nullopt;
       }
+      // Only a seat has a token; a watcher has nothing to take again.
+      if (token != nullptr && (!TokenIn(token) || *own == WatcherSeat)) return std::nullopt;
+      if (log != nullptr && (!log->IsInt() || log->GetInt() < 0)) return std::nullopt;
       notice.Room = *code;
       notice.Seat = *own;
+      if (token != nullptr) notice.Token = TextOf(*token);
+      if (log != nullptr) notice.Log = log->GetInt();
       for (const JsonValue& each : seats->GetArray()) {
         auto taken = SeatIn(&each);
         if (!taken || *taken == WatcherSeat) return std::nullopt;
@@ -212,6 +236,8 @@ std::string PrintRoomNotice(const RoomNotice& notice) {
   switch (notice.Op) {
     case NoticeOp::Welcome:
       json.Text("room", notice.Room).Number("seat", notice.Seat).Numbers("seats", notice.Seats);
+      if (!notice.Token.empty()) json.Text("token", notice.Token);
+      if (notice.Log > 0) json.Number("log", notice.Log);
       break;
     case NoticeOp::Arrived:
     case NoticeOp::Left:

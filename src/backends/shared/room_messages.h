@@ -18,15 +18,23 @@ inline constexpr std::size_t MaxPeerMessageBytes = MaxPacketBytes;
 // The longest stamped message the server sends.
 inline constexpr std::size_t MaxStampedMessageBytes = MaxPeerMessageBytes + 1;
 
-enum class RoomOp { Host, Join, Watch };
+// A seat's token: what a member whose connection broke shows to take its seat again.
+inline constexpr std::size_t SeatTokenLength = 32;  // lowercase hex digits, 128 bits
+inline constexpr std::string_view SeatTokenDigits = "0123456789abcdef";
+
+// True when `text` is a seat's token as the server writes them.
+bool IsSeatToken(std::string_view text);
+
+enum class RoomOp { Host, Join, Watch, Rejoin };
 
 struct RoomRequest {
   RoomOp Op = RoomOp::Host;
-  std::string Room;  // join and watch only
+  std::string Room;        // all but host
+  std::string Token = {};  // rejoin
   bool operator==(const RoomRequest&) const = default;
 };
 
-// `text` as a request; nothing when it is not JSON, too long, not one of the three or carries
+// `text` as a request; nothing when it is not JSON, too long, not one of the four or carries
 // anything else.
 std::optional<RoomRequest> ParseRoomRequest(std::string_view text);
 std::string PrintRoomRequest(const RoomRequest& request);
@@ -39,6 +47,8 @@ struct RoomNotice {
   int Seat = WatcherSeat;  // welcome, arrived, left
   std::vector<int> Seats;  // welcome: the seats taken, the new member's included
   std::string Reason;      // refused
+  std::string Token = {};  // welcome to a seat: the seat's token
+  int Log = 0;             // welcome: how many of the room's key messages follow it
   bool operator==(const RoomNotice&) const = default;
 };
 
