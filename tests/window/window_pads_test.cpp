@@ -2,26 +2,34 @@
 // driver): two pads and the keyboard play a whole game together, recorded as --record records
 // it, and a pad pulled out and plugged in again mid-game keeps its player while nothing stops.
 // The headless runner's replay of the recording ends on the very screen and state the window's
-// program reached. The test waits only for what it can see: a virtual pad's update callback
-// says when the window has read the pads, the recorder says when a key has reached the program.
+// program reached. In a room the window hosts on orvan-server, the pads type the menu's keys
+// while the program waits in the menu, though every wait of a seated machine has a deadline.
+// The test waits only for what it can see: a virtual pad's update callback says when the window
+// has read the pads, the recorder says when a key has reached the program.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "backends/shared/room_connection.h"
+#include "backends/shared/room_link.h"
 #include "backends/window/window.h"
 #include "program/program.h"
 #include "programs/recording_session.h"
 #include "runner/runner.h"
+#include "server_process.h"
 #include "services/active_backend.h"
 #include "state/game_state.h"
 
@@ -285,6 +293,114 @@ TEST_F(WindowPadsTest, TwoPadsAndTheKeyboardPlayAGameThatReplaysHeadlessToTheSam
   EXPECT_EQ(State.Direction, played.Direction);
   EXPECT_EQ(State.ResultText, played.ResultText);
   EXPECT_FALSE(State.ResultText.empty()) << "the game reached its result";
+}
+
+// The host's window in a room of its own, both pads plugged in: in the menu, pad 2's up-left
+// is the menu's faster game and one player fewer, not player 2's up-left heading, which is Q
+// there and would end the host's program. Ctrl+Break ends it once the pads are out, on the menu
+// the pads' keys left.
+TEST_F(WindowPadsTest, AHostsSecondPadTypesTheMenusKeysInTheMenuNotAHeading) {
+  const std::filesystem::path site = Recording.string() + ".site";
+  std::filesystem::create_directories(site);
+  ServerProcess server(ORVAN_SERVER_EXE, {"--site", site.string()});
+  ASSERT_NE(server.Port(), 0) << "orvan-server did not start";
+  std::string problem;
+  auto connection = RoomConnection::Open({"127.0.0.1", std::to_string(server.Port()), ""},
+                                         {RoomOp::Host, {}}, std::chrono::seconds(10), problem);
+  ASSERT_NE(connection, nullptr) << problem;
+  RoomLink link(std::move(connection));
+  WindowRoom room;
+  room.Link = &link;
+  room.Title = "pads in the menu";
+  room.Game.Seat = link.Welcome().Seat;
+  room.Game.Seed = Options.Seed;  // the recording's header names it
+  room.Game.Recorder = Recorder.get();
+  Options.Room = std::move(room);
+  Options.Recorder = nullptr;  // the room's merged keys are the recording
+
+  std::atomic<bool> ended = false;
+  std::string failure;  // the players' thread's first failure
+  std::thread players([&] {
+    auto check = [&](bool ok, const char* what) {
+      if (!ok && failure.empty()) failure = what;
+      return ok;
+    };
+    VirtualPad one;
+    bool ok = check(one.Attached() && one.Settle(), "pad 1 never read");
+    VirtualPad two;  // opened after the first: player 2's
+    ok = ok && check(two.Attached() && two.Settle(), "pad 2 never read");
+    // A key from the keyboard reaches the program once it waits in the menu.
+    ok = ok && check(TypeAndReach(SDL_SCANCODE_KP_PLUS), "keyboard: one more");
+    if (ok) {
+      const std::size_t before = Recorder->Count;
+      two.Set(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+      two.Set(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+      // Q ends the program: once it has come there is nothing more to wait for.
+      const auto quitTyped = [&] {
+        const auto keys = Recorder->KeysSoFar();
+        return std::any_of(keys.begin() + static_cast<std::ptrdiff_t>(before), keys.end(),
+                           [](const ScriptedKey& key) { return key.Char == 'q'; });
+      };
+      ok = check(Eventually([&] { return quitTyped() || Recorder->Count >= before + 2; }),
+                 "pad 2's up-left typed nothing in the menu");
+      two.Set(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+      two.Set(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+      ok = ok && check(!quitTyped(), "pad 2's up-left typed Q in the menu");
+      ok = ok && check(two.Settle(), "pad 2 not read after its up-left");
+    }
+    one.Unplug();
+    two.Unplug();
+    // Unless the program has ended already.
+    if (ok) TypeOnKeyboard(SDL_SCANCODE_PAUSE, KMOD_LCTRL);
+    ended = ok;
+  });
+  const int code = RunInWindow(RunProgram, Options);
+  players.join();
+  server.Stop();
+  std::filesystem::remove_all(site);
+  const std::vector<ScriptedKey> keys = Recorder->KeysSoFar();
+  std::string typed;
+  for (const ScriptedKey& key : keys) {
+    if (key.Type == ScriptedKey::Kind::Character) typed += static_cast<char>(key.Char);
+  }
+  ASSERT_TRUE(failure.empty()) << failure << "; the room's keys: " << typed;
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(code, 255);
+  const GameState played = State;
+  const FrameBuffer shown = CurrentScreen();
+
+  // The menu's keys for the d-pad's up and left, in the order the pad's reads gave them: from 1
+  // player at a tick of 30 ms, 2 players, then 1 at 29 ms. The Break ends this machine's
+  // program, not the room's: no key of the room's.
+  ASSERT_EQ(keys.size(), 3u) << typed;
+  EXPECT_TRUE(typed == "+*-" || typed == "+-*") << typed;
+  EXPECT_EQ(played.PlayerCount, 1);
+  EXPECT_EQ(played.TickDelay, 29);
+
+  // orvan-headless draws the same from the room's keys and the Break that ended this machine's
+  // program (a machine's own Break is no key of the room's). The room's clock stands still
+  // while the menu waits, so the recording ends at the moment of its last key; the Break came
+  // once the menu had read them all, a moment later on the headless clock.
+  std::ifstream file(Recording);
+  std::string script;
+  for (std::string line; std::getline(file, line);) {
+    if (line.empty() || std::isdigit(static_cast<unsigned char>(line[0])) == 0) continue;
+    const std::size_t end = line.find(" end");
+    script += end == std::string::npos
+                  ? line + "\n"
+                  : std::to_string(std::stoll(line.substr(0, end)) + 1) + " break\n";
+  }
+  std::istringstream in(script);
+  std::ostringstream out;
+  std::ostringstream err;
+  const RunnerStreams io{in, out, err,
+                         [](const std::string&, const std::vector<std::uint8_t>&) { return true; }};
+  const RunnerResult replayed = RunRunner({"--seed", std::to_string(*Options.Seed), "-"}, io);
+  ASSERT_TRUE(replayed.Outcome.has_value()) << err.str();
+  EXPECT_EQ(replayed.Status, 255) << script << out.str();
+  EXPECT_EQ(replayed.Outcome->Screen.Pixels, shown.Pixels) << script;
+  EXPECT_EQ(State.PlayerCount, played.PlayerCount);
+  EXPECT_EQ(State.TickDelay, played.TickDelay);
 }
 
 }  // namespace
