@@ -101,13 +101,16 @@ std::string ActionsHelp() {
     if (name.starts_with("player") && !name.starts_with(FirstPlayer)) continue;
     words.push_back(name);
   }
+  // A string, not a literal, to start each line: gcc 12's -O2 takes assigning the literal for
+  // an overlapping copy (-Wrestrict).
+  const std::string indent = " ";
   std::string text;
-  std::string line = " ";
+  std::string line = indent;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string word = " " + words[i] + (i + 1 < words.size() ? "," : "");
     if (line.size() + word.size() > Width) {
       text += line + "\n";
-      line = " ";
+      line = indent;
     }
     line += word;
   }

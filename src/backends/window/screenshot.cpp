@@ -23,7 +23,15 @@ constexpr std::size_t WholePath = 4096;
 std::string NameOf(const std::tm& at, int number) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &at);
-  return "orvan-" + std::string(stamp) + (number > 1 ? "-" + std::to_string(number) : "") + ".png";
+  // Appended piece by piece: gcc 12's -O2 takes a literal put before a string for an
+  // overlapping copy (-Wrestrict).
+  std::string name = "orvan-";
+  name += stamp;
+  if (number > 1) {
+    name += '-';
+    name += std::to_string(number);
+  }
+  return name + ".png";
 }
 
 std::string Refused(const std::string& folder, const std::string& why) {
