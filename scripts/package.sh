@@ -20,7 +20,9 @@ CXXFLAGS=$(dpkg-buildflags --get CXXFLAGS)
 CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS)
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 export CFLAGS CXXFLAGS="$CXXFLAGS $CPPFLAGS" LDFLAGS
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+# Warnings as errors here too: the packaging flags (-O2, fortify) raise warnings no other build
+# of ours sees.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DORVAN_WARNINGS_AS_ERRORS=ON \
   -DORVAN_INSTALL_SITE="$site" >/dev/null
 cmake --build "$build" --target orvan orvan-headless orvan-server orvan_desktop_files -j"$(nproc)"
 rm -rf "$build/package"
