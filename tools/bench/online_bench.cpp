@@ -1,17 +1,20 @@
 // What the network costs a room of three: each machine's key on its own screen and on the
-// others', the pace of every machine's game, the bytes a second and the goings back. The
-// machines are this program's `peer` runs (tools/bench/online_bench.sh puts each in a network
-// namespace behind a delayed, lossy link); `report` then reads their logs. A key's effect is
-// found offline: the merged recording replayed with and without that key, the first frame where
-// the two differ is the one carrying it; a machine shows it once it hands over that frame, or a
-// later one, equal to the offline replay's. Report only.
+// others', the pace of every machine's game, the bytes and messages a second (in the menu, in
+// play, after it) and the goings back. The machines are this program's `peer` runs
+// (tools/bench/online_bench.sh puts each in a network namespace behind a delayed, lossy link);
+// `report` then reads their logs. A key's effect is found offline: the merged recording replayed
+// with and without that key, the first frame where the two differ is the one carrying it; a
+// machine shows it once it hands over that frame, or a later one, equal to the offline replay's.
+// Report only.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/headless/headless_backend.h"
@@ -33,9 +36,15 @@ struct Frame {
   std::int64_t ClockMs = 0;
   std::uint64_t Hash = 0;
 };
+struct Sent {
+  std::int64_t Micros = 0;
+  bool Waiting = false;  // for a key: the menu, the colours, a result
+  std::int64_t Bytes = 0;
+};
 struct PeerLog {
   std::vector<std::int64_t> TypedMicros;  // steering keys only, as typed
   std::vector<Frame> Frames;
+  std::vector<Sent> Messages;
   long long Rollbacks = 0, RolledBackMs = 0, Packets = 0, BytesSent = 0, BytesReceived = 0;
   long long RealMicros = 1;
 };
@@ -54,6 +63,12 @@ PeerLog ReadLog(const std::string& path, const std::set<int>& codes) {
       Frame frame;
       in >> frame.Micros >> frame.ClockMs >> frame.Hash;
       log.Frames.push_back(frame);
+    } else if (kind == "sent") {
+      Sent sent;
+      char phase = 0;
+      in >> sent.Micros >> phase >> sent.Bytes;
+      sent.Waiting = phase == 'w';
+      log.Messages.push_back(sent);
     } else if (kind == "stats") {
       in >> log.Rollbacks >> log.RolledBackMs >> log.Packets >> log.BytesSent >>
           log.BytesReceived >> log.RealMicros;
@@ -106,6 +121,49 @@ double Pace(const PeerLog& log, std::int64_t fromMs, std::int64_t toMs) {
   }
   if (from == nullptr || to == nullptr || to->Micros <= from->Micros) return 0;
   return (to->ClockMs - from->ClockMs) * 1000.0 / static_cast<double>(to->Micros - from->Micros);
+}
+
+// Where the host's play began and ended, on the machine-wide clock: its first message in play
+// after one in a wait (before it, the menu), and its next in a wait (the results, the menu
+// again). The host's, since a guest that comes late may find the menu gone by.
+std::pair<std::int64_t, std::int64_t> PlayOf(const PeerLog& host) {
+  std::int64_t from = -1;
+  bool waited = false;
+  for (const Sent& sent : host.Messages) {
+    waited = waited || sent.Waiting;
+    if (from < 0 && waited && !sent.Waiting) from = sent.Micros;
+    if (from >= 0 && sent.Waiting) return {from, sent.Micros};
+  }
+  return {from, std::numeric_limits<std::int64_t>::max()};
+}
+
+// A machine's messages a second and their size in the host's menu, play and after: a gap
+// between two messages counts to the part the first was sent in.
+void PrintTraffic(std::size_t seat, const PeerLog& log,
+                  std::pair<std::int64_t, std::int64_t> play) {
+  constexpr const char* Parts[] = {"in the menu", "in play", "after play"};
+  struct Part {
+    long long Gaps = 0, Micros = 0, Bytes = 0, Messages = 0;
+  } parts[3];
+  for (std::size_t i = 0; i < log.Messages.size(); ++i) {
+    const Sent& sent = log.Messages[i];
+    Part& part = parts[sent.Micros < play.first ? 0 : sent.Micros < play.second ? 1 : 2];
+    ++part.Messages;
+    part.Bytes += sent.Bytes;
+    if (i + 1 < log.Messages.size()) {
+      ++part.Gaps;
+      part.Micros += log.Messages[i + 1].Micros - sent.Micros;
+    }
+  }
+  std::printf("  seat %zu: messages a second", seat + 1);
+  for (int p = 0; p < 3; ++p) {
+    const Part& part = parts[p];
+    const double rate = part.Micros > 0 ? part.Gaps * 1e6 / static_cast<double>(part.Micros) : 0;
+    const double size = part.Messages > 0 ? static_cast<double>(part.Bytes) / part.Messages : 0;
+    std::printf("%s %.1f %s (%.0f B each, %.1f s)", p == 0 ? "" : ",", rate, Parts[p], size,
+                part.Micros / 1e6);
+  }
+  std::printf("\n");
 }
 
 struct Figures {
@@ -208,6 +266,8 @@ int Report(const std::vector<std::string>& prefixes, double roundTripMs) {
         seat + 1, pace, later, pace >= 0.99 ? "within" : "under", log.BytesSent / seconds,
         log.Packets / seconds, log.BytesReceived / seconds, log.Rollbacks, log.RolledBackMs);
   }
+  const auto play = PlayOf(logs[0]);
+  for (std::size_t seat = 0; seat < logs.size(); ++seat) PrintTraffic(seat, logs[seat], play);
   return 0;
 }
 

@@ -61,7 +61,15 @@ class TimingPeer final : public PeerDevice, public PeerLink {
   }
   void Say(const std::string&) override {}
 
-  void Send(std::span<const std::uint8_t> bytes) override { Link.Send(bytes); }
+  // Every message sent, with whether the program waited for a key then, for the traffic of
+  // the menu, of play and of the results apart.
+  void Send(std::span<const std::uint8_t> bytes) override {
+    if (Game != nullptr) {
+      Log << "sent " << MonotonicMicros() << ' ' << (Game->WaitingForKey() ? 'w' : 'p') << ' '
+          << bytes.size() << '\n';
+    }
+    Link.Send(bytes);
+  }
   std::vector<Arrival> Receive() override {
     std::vector<Arrival> arrivals = Link.Receive();
     for (const Arrival& arrival : arrivals) BytesReceived += arrival.Bytes.size();

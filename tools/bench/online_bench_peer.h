@@ -8,7 +8,8 @@
 
 #include "services/backend.h"
 
-// Log lines: "typed MICROS CODE", "frame MICROS CLOCK_MS HASH", then one "stats" line; the
+// Log lines: "typed MICROS CODE", "frame MICROS CLOCK_MS HASH", "sent MICROS w|p BYTES" (a
+// message sent while the program waited for a key, or in play), then one "stats" line; the
 // room's merged recording goes to `recordingPath`. 0 when the game ended by the host's Q.
 int RunBenchPeer(const std::string& url, bool hosting, const std::string& keysPath,
                  const std::string& logPath, const std::string& recordingPath);
