@@ -42,16 +42,38 @@ void RoomSession::Run(const beast::http::request<beast::http::empty_body>& reque
 void RoomSession::Read() {
   socket_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
     if (error) {
-      self->closing_ = true;
-      self->firstMessage_.cancel();
-      self->silence_.cancel();
-      self->state_.Open.Leave(*self, self->seating_);
+      self->Ended(error);
       return;
     }
     self->OnMessage();
     self->buffer_.consume(self->buffer_.size());
     self->Read();
   });
+}
+
+void RoomSession::Ended(const beast::error_code& error) {
+  // Only a break of the network holds the seat: the member's own close, a rule it broke or the
+  // server's close leaves at once. The WebSocket's errors are all of these; the network's are
+  // of other categories.
+  const bool broken =
+      !closing_ && error.category() != make_error_code(websocket::error::closed).category();
+  closing_ = true;
+  firstMessage_.cancel();
+  if (broken && seating_.Seat != WatcherSeat && state_.DropSilentAfter.count() > 0) {
+    held_ = true;  // the silence watch goes on, and leaves the seat when it is up
+    beast::error_code ignored;
+    beast::get_lowest_layer(socket_).close(ignored);
+    return;
+  }
+  silence_.cancel();
+  state_.Open.Leave(*this, seating_);
+}
+
+void RoomSession::TakenOver() {
+  seating_ = {};
+  held_ = false;
+  silence_.cancel();
+  Abort();
 }
 
 void RoomSession::OnMessage() {
@@ -81,9 +103,14 @@ void RoomSession::OnMessage() {
 void RoomSession::WatchSilence() {
   silence_.expires_after(limits::SilenceCheck);
   silence_.async_wait([self = shared_from_this()](beast::error_code error) {
-    if (error || self->closing_) return;
+    if (error || !self->seating_.In || (self->closing_ && !self->held_)) return;
     if (std::chrono::steady_clock::now() - self->heard_ >= self->state_.DropSilentAfter) {
-      self->Close(websocket::close_code::going_away);
+      if (self->held_) {
+        self->held_ = false;
+        self->state_.Open.Leave(*self, self->seating_);
+      } else {
+        self->Close(websocket::close_code::going_away);
+      }
       return;
     }
     self->WatchSilence();
@@ -112,7 +139,9 @@ void RoomSession::OnRequest(std::string_view text) {
     }
     return;
   }
-  if (refusal == Refusal::NoSuchRoom) state_.Guesses.Failed(address_, now);
+  if (refusal == Refusal::NoSuchRoom || refusal == Refusal::NoSuchSeat) {
+    state_.Guesses.Failed(address_, now);
+  }
   Refuse(RefusalReason(refusal));
 }
 

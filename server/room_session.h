@@ -25,6 +25,7 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
   void Run(const boost::beast::http::request<boost::beast::http::empty_body>& request);
 
   void Deliver(SharedBytes message, bool binary) override;
+  void TakenOver() override;
 
  private:
   void Read();
@@ -35,8 +36,11 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
   // Counts a message against the rate; false when the member sends too fast.
   bool WithinRate();
   void Close(boost::beast::websocket::close_code code);
-  // Closes a seated member silent for limits::SeatedSilence; looks again after a while.
+  // Closes a seated member silent for the server's drop-silent-after, or leaves the seat held
+  // for it; looks again after a while.
   void WatchSilence();
+  // The connection ended: a seat whose member did not close it is held for a rejoin.
+  void Ended(const boost::beast::error_code& error);
   void Abort();
 
   boost::beast::websocket::stream<BatchedStream> socket_;
@@ -47,6 +51,7 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
   Seating seating_;
   bool asked_ = false;    // the first message came
   bool closing_ = false;  // no more messages go out but those written
+  bool held_ = false;     // the connection is gone, the seat kept until the silence is up
   std::chrono::steady_clock::time_point rateWindow_;
   int rateCount_ = 0;
   boost::asio::steady_timer firstMessage_;

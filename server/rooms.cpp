@@ -1,6 +1,7 @@
 #include "rooms.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "backends/shared/room_code.h"
 #include "server_limits.h"
@@ -25,6 +26,8 @@ std::string_view RefusalReason(Refusal refusal) {
       return "too many rooms";
     case Refusal::TooManyWatchers:
       return "too many watchers";
+    case Refusal::NoSuchSeat:
+      return "no such seat";
   }
   return "";
 }
@@ -46,7 +49,32 @@ Room* Rooms::Open() {
   return opened;
 }
 
+std::string Rooms::NewToken() {
+  std::uniform_int_distribution<std::size_t> pick(0, SeatTokenDigits.size() - 1);
+  std::string token;
+  for (std::size_t i = 0; i < SeatTokenLength; ++i) token += SeatTokenDigits[pick(random_)];
+  return token;
+}
+
+Refusal Rooms::Rejoin(RoomMember& member, const RoomRequest& request, Seating& seating) {
+  // An unknown room and a wrong token are told alike, so neither can be found by trying.
+  auto found = rooms_.find(request.Room);
+  if (found == rooms_.end()) return Refusal::NoSuchSeat;
+  Room& room = *found->second;
+  int seat = WatcherSeat;
+  for (int each = HostSeat; each <= MaxSeats; ++each) {
+    if (room.Seats[each] && room.Tokens[each] == request.Token) seat = each;
+  }
+  if (seat == WatcherSeat) return Refusal::NoSuchSeat;
+  RoomMember* before = std::exchange(room.Seats[seat], &member);
+  if (before != &member) before->TakenOver();
+  seating = {&room, seat};
+  Welcome(member, room, seat);
+  return Refusal::None;
+}
+
 Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& seating) {
+  if (request.Op == RoomOp::Rejoin) return Rejoin(member, request, seating);
   Room* room = nullptr;
   int seat = WatcherSeat;
   if (request.Op == RoomOp::Host) {
@@ -71,6 +99,7 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
     room->Watchers.push_back(&member);
   } else {
     room->Seats[seat] = &member;
+    room->Tokens[seat] = NewToken();
   }
   seating = {room, seat};
   Welcome(member, *room, seat);
@@ -80,6 +109,8 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
 
 void Rooms::Welcome(RoomMember& member, const Room& room, int seat) {
   RoomNotice welcome{NoticeOp::Welcome, room.Code, seat, {}, {}};
+  if (seat != WatcherSeat) welcome.Token = room.Tokens[seat];
+  welcome.Log = static_cast<int>(room.Log.size());
   for (int each = HostSeat; each <= MaxSeats; ++each) {
     if (room.Seats[each]) welcome.Seats.push_back(each);
   }
@@ -119,6 +150,7 @@ void Rooms::Leave(RoomMember& member, Seating& seating) {
     std::erase(room->Watchers, &member);
   } else {
     room->Seats[seating.Seat] = nullptr;
+    room->Tokens[seating.Seat].clear();
   }
   ToOthers(*room, member, Text({NoticeOp::Left, {}, seating.Seat, {}, {}}), false);
   bool empty = room->Watchers.empty() &&

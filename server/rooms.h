@@ -20,6 +20,8 @@ class RoomMember {
  public:
   virtual ~RoomMember() = default;
   virtual void Deliver(SharedBytes message, bool binary) = 0;
+  // Its seat was taken again by a rejoin on another connection: it sits nowhere now.
+  virtual void TakenOver() {}
 };
 
 struct Room;
@@ -30,7 +32,7 @@ struct Seating {
   int Seat = WatcherSeat;
 };
 
-enum class Refusal { None, NoSuchRoom, RoomFull, TooManyRooms, TooManyWatchers };
+enum class Refusal { None, NoSuchRoom, RoomFull, TooManyRooms, TooManyWatchers, NoSuchSeat };
 
 // The reason a refused member is told.
 std::string_view RefusalReason(Refusal refusal);
@@ -38,6 +40,7 @@ std::string_view RefusalReason(Refusal refusal);
 struct Room {
   std::string Code;
   std::array<RoomMember*, MaxSeats + 1> Seats{};  // [0] unused: watchers are below
+  std::array<std::string, MaxSeats + 1> Tokens;   // each seat's, while taken
   std::vector<RoomMember*> Watchers;
   std::vector<SharedBytes> Log;  // the stamped key messages, in order
   std::size_t LogBytes = 0;
@@ -48,7 +51,8 @@ class Rooms {
   Rooms();
 
   // Admits `member` as the request asks; on success it has its welcome, then the room's log,
-  // and the others hear that it arrived.
+  // and the others hear that it arrived. A rejoin takes the seat whose token it shows from the
+  // member sitting there, and the others hear nothing.
   Refusal Admit(RoomMember& member, const RoomRequest& request, Seating& seating);
   // Takes a member's binary message to the others of its room, stamped with its seat.
   void Relay(RoomMember& member, const Seating& seating, std::string_view message);
@@ -60,6 +64,8 @@ class Rooms {
 
  private:
   Room* Open();
+  Refusal Rejoin(RoomMember& member, const RoomRequest& request, Seating& seating);
+  std::string NewToken();
   void Welcome(RoomMember& member, const Room& room, int seat);
   void ToOthers(const Room& room, const RoomMember& except, const SharedBytes& message,
                 bool binary);

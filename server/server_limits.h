@@ -31,7 +31,8 @@ inline constexpr std::chrono::seconds Idle{30};
 // A seated member sends a message a tick, at least every 30 ms, in the menu too; one silent
 // this long (by default; --drop-silent-after) has gone (a frozen program, a cut network) and is
 // closed, so its room goes on without it. Its leaving comes to every other member after all it had
-// sent, in order: the moment it is dropped at is the same on every machine.
+// sent, in order: the moment it is dropped at is the same on every machine. A seat whose
+// connection broke is kept as long from its last message, for its member to take it again.
 inline constexpr std::chrono::seconds SeatedSilence{3};
 // How often a seated member's silence is looked at.
 inline constexpr std::chrono::milliseconds SilenceCheck{500};

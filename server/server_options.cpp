@@ -40,7 +40,8 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
          return TakeFileName(options.Site, name, value);
        }},
       {"--drop-silent-after", "", "MS",
-       "close a seated member that sends nothing for MS ms (default 3000; 0: never)",
+       "close a seated member that sends nothing for MS ms, and keep the seat of one whose "
+       "connection broke as long for it to come back (default 3000; 0: never, and keep none)",
        [&options](std::string_view name, std::string_view value) -> Problem {
          std::int64_t ms = 0;
          if (!ParseDigitsInto(value, MaxSilenceMs, ms)) {

@@ -4,16 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_notices.h"
 #include "server_fixture.h"
 
 namespace {
 
 using Connection = ServerTest;
 using namespace std::chrono_literals;
-
-std::string Stamped(char type, int seat, const std::string& rest) {
-  return std::string(1, type) + static_cast<char>(seat) + rest;
-}
 
 std::optional<RoomEvent> NextOfKind(RoomConnection& connection, RoomEvent::Kind kind) {
   for (;;) {
@@ -64,10 +61,10 @@ TEST_F(Connection, HostsJoinsWatchesAndRelays) {
   ASSERT_TRUE(invite) << problem;
   auto guest = RoomConnection::Open(*invite, {RoomOp::Join, invite->Room}, 10s, problem);
   ASSERT_TRUE(guest) << problem;
-  EXPECT_EQ(guest->Welcome(), (RoomNotice{NoticeOp::Welcome, room, 2, {1, 2}, {}}));
+  EXPECT_EQ(Untokened(guest->Welcome()), Welcome(room, 2, {1, 2}));
   auto arrived = NextOfKind(*host, RoomEvent::Kind::Notice);
   ASSERT_TRUE(arrived);
-  EXPECT_EQ(arrived->Notice, (RoomNotice{NoticeOp::Arrived, {}, 2, {}, {}}));
+  EXPECT_EQ(arrived->Notice, Arrived(2));
 
   host->Send("Kfirst");
   host->Send("Tnot kept");
@@ -97,7 +94,7 @@ TEST_F(Connection, HostsJoinsWatchesAndRelays) {
     left = NextOfKind(*host, RoomEvent::Kind::Notice);
   }
   ASSERT_TRUE(left);
-  EXPECT_EQ(left->Notice, (RoomNotice{NoticeOp::Left, {}, 2, {}, {}}));
+  EXPECT_EQ(left->Notice, Left(2));
   // What had arrived stays to be read, the close last.
   std::optional<RoomEvent> last;
   while (auto event = guest->Poll()) last = event;

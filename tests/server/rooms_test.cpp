@@ -9,29 +9,12 @@
 #include <vector>
 
 #include "backends/shared/room_code.h"
+#include "expected_notices.h"
 #include "server_fixture.h"
 
 namespace {
 
 using Rooms = ServerTest;
-
-RoomNotice Welcome(const std::string& room, int seat, std::vector<int> seats) {
-  return {NoticeOp::Welcome, room, seat, std::move(seats), {}};
-}
-RoomNotice Arrived(int seat) {
-  return {NoticeOp::Arrived, {}, seat, {}, {}};
-}
-RoomNotice Left(int seat) {
-  return {NoticeOp::Left, {}, seat, {}, {}};
-}
-RoomNotice Refused(const std::string& reason) {
-  return {NoticeOp::Refused, {}, WatcherSeat, {}, reason};
-}
-
-// [type][seat][rest], written out from the design rather than by the code under test.
-std::string Stamped(char type, int seat, const std::string& rest) {
-  return std::string(1, type) + static_cast<char>(seat) + rest;
-}
 
 std::optional<std::string> NextBinary(TestClient& client) {
   auto message = client.Read();
@@ -45,7 +28,7 @@ TEST_F(Rooms, SeatsAndWatchersAreGivenInOrderAndEveryoneHearsOfThem) {
   RoomNotice welcome;
   auto host = Host(welcome);
   const std::string room = welcome.Room;
-  EXPECT_EQ(welcome, Welcome(room, 1, {1}));
+  EXPECT_EQ(Untokened(welcome), Welcome(room, 1, {1}));
   ASSERT_EQ(room.size(), RoomCodeLength);
   EXPECT_EQ(room.find_first_not_of(RoomCodeAlphabet), std::string::npos) << room;
 
@@ -54,14 +37,14 @@ TEST_F(Rooms, SeatsAndWatchersAreGivenInOrderAndEveryoneHearsOfThem) {
   for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::optional<RoomNotice> answer;
   auto second = Member({RoomOp::Join, room}, answer);
-  EXPECT_EQ(answer, Welcome(room, 2, {1, 2}));
+  EXPECT_EQ(Untokened(answer), Welcome(room, 2, {1, 2}));
   EXPECT_EQ(host->ReadNotice(), Arrived(2));
   auto third = Member(*ParseRoomRequest(R"({"op":"join","room":")" + typed + R"("})"), answer);
-  EXPECT_EQ(answer, Welcome(room, 3, {1, 2, 3}));
+  EXPECT_EQ(Untokened(answer), Welcome(room, 3, {1, 2, 3}));
   EXPECT_EQ(host->ReadNotice(), Arrived(3));
   EXPECT_EQ(second->ReadNotice(), Arrived(3));
   auto watcher = Member({RoomOp::Watch, room}, answer);
-  EXPECT_EQ(answer, Welcome(room, 0, {1, 2, 3}));
+  EXPECT_EQ(Untokened(answer), Welcome(room, 0, {1, 2, 3}));
   for (TestClient* member : {host.get(), second.get(), third.get()}) {
     EXPECT_EQ(member->ReadNotice(), Arrived(0));
   }
@@ -71,16 +54,16 @@ TEST_F(Rooms, SeatsAndWatchersAreGivenInOrderAndEveryoneHearsOfThem) {
   EXPECT_TRUE(fourth->WaitClosed());
 
   // A seat given up is free again; the host's seat is never given to a guest.
-  second.reset();
+  ASSERT_TRUE(second->Close());
   for (TestClient* member : {host.get(), third.get(), watcher.get()}) {
     EXPECT_EQ(member->ReadNotice(), Left(2));
   }
   auto again = Member({RoomOp::Join, room}, answer);
-  EXPECT_EQ(answer, Welcome(room, 2, {1, 2, 3}));
+  EXPECT_EQ(Untokened(answer), Welcome(room, 2, {1, 2, 3}));
   for (TestClient* member : {host.get(), third.get(), watcher.get()}) {
     EXPECT_EQ(member->ReadNotice(), Arrived(2));
   }
-  host.reset();
+  ASSERT_TRUE(host->Close());
   for (TestClient* member : {again.get(), third.get(), watcher.get()}) {
     EXPECT_EQ(member->ReadNotice(), Left(1));
   }
@@ -93,8 +76,8 @@ TEST_F(Rooms, ARoomEndsWithItsLastMember) {
   auto host = Host(welcome);
   std::optional<RoomNotice> answer;
   auto watcher = Member({RoomOp::Watch, welcome.Room}, answer);
-  ASSERT_EQ(answer, Welcome(welcome.Room, 0, {1}));
-  host.reset();
+  ASSERT_EQ(Untokened(answer), Welcome(welcome.Room, 0, {1}));
+  ASSERT_TRUE(host->Close());
   EXPECT_EQ(watcher->ReadNotice(), Left(1));
   watcher.reset();
   // The room is gone once its last member has left; the guest may need a moment's retry while
@@ -102,7 +85,7 @@ TEST_F(Rooms, ARoomEndsWithItsLastMember) {
   for (int attempt = 0; attempt < 10; ++attempt) {
     auto guest = Member({RoomOp::Join, welcome.Room}, answer);
     if (answer == Refused("no such room")) break;
-    EXPECT_EQ(answer, Welcome(welcome.Room, 2, {2}));
+    EXPECT_EQ(Untokened(answer), Welcome(welcome.Room, 2, {2}));
   }
   EXPECT_EQ(answer, Refused("no such room"));
 }
@@ -189,7 +172,7 @@ TEST_F(Rooms, ALateMemberGetsTheKeyLogInOrderThenLiveMessages) {
   for (int i = 0; i < Count; ++i) ASSERT_TRUE(NextBinary(*host));
 
   auto late = Member({RoomOp::Watch, welcome.Room}, answer);
-  EXPECT_EQ(answer, Welcome(welcome.Room, 0, {1, 2}));
+  EXPECT_EQ(Untokened(answer), Welcome(welcome.Room, 0, {1, 2}, static_cast<int>(keysLive.size())));
   for (const std::string& key : keysLive) EXPECT_EQ(NextBinary(*late), key);
   ASSERT_TRUE(host->SendBinary("Tlive"));
   EXPECT_EQ(NextBinary(*late), Stamped('T', 1, "live"));
@@ -248,7 +231,7 @@ TEST_F(Rooms, WatchersAreLimited) {
   std::optional<RoomNotice> answer;
   for (int i = 0; i < 16; ++i) {
     watchers.push_back(Member({RoomOp::Watch, welcome.Room}, answer));
-    EXPECT_EQ(answer, Welcome(welcome.Room, 0, {1}));
+    EXPECT_EQ(Untokened(answer), Welcome(welcome.Room, 0, {1}));
   }
   auto extra = Member({RoomOp::Watch, welcome.Room}, answer);
   EXPECT_EQ(answer, Refused("too many watchers"));

@@ -102,6 +102,20 @@ bool TestClient::WaitClosed(std::chrono::milliseconds wait) {
   return ended_;
 }
 
+bool TestClient::Close() {
+  if (!connected_ || ended_) return false;
+  bool done = false;
+  beast::error_code failed;
+  socket_.async_close(beast::websocket::close_code::normal, [&](beast::error_code error) {
+    failed = error;
+    done = true;
+  });
+  // A read under way takes the server's answering close frame; it ends with the close.
+  bool closed = RunUntil(done, Clock::now() + AnswerWait) && !failed;
+  ended_ = true;
+  return closed;
+}
+
 std::optional<RoomNotice> TestClient::Ask(const RoomRequest& request) {
   if (!SendText(PrintRoomRequest(request))) return std::nullopt;
   return ReadNotice();

@@ -39,6 +39,9 @@ class TestClient {
   std::optional<RoomNotice> ReadNotice(std::chrono::milliseconds wait = AnswerWait);
   // True when the server ends the connection within `wait`, whatever came before.
   bool WaitClosed(std::chrono::milliseconds wait = AnswerWait);
+  // Closes the connection as a member that leaves does, with a close frame; true when the
+  // server answered it. Without this, the client's end is a broken connection.
+  bool Close();
 
   // Sends `request` and reads the answer.
   std::optional<RoomNotice> Ask(const RoomRequest& request);

@@ -1,0 +1,50 @@
+#pragma once
+// The server's notices and stamped messages as the room design writes them, for the server's
+// tests to compare with what came, rather than printed by the code under test.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "backends/shared/room_messages.h"
+
+// A welcome; its token is random, so it is left out (see Untokened).
+inline RoomNotice Welcome(const std::string& room, int seat, std::vector<int> seats, int log = 0) {
+  RoomNotice notice{NoticeOp::Welcome, room, seat, std::move(seats), {}};
+  notice.Log = log;
+  return notice;
+}
+inline RoomNotice Arrived(int seat) {
+  return {NoticeOp::Arrived, {}, seat, {}, {}};
+}
+inline RoomNotice Left(int seat) {
+  return {NoticeOp::Left, {}, seat, {}, {}};
+}
+inline RoomNotice Refused(const std::string& reason) {
+  return {NoticeOp::Refused, {}, WatcherSeat, {}, reason};
+}
+
+// [type][seat][rest].
+inline std::string Stamped(char type, int seat, const std::string& rest) {
+  return std::string(1, type) + static_cast<char>(seat) + rest;
+}
+
+// True when `token` is as a seat's is made: 32 lowercase hex digits.
+inline bool LooksLikeSeatToken(std::string_view token) {
+  return token.size() == 32 && token.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// `answer` without its token, once the token is checked: a seat has one, a watcher none.
+inline std::optional<RoomNotice> Untokened(std::optional<RoomNotice> answer) {
+  if (!answer || answer->Op != NoticeOp::Welcome) return answer;
+  if (answer->Seat == WatcherSeat) {
+    EXPECT_EQ(answer->Token, "") << "a watcher has no seat to take again";
+  } else {
+    EXPECT_TRUE(LooksLikeSeatToken(answer->Token)) << answer->Token;
+  }
+  answer->Token.clear();
+  return answer;
+}
