@@ -63,7 +63,7 @@ step web scripts/web.sh --build
 ensure_packages chromium
 ensure_npm
 step npm-ci env -C tests/web npm ci --no-audit --no-fund --loglevel=error
-step chromium env ORVAN_SITE=build-web/site ORVAN_HEADLESS=build/tools/orvan-headless ORVAN_SERVER=build/server/orvan-server \
+step chromium env ORVAN_WINDOW=build/src/orvan ORVAN_SITE=build-web/site ORVAN_HEADLESS=build/tools/orvan-headless ORVAN_SERVER=build/server/orvan-server \
   timeout 300 node --test tests/web/
 # The same pages in headless Firefox through WebDriver BiDi; what BiDi lacks is skipped, named.
 # One file at a time, as on two cores, they took 3.1 min where Chromium's took 2.8.

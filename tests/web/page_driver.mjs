@@ -102,11 +102,23 @@ const firefoxTouchPrefs = {
 // The headless browser, in a profile of its own that is removed afterwards. Pages opened in it
 // by openPage make no WebRTC connections (they would gather candidates and announce them on
 // the machine's real network), unless `webrtc`: then only in a network namespace of the test's
-// own, with Chromium's switches `args` beyond these.
-export async function launchBrowser({touch = false, webrtc = false, args: extraArgs = []} = {}) {
+// own, with Chromium's switches `args` beyond these. `namespace`: Chromium runs inside that
+// network namespace (`ip netns exec`) and is spoken to over a pipe, as its DevTools port would
+// be on the namespace's own loopback.
+export async function launchBrowser({touch = false, webrtc = false, args: extraArgs = [],
+                                     namespace = ''} = {}) {
   const profile = mkdtempSync(join(tmpdir(), `orvan-${browserName}-`));
   const options = {executablePath: browserExecutable(), headless: true,
                    defaultViewport: {width: 1280, height: 1024}};
+  let wrapper = '';
+  if (namespace) {
+    if (inFirefox) throw new Error('firefox: spoken to over its own port only, not a pipe');
+    wrapper = mkdtempSync(join(tmpdir(), 'orvan-netns-'));
+    const launcher = join(wrapper, 'chromium');
+    writeFileSync(launcher, `#!/bin/sh\nexec ip netns exec '${namespace}' '${options.executablePath}' "$@"\n`,
+                  {mode: 0o755});
+    Object.assign(options, {executablePath: launcher, pipe: true});
+  }
   let browser;
   if (inFirefox) {
     browser = await puppeteer.launch({...options, browser: 'firefox', userDataDir: profile,
@@ -127,6 +139,7 @@ export async function launchBrowser({touch = false, webrtc = false, args: extraA
     close: async () => {
       await browser.close();
       rmSync(profile, {recursive: true, force: true});
+      if (wrapper) rmSync(wrapper, {recursive: true, force: true});
     },
   };
 }

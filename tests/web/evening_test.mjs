@@ -1,0 +1,242 @@
+// An evening in one room over slow, lossy links: orvan-server in a network namespace of its own,
+// and in one each the host's window, a guest's window (each on a display of its own, typed into
+// as a keyboard would), a guest's page and, from the second game on, a headless watcher; every
+// link 50 +- 10 ms each way with 2 % of the packets lost each way. The host plays three games
+// in a row from its menu, every player turning a few times in each. Every machine shows each
+// game's result, and ends on the screen, that orvan-headless draws offline from the room's keys,
+// and every machine's recording is the same. Skips where the machine cannot make the links, and
+// under Firefox, which cannot be run in a namespace and spoken to over a pipe.
+import assert from 'node:assert/strict';
+import {spawn, spawnSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
+import {test} from 'node:test';
+
+import {delayedLinksMissing, delayedLinksUp} from './delayed_links.mjs';
+import {
+  canvasRgb, compareRgb, decodePng, exited, firefoxLacks, firstLine, headlessExe, launchBrowser,
+  openPage, runHeadless, siteDir,
+} from './page_driver.mjs';
+import {printScreen, startDisplay, startWindow, titleOf, typeKeys, until, windowExit}
+  from './window_driver.mjs';
+
+const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server');
+const Wait = 30000;  // the longest any one state may take to come, on a loaded machine
+const Games = 3;
+const FasterTo20 = 10;  // presses of * from the default 30 ms a tick to 20
+
+// Why this machine cannot play the evening; false when it can.
+function cannot() {
+  const firefox = firefoxLacks('no browser in a network namespace spoken to over a pipe');
+  if (firefox) return firefox;
+  const missing = delayedLinksMissing();
+  if (missing) return `no delayed links on this machine: ${missing}`;
+  for (const tool of ['Xvfb', 'xdotool']) {
+    if (spawnSync('sh', ['-c', `command -v ${tool}`]).status !== 0) return `${tool} is not installed`;
+  }
+  return false;
+}
+
+// What each seat types to turn, its own key block (seat 3's on the page by the keys' places).
+const Turns = {1: ['KP_Up', 'KP_Left', 'KP_Down', 'KP_Right'], 2: ['w', 'a', 'x', 'd'],
+               3: ['KeyI', 'KeyJ', 'KeyM', 'KeyL']};
+// The same keys as the game reads them, to find each seat's turns in the recording.
+const TurnCodes = {1: [56, 52, 50, 54], 2: [119, 97, 120, 100], 3: [105, 106, 109, 108]};
+
+// A recording as far as it is written: its seed and its key lines (a key script).
+function recordedKeys(path) {
+  const lines = readFileSync(path, 'utf8').split('\n');
+  const seed = lines.map((line) => /^seed (\d+)$/.exec(line)?.[1]).find(Boolean);
+  return {seed, keys: lines.filter((line) => /^\d+ \d+( \d+)?$/.test(line))};
+}
+
+const count = (keys, code) => keys.filter((line) => line.endsWith(` ${code}`)).length;
+
+// The screen orvan-headless waits on after the keys the host's recording holds so far, once those
+// keys have brought the program to a wait with `games` games started and `enters` results left;
+// null before. While a game runs, its recording lacks the keys not yet final everywhere, so the
+// screen drawn from them may be no screen the game will show: only a machine showing it says so.
+function waitingScreen(record, games, enters) {
+  const {seed, keys} = recordedKeys(record);
+  if (!seed || count(keys, 115) !== games || count(keys, 13) !== enters) return null;
+  const {screen, lastLine} = runHeadless(headlessExe, seed, keys.join('\n') + '\n');
+  return lastLine.startsWith('stopped: waiting for a key') ? screen.rgb : null;
+}
+
+const differing = (actual, expected) => compareRgb(actual, expected, 640).differing;
+
+// Resolves once `screenOf()` shows `expected()`'s screen, polled (either null: not yet); the
+// failure names how many pixels differed last.
+async function untilShown(what, ms, screenOf, expected) {
+  let last = 'no screen to compare';
+  try {
+    return await until(what, ms, async () => {
+      const wanted = expected();
+      if (!wanted) return null;
+      const shown = await screenOf();
+      if (!shown) return null;
+      const differ = differing(shown, wanted);
+      last = `${differ} pixels differed`;
+      return differ === 0 ? wanted : null;
+    });
+  } catch (failed) {
+    throw new Error(`${failed.message}: ${last}`);
+  }
+}
+
+const windowScreen = async (window) => decodePng(await printScreen(window)).rgb;
+
+// Bounds a promise that should settle by itself (a close) by `ms`.
+async function bounded(promise, ms) {
+  let timer;
+  await Promise.race([promise, new Promise((late) => { timer = setTimeout(late, ms); })]);
+  clearTimeout(timer);  // a timer left behind would hold the test file open
+}
+
+test('two windows, a page and a watcher play an evening of three games over slow, lossy ' +
+     'links: every machine shows every result, and ends, as the room\'s keys replayed offline',
+     {skip: cannot(), timeout: 240000}, async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'orvan-evening-'));
+  const links = await delayedLinksUp(4, '50+10', 2);
+  const displays = [];
+  const windows = [];
+  let server = null;
+  let chromium = null;
+  let watcher = null;
+  let passed = false;
+  try {
+    const [serverCommand, ...serverArgs] =
+        links.inServer(serverExe, '--listen', '0.0.0.0', '--port', '0', '--site', siteDir);
+    server = spawn(serverCommand, serverArgs, {stdio: ['ignore', 'pipe', 'inherit']});
+    const port = /:(\d+)\/$/.exec(await firstLine(server, Wait))?.[1];
+    assert.ok(port, 'the server\'s address names its port');
+    const serverFrom = (peer) => `http://10.201.${peer}.1:${port}/`;
+
+    const windowOf = async (peer, name, args) => {
+      const display = await startDisplay();
+      displays.push(display);
+      const window = await startWindow({display: display.display, dir: join(dir, name),
+                                        args: [...args, '--record', join(dir, `${name}.rec`)],
+                                        prefix: links.inPeer(peer)});
+      windows.push(window);
+      return Object.assign(window, {name, record: join(dir, `${name}.rec`)});
+    };
+    const host = await windowOf(1, 'host', ['--host', '--server', serverFrom(1)]);
+    const invite = await until('the host\'s invite', Wait, () => /^(\S+)\n/.exec(host.out)?.[1]);
+    const code = new RegExp(`^${serverFrom(1)}\\?room=([A-Z2-9]{6})$`).exec(invite)?.[1];
+    assert.ok(code, `the invite ${invite} is the host's server and a room`);
+    const guest = await windowOf(2, 'guest', ['--join', code, '--server', serverFrom(2)]);
+    await until('the guest\'s seat in its title', Wait,
+                async () => await titleOf(guest) === `Kolvar Orvan - hrac 2, mistnost ${code}`);
+
+    chromium = await launchBrowser({namespace: links.peerNamespace(3)});
+    const page = await openPage(chromium.browser, `${serverFrom(3)}?room=${code}`);
+    await page.waitForFunction((line) => document.getElementById('message').textContent === line,
+                               {timeout: Wait, polling: 50}, `hrac 3, mistnost ${code}`);
+    await page.bringToFront();
+    const pageState = () => page.evaluate(() => document.getElementById('screen').dataset.state);
+
+    // Three players, fast.
+    await typeKeys(host, 'KP_Add', 'KP_Add', ...Array(FasterTo20).fill('KP_Multiply'));
+    await untilShown('the host\'s menu set', Wait, () => windowScreen(host),
+                     () => waitingScreen(host.record, 0, 0));
+
+    for (let game = 1; game <= Games; ++game) {
+      await typeKeys(host, 's', 'space');
+      // Each machine turns its worm once its game runs there, at a player's pace; a turn that
+      // comes after its worm's crash, or the game's end, is no fault.
+      const started = (window) => until(`game ${game} in the ${window.name}'s recording`, Wait,
+                                        () => count(recordedKeys(window.record).keys, 32) >= game);
+      const turns = (seat) => Turns[seat].slice(game - 1).concat(Turns[seat].slice(0, game - 1));
+      await Promise.all([
+        started(host).then(() => host.xdotool('key', '--delay', '150', ...turns(1))),
+        started(guest).then(() => guest.xdotool('key', '--delay', '150', ...turns(2))),
+        page.waitForFunction(() => document.getElementById('screen').dataset.state === 'running',
+                             {timeout: Wait, polling: 20})
+            .then(async () => {
+              for (const key of turns(3)) {
+                await page.keyboard.press(key);
+                await new Promise((paced) => setTimeout(paced, 150));
+              }
+            }),
+      ]);
+
+      // The result, on the host's screen as drawn from the keys, then on every other.
+      const result = await untilShown(`game ${game}'s result on the host`, 60000,
+                                      () => windowScreen(host),
+                                      () => waitingScreen(host.record, game, game - 1));
+      await untilShown(`game ${game}'s result on the guest's window`, Wait,
+                       () => windowScreen(guest), () => result);
+      await untilShown(`game ${game}'s result on the page`, Wait,
+                       async () => ((await pageState()) === 'waiting' ? canvasRgb(page) : null),
+                       () => result);
+      if (game === 1) {
+        // A friend comes in by the link between two games and watches the rest of the evening.
+        writeFileSync(join(dir, 'none.keys'), '');
+        const words = links.inPeer(4, headlessExe, '--join', `${serverFrom(4)}?room=${code}`,
+                                   '--watch', '--record', join(dir, 'watcher.rec'), '--png',
+                                   join(dir, 'watcher.png'), join(dir, 'none.keys'));
+        watcher = spawn(words[0], words.slice(1), {stdio: ['ignore', 'pipe', 'pipe']});
+        watcher.ended = exited(watcher, 180000);
+        watcher.err = '';
+        watcher.stderr.on('data', (chunk) => { watcher.err += chunk; });
+      }
+      await typeKeys(host, 'Return');
+      await untilShown(`the menu after game ${game} on the host`, Wait, () => windowScreen(host),
+                       () => waitingScreen(host.record, game, game));
+    }
+
+    // The menu the evening ends on, on both windows, then the host's Q ends every machine.
+    const menu = waitingScreen(host.record, Games, Games);
+    await untilShown('the last menu on the guest\'s window', Wait, () => windowScreen(guest),
+                     () => menu);
+    await typeKeys(host, 'q');
+    for (const window of [host, guest]) {
+      assert.equal(await windowExit(window, Wait), 0, `the ${window.name}'s window: ${window.err}`);
+    }
+    await page.waitForFunction(() => document.getElementById('screen').dataset.state === 'ended',
+                               {timeout: Wait, polling: 50});
+    const watched = await watcher.ended;
+    assert.equal(watched.code, 0, `the watcher: ${watched.output} ${watcher.err}`);
+    assert.match(watched.output, /ended: exit 0 at \d+ ms\s*$/);
+
+    // One recording on every machine, each seat's turns in it, and its end on every screen.
+    const recording = readFileSync(host.record, 'utf8');
+    assert.equal(readFileSync(guest.record, 'utf8'), recording, 'the guest window\'s recording');
+    assert.equal(readFileSync(join(dir, 'watcher.rec'), 'utf8'), recording, 'the watcher\'s');
+    assert.equal(await page.evaluate(() => UTF8ToString(_OrvanRecordingText())), recording,
+                 'the page\'s recording');
+    const {keys} = recordedKeys(host.record);
+    for (const seat of [1, 2, 3]) {
+      assert.ok(TurnCodes[seat].some((code) => count(keys, code) > 0),
+                `seat ${seat} turned in no game: ${recording}`);
+    }
+    // Replayed offline, it ends as the page and the watcher did, on the screen of the program's
+    // end; up to the host's Q, on the menu both windows showed last.
+    const offline = join(dir, 'offline.png');
+    const replay = spawnSync(headlessExe, ['--png', offline, host.record], {encoding: 'utf8'});
+    assert.equal(replay.status, 0, `the offline replay: ${replay.stdout} ${replay.stderr}`);
+    const end = decodePng(readFileSync(offline)).rgb;
+    assert.equal(differing(await canvasRgb(page), end), 0, 'the page\'s end');
+    assert.equal(differing(decodePng(readFileSync(join(dir, 'watcher.png'))).rgb, end), 0,
+                 'the watcher\'s end');
+    assert.ok(keys.at(-1).endsWith(' 113'), `the host's Q is the last key: ${recording}`);
+    const beforeQ = runHeadless(headlessExe, recordedKeys(host.record).seed,
+                                keys.slice(0, -1).join('\n') + '\n');
+    assert.match(beforeQ.lastLine, /^stopped: waiting for a key/);
+    assert.equal(differing(beforeQ.screen.rgb, menu), 0, 'the windows\' last menu');
+    assert.deepEqual(page.errors, []);
+    passed = true;
+  } finally {
+    for (const window of windows) window.child.kill('SIGKILL');
+    watcher?.kill('SIGKILL');
+    server?.kill('SIGKILL');
+    if (chromium) await bounded(chromium.close().catch(() => {}), 10000);
+    for (const display of displays) display.close();
+    await links.down();
+    // A failed evening's recordings and screens are kept for a look.
+    if (passed) rmSync(dir, {recursive: true, force: true});
+    else process.stderr.write(`the evening's files are kept in ${dir}\n`);
+  }
+});
