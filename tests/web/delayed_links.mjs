@@ -67,6 +67,18 @@ export async function delayedLinksUp(peers, delay, loss) {
     await down();
     throw failed;
   });
+  // A browser takes an address that changes state for a change of network, and fails a page
+  // load under way: IPv6's check for a duplicate of the link's own address ends a second or two
+  // after the link is up. So the links are up once no address is tentative any more.
+  const tentative = () => namespaces(prefix).some((ns) => execFileSync(
+      'ip', ['-n', ns, 'address', 'show', 'tentative'], {encoding: 'utf8'}).trim() !== '');
+  for (const deadline = Date.now() + 20000; tentative();) {
+    if (Date.now() > deadline) {
+      await down(prefix);
+      throw new Error('the links\' addresses were still tentative after 20 s');
+    }
+    await new Promise((wake) => setTimeout(wake, 50));
+  }
   const exec = (ns, words) => ['ip', 'netns', 'exec', ns, ...words];
   return {
     inServer: (...words) => exec(`${prefix}s`, words),
