@@ -253,30 +253,41 @@ TEST(OnlineRoom, APlayerLeavingMidGameLeavesTheOthersOnOneGame) {
 }
 
 // A machine that loses the server plays the game on alone to where it waits for a key and ends
-// there, its recording kept; the others are told it left and end the room as usual, alike.
+// there, its recording kept, saying so to the end; the others are told it left and end the room
+// as usual, alike. Told at once (on the result), or in the game after its tries to take the seat
+// again, while it held for the others it no longer heard.
 TEST(OnlineRoom, AMachineThatLosesTheServerEndsAloneAndTheOthersGoOn) {
-  std::vector<SimulatedPeer> peers = Room(3);
-  peers[2].LosesServerMicros = 3'000'000;
-  const RoomResult room = SimulateRoom(peers, LinkConditions{"30 ms", 30'000, 5'000}, GameSeed, 4);
-  ASSERT_FALSE(room.TimedOut);
-  const PeerResult& lost = room.Peers[2];
-  EXPECT_EQ(lost.ExitCode, QuitExitCode);
-  EXPECT_EQ(lost.Failure, "Spojeni se serverem ztraceno: hra skoncila.");
-  EXPECT_NE(std::find(lost.Said.begin(), lost.Said.end(),
-                      "Spojeni se serverem ztraceno: hra dobehne bez ostatnich."),
-            lost.Said.end());
-  EXPECT_EQ(ReplayHeadless(lost.Recording).Outcome.Screen.Pixels, lost.Screen.Pixels)
-      << "its own game, as it played it, replays offline";
-  for (const PeerResult* stayed : {&room.Peers[0], &room.Peers[1]}) {
-    EXPECT_EQ(stayed->ExitCode, QuitExitCode) << stayed->Failure;
-    EXPECT_EQ(stayed->Failure, "");
-    EXPECT_NE(std::find(stayed->Said.begin(), stayed->Said.end(), "Hrac 3 odpojen."),
-              stayed->Said.end());
+  struct Case {
+    std::int64_t LosesMicros;
+    std::int64_t ToldAfterMicros;
+  };
+  for (const Case c : {Case{3'000'000, 0}, Case{1'200'000, 3'000'000}}) {
+    SCOPED_TRACE("lost at " + std::to_string(c.LosesMicros) + " us, told " +
+                 std::to_string(c.ToldAfterMicros) + " us later");
+    std::vector<SimulatedPeer> peers = Room(3);
+    peers[2].LosesServerMicros = c.LosesMicros;
+    peers[2].LostToldAfterMicros = c.ToldAfterMicros;
+    const RoomResult room =
+        SimulateRoom(peers, LinkConditions{"30 ms", 30'000, 5'000}, GameSeed, 4);
+    ASSERT_FALSE(room.TimedOut);
+    const PeerResult& lost = room.Peers[2];
+    EXPECT_EQ(lost.ExitCode, QuitExitCode);
+    EXPECT_EQ(lost.Failure, "Spojeni se serverem ztraceno: hra skoncila.");
+    EXPECT_EQ(lost.Shown, "Spojeni se serverem ztraceno: hra dobehne bez ostatnich.")
+        << ::testing::PrintToString(lost.Said);
+    EXPECT_EQ(ReplayHeadless(lost.Recording).Outcome.Screen.Pixels, lost.Screen.Pixels)
+        << "its own game, as it played it, replays offline";
+    for (const PeerResult* stayed : {&room.Peers[0], &room.Peers[1]}) {
+      EXPECT_EQ(stayed->ExitCode, QuitExitCode) << stayed->Failure;
+      EXPECT_EQ(stayed->Failure, "");
+      EXPECT_NE(std::find(stayed->Said.begin(), stayed->Said.end(), "Hrac 3 odpojen."),
+                stayed->Said.end());
+    }
+    EXPECT_EQ(room.Peers[0].Recording, room.Peers[1].Recording);
+    EXPECT_EQ(room.Peers[0].Screen.Pixels, room.Peers[1].Screen.Pixels);
+    EXPECT_EQ(ReplayHeadless(room.Peers[0].Recording).Outcome.Screen.Pixels,
+              room.Peers[0].Screen.Pixels);
   }
-  EXPECT_EQ(room.Peers[0].Recording, room.Peers[1].Recording);
-  EXPECT_EQ(room.Peers[0].Screen.Pixels, room.Peers[1].Screen.Pixels);
-  EXPECT_EQ(ReplayHeadless(room.Peers[0].Recording).Outcome.Screen.Pixels,
-            room.Peers[0].Screen.Pixels);
 }
 
 // An input delay trades going back for latency: with own keys entering later than the others'

@@ -193,7 +193,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
     const bool watcher = Options.Seat == WatcherSeat;
     const std::int64_t now = Device.RealMicros();
     if (due - others > (watcher ? 0 : Options.HoldAfterMs)) {
-      if (!Holding && !watcher) Device.Say(HoldingLine);
+      if (!Holding && !watcher) Say(HoldingLine);
       Holding = true;
       // Still messages: the others learn this machine is here, and the server drops a seated
       // member that falls silent.
@@ -203,7 +203,8 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
     }
     if (Holding) {
       Holding = false;
-      if (!watcher) Device.Say("");
+      // A line said meanwhile (the server lost, a player gone) stays.
+      if (!watcher && HoldingShown) Say("");
       AnchorGameMs = due;
       AnchorRealMicros = now;
     }
@@ -328,16 +329,16 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
       Present[other] = false;
       Stream.Close(other);
     }
-    Device.Say(RoomLostLine);
+    Say(RoomLostLine);
     return;
   }
   // The game plays on meanwhile, and holds by itself once the others' moments are old.
   if (arrival.What == Arrival::Kind::Interrupted) {
-    if (!RoomLost) Device.Say(InterruptedLine);
+    if (!RoomLost) Say(InterruptedLine);
     return;
   }
   if (arrival.What == Arrival::Kind::Restored) {
-    if (!RoomLost) Device.Say(RestoredLine);
+    if (!RoomLost) Say(RestoredLine);
     return;
   }
   const int seat = arrival.Seat;
@@ -352,8 +353,8 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
       Present[seat] = false;
       Stream.Close(seat);
       // The game plays on (a player gone steers no more) to where it waits for the host.
-      Device.Say(seat == HostSeat ? std::string(HostLeavingLine)
-                                  : "Hrac " + std::to_string(seat) + " odpojen.");
+      Say(seat == HostSeat ? std::string(HostLeavingLine)
+                           : "Hrac " + std::to_string(seat) + " odpojen.");
       break;
     case Arrival::Kind::RoomLost:
     case Arrival::Kind::Interrupted:
@@ -537,6 +538,11 @@ void OnlineGame::CheckDigests() {
 void OnlineGame::Fail(const std::string& why, int code) {
   FailureText = why;
   throw GameFailed{code};
+}
+
+void OnlineGame::Say(const std::string& line) {
+  HoldingShown = line == HoldingLine;
+  Device.Say(line);
 }
 
 // Until `untilMicros` or the next message this machine owes the others; a watcher owes none.

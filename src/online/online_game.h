@@ -109,6 +109,8 @@ class OnlineGame final : public Backend {
   void FlushFinalKeys(bool all);
   void CheckDigests();
   [[noreturn]] void Fail(const std::string& why, int code);
+  // The line beside the screen; "" clears it.
+  void Say(const std::string& line);
 
   // Types the keys due at a delivery point, (LastPointMs, atMs], as their seats may type them.
   void Deliver(std::int64_t atMs, bool inPlay);
@@ -152,6 +154,7 @@ class OnlineGame final : public Backend {
   std::int64_t AnchorGameMs = 0;
   std::int64_t AnchorRealMicros = 0;
   bool Holding = false;
+  bool HoldingShown = false;  // the holding line is the one beside the screen
 
   // This machine's own keys and messages.
   std::int64_t OwnConfirmedMs = -1;

@@ -56,6 +56,7 @@ class Machine final : public PeerDevice, public PeerLink {
   std::vector<Typed> TakeTyped() override;
   void Say(const std::string& line) override {
     if (!line.empty()) Result.Said.push_back(line);
+    Result.Shown = line;
   }
 
   // PeerLink
@@ -241,7 +242,10 @@ void Simulation::Join(Machine& machine) {
   }
   for (const auto& other : Machines) LastArrival[{other->Index, machine.Index}] = at;
   if (const auto lost = machine.Spec.LosesServerMicros) {
-    Flying.push_back({*lost, Sent++, machine.Index, {Arrival::Kind::RoomLost, WatcherSeat, {}}});
+    Flying.push_back({*lost + machine.Spec.LostToldAfterMicros,
+                      Sent++,
+                      machine.Index,
+                      {Arrival::Kind::RoomLost, WatcherSeat, {}}});
     for (const auto& other : Machines) {
       if (other->Index == machine.Index) continue;
       const std::int64_t told = *lost + Link.DelayMicros + Link.JitterMicros + 1;

@@ -42,6 +42,9 @@ struct SimulatedPeer {
   // When its connection to the server breaks: nothing more comes or goes, and the others are
   // told it left once what it sent before has come (over a link without loss).
   std::optional<std::int64_t> LosesServerMicros;
+  // How much later the machine learns the room is lost: meanwhile it tries to take its seat
+  // again, and hears nothing.
+  std::int64_t LostToldAfterMicros = 0;
   std::optional<std::uint32_t> OwnSeed;  // a broken machine's: its game comes apart
   InputDelay Delay;
 };
@@ -55,6 +58,7 @@ struct PeerResult {
   OnlineStats Stats;
   std::string Failure;
   std::vector<std::string> Said;  // the lines beside the screen, in order
+  std::string Shown;              // the line beside the screen at the end ("" for none)
 };
 
 struct RoomResult {
