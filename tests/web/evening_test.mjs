@@ -66,22 +66,24 @@ function waitingScreen(record, games, enters) {
 
 const differing = (actual, expected) => compareRgb(actual, expected, 640).differing;
 
-// Resolves once `screenOf()` shows `expected()`'s screen, polled (either null: not yet); the
-// failure names how many pixels differed last.
-async function untilShown(what, ms, screenOf, expected) {
-  let last = 'no screen to compare';
+// Resolves once every one of `screens` (name to a function giving its screen, null when it has
+// none to give yet) shows `expected()`'s screen (null: not yet known), polled; the failure
+// names what each showed last.
+async function untilShown(what, ms, screens, expected) {
+  const last = {};
   try {
     return await until(what, ms, async () => {
       const wanted = expected();
       if (!wanted) return null;
-      const shown = await screenOf();
-      if (!shown) return null;
-      const differ = differing(shown, wanted);
-      last = `${differ} pixels differed`;
-      return differ === 0 ? wanted : null;
+      for (const [name, screenOf] of Object.entries(screens)) {
+        const shown = await screenOf();
+        last[name] = shown ? `${differing(shown, wanted)} pixels differed` : 'no screen';
+        if (last[name] !== '0 pixels differed') return null;
+      }
+      return wanted;
     });
   } catch (failed) {
-    throw new Error(`${failed.message}: ${last}`);
+    throw new Error(`${failed.message}: ${JSON.stringify(last)}`);
   }
 }
 
@@ -136,12 +138,18 @@ test('two windows, a page and a watcher play an evening of three games over slow
                                {timeout: Wait, polling: 50}, `hrac 3, mistnost ${code}`);
     await page.bringToFront();
     const pageState = () => page.evaluate(() => document.getElementById('screen').dataset.state);
+    const screensOf = () => ({
+      host: () => windowScreen(host),
+      guest: () => windowScreen(guest),
+      page: async () => ((await pageState()) === 'waiting' ? canvasRgb(page) : null),
+    });
 
     // Three players, fast.
     await typeKeys(host, 'KP_Add', 'KP_Add', ...Array(FasterTo20).fill('KP_Multiply'));
-    await untilShown('the host\'s menu set', Wait, () => windowScreen(host),
+    await untilShown('the menu set', Wait, {host: () => windowScreen(host)},
                      () => waitingScreen(host.record, 0, 0));
 
+    const results = [];
     for (let game = 1; game <= Games; ++game) {
       await typeKeys(host, 's', 'space');
       // Each machine turns its worm once its game runs there, at a player's pace; a turn that
@@ -162,15 +170,12 @@ test('two windows, a page and a watcher play an evening of three games over slow
             }),
       ]);
 
-      // The result, on the host's screen as drawn from the keys, then on every other.
-      const result = await untilShown(`game ${game}'s result on the host`, 60000,
-                                      () => windowScreen(host),
-                                      () => waitingScreen(host.record, game, game - 1));
-      await untilShown(`game ${game}'s result on the guest's window`, Wait,
-                       () => windowScreen(guest), () => result);
-      await untilShown(`game ${game}'s result on the page`, Wait,
-                       async () => ((await pageState()) === 'waiting' ? canvasRgb(page) : null),
-                       () => result);
+      // The result, on every screen at once as drawn from the keys. A machine that has shown
+      // a result may still take it back: a turn typed before it, not yet come from another
+      // machine, makes it go back and play on. Only a screen every player's machine shows,
+      // each with its own keys, is the game's.
+      results.push(await untilShown(`game ${game}'s result`, 60000, screensOf(),
+                                    () => waitingScreen(host.record, game, game - 1)));
       if (game === 1) {
         // A friend comes in by the link between two games and watches the rest of the evening.
         writeFileSync(join(dir, 'none.keys'), '');
@@ -183,14 +188,13 @@ test('two windows, a page and a watcher play an evening of three games over slow
         watcher.stderr.on('data', (chunk) => { watcher.err += chunk; });
       }
       await typeKeys(host, 'Return');
-      await untilShown(`the menu after game ${game} on the host`, Wait, () => windowScreen(host),
+      await untilShown(`the menu after game ${game}`, Wait, {host: () => windowScreen(host)},
                        () => waitingScreen(host.record, game, game));
     }
 
     // The menu the evening ends on, on both windows, then the host's Q ends every machine.
     const menu = waitingScreen(host.record, Games, Games);
-    await untilShown('the last menu on the guest\'s window', Wait, () => windowScreen(guest),
-                     () => menu);
+    await untilShown('the last menu', Wait, screensOf(), () => menu);
     await typeKeys(host, 'q');
     for (const window of [host, guest]) {
       assert.equal(await windowExit(window, Wait), 0, `the ${window.name}'s window: ${window.err}`);
@@ -213,7 +217,8 @@ test('two windows, a page and a watcher play an evening of three games over slow
                 `seat ${seat} turned in no game: ${recording}`);
     }
     // Replayed offline, it ends as the page and the watcher did, on the screen of the program's
-    // end; up to the host's Q, on the menu both windows showed last.
+    // end; up to the host's Q, on the menu every machine showed last; up to each Enter, on that
+    // game's result.
     const offline = join(dir, 'offline.png');
     const replay = spawnSync(headlessExe, ['--png', offline, host.record], {encoding: 'utf8'});
     assert.equal(replay.status, 0, `the offline replay: ${replay.stdout} ${replay.stderr}`);
@@ -222,10 +227,17 @@ test('two windows, a page and a watcher play an evening of three games over slow
     assert.equal(differing(decodePng(readFileSync(join(dir, 'watcher.png'))).rgb, end), 0,
                  'the watcher\'s end');
     assert.ok(keys.at(-1).endsWith(' 113'), `the host's Q is the last key: ${recording}`);
-    const beforeQ = runHeadless(headlessExe, recordedKeys(host.record).seed,
-                                keys.slice(0, -1).join('\n') + '\n');
-    assert.match(beforeQ.lastLine, /^stopped: waiting for a key/);
-    assert.equal(differing(beforeQ.screen.rgb, menu), 0, 'the windows\' last menu');
+    const {seed} = recordedKeys(host.record);
+    const replayedBefore = (index) => {
+      const {screen, lastLine} = runHeadless(headlessExe, seed, keys.slice(0, index).join('\n') + '\n');
+      assert.match(lastLine, /^stopped: waiting for a key/);
+      return screen.rgb;
+    };
+    assert.equal(differing(replayedBefore(keys.length - 1), menu), 0, 'the last menu');
+    const enters = keys.flatMap((line, index) => (line.endsWith(' 13') ? [index] : []));
+    assert.equal(enters.length, Games, recording);
+    enters.forEach((index, game) => assert.equal(differing(replayedBefore(index), results[game]), 0,
+                                                 `game ${game + 1}'s result replayed`));
     assert.deepEqual(page.errors, []);
     passed = true;
   } finally {
@@ -235,7 +247,9 @@ test('two windows, a page and a watcher play an evening of three games over slow
     if (chromium) await bounded(chromium.close().catch(() => {}), 10000);
     for (const display of displays) display.close();
     await links.down();
-    // A failed evening's recordings and screens are kept for a look.
+    // A failed evening's recordings, screens and programs' words are kept for a look.
+    for (const window of windows) writeFileSync(join(dir, `${window.name}.log`), window.out + window.err);
+    if (watcher) writeFileSync(join(dir, 'watcher.log'), watcher.err);
     if (passed) rmSync(dir, {recursive: true, force: true});
     else process.stderr.write(`the evening's files are kept in ${dir}\n`);
   }
