@@ -7,7 +7,6 @@
 
 #include "backends/page/page.h"
 #include "backends/page/run_in_page.h"
-#include "backends/shared/room_arrivals.h"
 #include "backends/shared/room_code.h"
 #include "recording/shown_argument.h"
 
@@ -61,25 +60,39 @@ std::vector<Arrival> PageRoomLink::Receive() {
   return arrivals;
 }
 
+void PageRoomLink::Hand(std::vector<Arrival> arrivals) {
+  for (Arrival& arrival : arrivals) Waiting.push_back(std::move(arrival));
+}
+
 void PageRoomLink::TakeText(std::string_view text) {
   const auto notice = ParseRoomNotice(text);
   if (!notice) return;
   if (notice->Op == NoticeOp::Welcome && !Welcomed) {
     Welcomed = *notice;
+    Seats.emplace(*notice);
   } else if (notice->Op == NoticeOp::Refused) {
     if (ClosedWhy.empty()) ClosedWhy = notice->Reason;
-  } else if (auto arrival = NoticeArrival(*notice)) {
-    Waiting.push_back(std::move(*arrival));
+  } else if (Seats) {
+    Hand(Seats->FromNotice(*notice));
   }
 }
 
 void PageRoomLink::TakeBinary(std::string_view bytes) {
+  if (Seats) Hand(Seats->FromStamped(bytes));
+}
+
+// Not the server's: no part of a rejoin's log.
+void PageRoomLink::TakeChannel(std::string_view bytes) {
   if (auto arrival = StampedArrival(bytes)) Waiting.push_back(std::move(*arrival));
+}
+
+void PageRoomLink::TakeInterrupted() {
+  if (Seats) Hand(Seats->Interrupted());
 }
 
 void PageRoomLink::TakeClosed(std::string_view why) {
   if (ClosedWhy.empty()) ClosedWhy = why.empty() ? "connection closed" : std::string(why);
-  for (Arrival& arrival : ClosedArrivals()) Waiting.push_back(std::move(arrival));
+  Hand(ClosedArrivals());
   Open = false;
 }
 
@@ -108,14 +121,18 @@ void PageRoomSay(const std::string& line) {
 
 extern "C" {
 
-// A frame of the room's socket (`length` bytes at `bytes`): 0 text, 1 binary, 2 the socket
-// closed, with its reason. Runs while the program is suspended, and never suspends.
+// A frame of the room's (`length` bytes at `bytes`), of a kind as page_room.js's FrameKind: 0
+// text, 1 binary from the relay, 2 the socket closed for good, with its reason, 3 binary from a
+// data channel, 4 the socket lost and being mended. Runs while the program is suspended, and
+// never suspends.
 EMSCRIPTEN_KEEPALIVE void OrvanRoomFrame(int kind, const char* bytes, int length) {
   if (Current == nullptr) return;
   const std::string_view frame(bytes, static_cast<std::size_t>(length));
   if (kind == 0) Current->TakeText(frame);
   if (kind == 1) Current->TakeBinary(frame);
   if (kind == 2) Current->TakeClosed(frame);
+  if (kind == 3) Current->TakeChannel(frame);
+  if (kind == 4) Current->TakeInterrupted();
 }
 
 // A place in a room chosen on the page: 0 hosts, 1 joins, 2 watches the room `code`. Returns

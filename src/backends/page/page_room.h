@@ -2,7 +2,9 @@
 // The page's place in a room on the server the page came from: the browser's WebSocket
 // (page_room.js) only moves frames, and this side reads them with the code every member shares.
 // Beside the server's relay, page_rtc.js carries messages to other pages over data channels
-// that may lose them, repeat them (one copy each way) and change their order.
+// that may lose them, repeat them (one copy each way) and change their order. A socket lost
+// without the page closing it is mended by page_room.js (a seat rejoins with its token); this
+// side tells the game so, and what the welcome after it changed, as every member does.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/shared/room_arrivals.h"
 #include "backends/shared/room_messages.h"
 #include "online/peer_link.h"
 
@@ -24,8 +27,9 @@ class PageRoomLink final : public PeerLink {
 
   void Send(std::span<const std::uint8_t> bytes) override;
   std::vector<Arrival> Receive() override;
-  // False for the whole run, relay or channel alike: a message over a data channel may be lost,
-  // so every key not yet acknowledged goes again in each message.
+  // False for the whole run, relay or channel alike: a message over a data channel, or sent
+  // while the socket is being mended, may be lost, so every key not yet acknowledged goes again
+  // in each message.
   bool Reliable() const override { return false; }
 
   // True when something arrived that Receive has not handed over yet.
@@ -37,13 +41,19 @@ class PageRoomLink final : public PeerLink {
   // Leaves the room; any number of times.
   void Close();
 
-  // From page_room.js: a text frame, a binary frame, the socket closed (with its reason).
+  // From page_room.js: a text frame, a binary frame of the relay's, one of a data channel's,
+  // the socket lost and being mended, the socket closed for good (with its reason).
   void TakeText(std::string_view text);
   void TakeBinary(std::string_view bytes);
+  void TakeChannel(std::string_view bytes);
+  void TakeInterrupted();
   void TakeClosed(std::string_view why);
 
  private:
+  void Hand(std::vector<Arrival> arrivals);
+
   std::optional<RoomNotice> Welcomed;
+  std::optional<RoomArrivals> Seats;  // from the first welcome on
   std::deque<Arrival> Waiting;
   std::string ClosedWhy;
   bool Open = true;

@@ -3,7 +3,14 @@
 // the other pages (page_rtc.js); the help's online part hosts
 // a room (or the key !), joins one by its code or watches it; the room's line stays under the
 // screen while its game goes on. The page opened as /?room=CODE joins that room, as
-// /?room=CODE&watch watches it. Included in orvan.js after page.js.
+// /?room=CODE&watch watches it.
+//
+// A socket that breaks (closed without a close frame: the connection reset, the server gone),
+// not closed by the page, is opened again: a seat rejoins with the token its welcome gave, a
+// watcher watches again, for at most RejoinWithinMs from the loss, the tries after pauses that
+// double from FirstRejoinPauseMs; the program is told at the loss, and the welcome that answers
+// tells it the rest. A refusal, or no welcome in time, loses the room. The data channels stay
+// open meanwhile. Included in orvan.js after page.js.
 var OrvanRoom = (function () {
   'use strict';
   const texts = {
@@ -18,12 +25,20 @@ var OrvanRoom = (function () {
     },
   };
   const Ops = {host: 0, join: 1, watch: 2};  // as OrvanChooseRoom reads them
+  // As OrvanRoomFrame reads them: a text frame, a binary one of the relay's, the room lost (its
+  // reason), a binary one of a data channel's, the socket lost and being opened again.
+  const FrameKind = {text: 0, relay: 1, closed: 2, channel: 3, interrupted: 4};
+  const RejoinWithinMs = 3000;  // as the native members' (RejoinWithin, room_connection.h)
+  const FirstRejoinPauseMs = 100;
 
   let socket = null;
+  // The room the page is in, across its sockets: from the welcome its code, the seat's token
+  // (none for a watcher) and whether it watches; while a lost socket is being opened again,
+  // when it was lost, the tries so far and their timers.
+  let room = null;
   let wakeRoom = null;
   let invite = '';
 
-  // Hands a frame to the program: 0 text, 1 binary, 2 the socket closed (its reason).
   function hand(kind, bytes) {
     const at = _malloc(Math.max(1, bytes.length));
     HEAPU8.set(bytes, at);
@@ -34,27 +49,78 @@ var OrvanRoom = (function () {
     if (resolve) resolve();
   }
 
+  function forget(joined) {
+    clearTimeout(joined.pause);
+    clearTimeout(joined.deadline);
+    if (room === joined) room = null;
+    OrvanRtc.reset();
+  }
+
   function close() {
     const open = socket;
     socket = null;
-    OrvanRtc.reset();
+    if (room) forget(room);
     if (open) open.close();
   }
 
-  // The server's notices tell the data channels who is in the room; anything else in them is
-  // the program's to read.
-  function noticed(text) {
+  // The server's notices tell the data channels who is in the room, and a welcome what a lost
+  // socket needs to take the page's place again; all of them are the program's to read too.
+  function noticed(joined, text) {
     let notice;
     try {
       notice = JSON.parse(text);
     } catch (malformed) {
       return;
     }
-    if (notice !== null && typeof notice === 'object') OrvanRtc.notice(notice);
+    if (notice === null || typeof notice !== 'object') return;
+    if (notice.op === 'welcome' && typeof notice.room === 'string') {
+      joined.code = notice.room;
+      joined.token = typeof notice.token === 'string' ? notice.token : '';
+      joined.watching = notice.seat === 0;
+      clearTimeout(joined.deadline);
+      joined.lostAt = -1;
+    } else if (notice.op === 'refused') {
+      joined.refused = true;
+    }
+    OrvanRtc.notice(notice);
   }
 
-  function open(request) {
-    close();
+  // The request that takes the room's place again after a lost socket.
+  function again(joined) {
+    return JSON.stringify(joined.watching ? {op: 'watch', room: joined.code} :
+                                            {op: 'rejoin', room: joined.code, token: joined.token});
+  }
+
+  // The room is lost for good: the program plays on alone, as it does without a server.
+  function lose(joined, reason) {
+    const open = socket;
+    socket = null;
+    forget(joined);
+    if (open) open.close();
+    hand(FrameKind.closed, new TextEncoder().encode(reason));
+  }
+
+  // The socket broke: open it again after a pause, while the time since the loss allows.
+  function broken(joined, reason) {
+    const mendable = joined.code !== '' && (joined.token !== '' || joined.watching) &&
+                     !joined.refused;
+    if (!mendable) {
+      lose(joined, reason);
+      return;
+    }
+    if (joined.lostAt < 0) {
+      joined.lostAt = performance.now();
+      joined.tries = 0;
+      joined.deadline = setTimeout(() => lose(joined, reason), RejoinWithinMs);
+      hand(FrameKind.interrupted, new Uint8Array(0));
+    }
+    const left = joined.lostAt + RejoinWithinMs - performance.now();
+    const pause = FirstRejoinPauseMs * 2 ** joined.tries++;
+    if (pause >= left) return;  // the deadline's timer loses the room
+    joined.pause = setTimeout(() => connect(joined, again(joined)), pause);
+  }
+
+  function connect(joined, request) {
     const scheme = window.location.protocol === 'https:' ? 'wss://' : 'ws://';
     const opened = new WebSocket(scheme + window.location.host + '/rooms');
     opened.binaryType = 'arraybuffer';
@@ -62,31 +128,45 @@ var OrvanRoom = (function () {
     opened.onmessage = (event) => {
       if (opened !== socket) return;
       if (typeof event.data === 'string') {
-        noticed(event.data);
-        hand(0, new TextEncoder().encode(event.data));
+        noticed(joined, event.data);
+        hand(FrameKind.text, new TextEncoder().encode(event.data));
         return;
       }
       const bytes = new Uint8Array(event.data);
-      if (!OrvanRtc.signalled(bytes)) hand(1, bytes);
+      if (!OrvanRtc.signalled(bytes)) hand(FrameKind.relay, bytes);
     };
     opened.onclose = (event) => {
       if (opened !== socket) return;
       socket = null;
-      OrvanRtc.reset();
-      hand(2, new TextEncoder().encode(event.reason));
+      // A close the server sent (a refusal, a member dropped as silent) is its last word.
+      if (event.wasClean) {
+        lose(joined, event.reason);
+      } else {
+        broken(joined, event.reason);
+      }
     };
     socket = opened;
-    OrvanRtc.start((bytes) => {
-      if (opened === socket && opened.readyState === WebSocket.OPEN) opened.send(bytes);
-    }, (stamped) => {
-      if (opened === socket) hand(1, stamped);
-    });
   }
 
-  // The program's message, over the data channels and, where they do not reach, the relay.
+  function open(request) {
+    close();
+    const joined = {code: '', token: '', watching: false, refused: false, lostAt: -1, tries: 0,
+                    pause: 0, deadline: 0};
+    room = joined;
+    OrvanRtc.start((bytes) => {
+      if (room === joined && socket && socket.readyState === WebSocket.OPEN) socket.send(bytes);
+    }, (stamped) => {
+      if (room === joined) hand(FrameKind.channel, stamped);
+    });
+    connect(joined, request);
+  }
+
+  // The program's message, over the data channels and, where they do not reach, the relay
+  // (while a lost socket is opened again, over the channels alone).
   function send(bytes) {
-    if (!socket || socket.readyState !== WebSocket.OPEN) return;
-    if (!OrvanRtc.carry(bytes)) socket.send(bytes);
+    if (!room) return;
+    const carried = OrvanRtc.carry(bytes);
+    if (!carried && socket && socket.readyState === WebSocket.OPEN) socket.send(bytes);
   }
 
   // Until `ms` have passed (never, for a negative), a key is typed or a frame comes in.

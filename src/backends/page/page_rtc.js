@@ -249,6 +249,10 @@ var OrvanRtc = (function () {
       if (notice.op === 'welcome' && Number.isInteger(notice.seat) && notice.seat > 0 &&
           Array.isArray(notice.seats)) {
         ownSeat = notice.seat;
+        // The welcome after a lost socket: the seats gone meanwhile are gone here too.
+        for (const seat of [...seated]) {
+          if (!notice.seats.includes(seat)) forget(seat);
+        }
         for (const seat of notice.seats) meet(seat);
       } else if (notice.op === 'arrived' && ownSeat > 0) {
         meet(notice.seat);

@@ -1,0 +1,288 @@
+// A page whose connection to the server breaks mid-game without a close (the TCP forwarder in
+// front of orvan-server that its socket goes through is killed) tries to take its seat again.
+// The forwarder started again on its port: the guest page says the connection is interrupted,
+// then restored, steers on over the new socket, and every screen ends as the room's recording
+// replayed offline. The forwarder left down: the guest says the room is lost after its tries,
+// plays on alone to its result and ends there; the host, told the guest left, finishes the
+// game; each page's screen is its own recording replayed offline. Data channels are off: the
+// relay is the only way between the pages. The server is ORVAN_SERVER.
+import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
+import {createServer} from 'node:net';
+import {resolve} from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {
+  canvasData, canvasRgb, compareRgb, firstLine, headlessExe, launchBrowser, openPage,
+  replayHeadless, siteDir,
+} from './page_driver.mjs';
+
+const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server');
+const Wait = 30000;  // the longest any one state may take to come, on a loaded machine
+// How long the page tries to take its seat again (page_room.js's RejoinWithinMs).
+const RejoinWithinMs = 3000;
+// The lines the online core says (online_game.cpp).
+const Lines = {
+  interrupted: 'Spojeni se serverem preruseno: pripojuji znovu ...',
+  restored: 'Spojeni se serverem obnoveno.',
+  lost: 'Spojeni se serverem ztraceno: hra dobehne bez ostatnich.',
+  ended: 'Spojeni se serverem ztraceno: hra skoncila.',
+  guestLeft: 'Hrac 2 odpojen.',
+};
+// A seed whose slowest two-player game, unsteered, lasts about 16 s: time enough for the
+// connection to break and be mended before its result.
+const Seed = 4;
+
+const shared = {server: null, url: '', chromium: null};
+
+before(async () => {
+  shared.server = spawn(serverExe, ['--port', '0', '--site', siteDir],
+                        {stdio: ['ignore', 'pipe', 'inherit']});
+  shared.url = await firstLine(shared.server, Wait);
+  shared.chromium = await launchBrowser();
+});
+
+after(async () => {
+  await shared.chromium?.close();
+  shared.server?.kill();
+});
+
+// A port of 127.0.0.1 free a moment ago.
+async function freePort() {
+  const probe = createServer();
+  await new Promise((done) => probe.listen(0, '127.0.0.1', done));
+  const {port} = probe.address();
+  await new Promise((done) => probe.close(done));
+  return port;
+}
+
+// socat on `port`, a process of its own for each connection, forwarding to `target`; resolves
+// once it listens. Its group is its own, so that stop() breaks every connection through it.
+async function startForwarder(port, target) {
+  const child = spawn('socat', ['-d', '-d', `TCP-LISTEN:${port},bind=127.0.0.1,reuseaddr,fork`,
+                                `TCP:127.0.0.1:${target}`],
+                      {detached: true, stdio: ['ignore', 'ignore', 'pipe']});
+  const exited = new Promise((done) => child.on('exit', done));
+  await new Promise((listening, failed) => {
+    let text = '';
+    const timer = setTimeout(() => failed(new Error(`socat not listening: ${text}`)), Wait);
+    child.stderr.on('data', (chunk) => {
+      text += chunk;
+      if (/ listening on /.test(text)) {
+        clearTimeout(timer);
+        listening();
+      }
+    });
+    child.on('exit', (code) => failed(new Error(`socat ended with ${code}: ${text}`)));
+  });
+  child.stderr.resume();
+  return {
+    // Killed at once, with every connection it forwards: no close frame goes either way.
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) process.kill(-child.pid, 'SIGKILL');
+      await exited;
+    },
+  };
+}
+
+// What the guest's page is watched for, from before its program starts: every line shown under
+// the screen, with the page's clock and the program's state then, and the sockets it opened.
+function watchPage() {
+  window.linesShown = [];
+  window.socketsOpened = [];
+  const Socket = window.WebSocket;
+  window.WebSocket = class extends Socket {
+    constructor(...args) {
+      super(...args);
+      window.socketsOpened.push(performance.now());
+    }
+  };
+  document.addEventListener('DOMContentLoaded', () => {
+    const message = document.getElementById('message');
+    const screen = document.getElementById('screen');
+    new MutationObserver(() => {
+      const text = message.textContent;
+      if (window.linesShown.at(-1)?.text === text) return;
+      window.linesShown.push({text, atMs: performance.now(), state: screen.dataset.state});
+    }).observe(message, {childList: true, characterData: true, subtree: true});
+  });
+}
+
+// The room's pages: a host on the server itself, a guest whose socket goes through the
+// forwarder on `port` (a page's socket goes to the host it came from).
+async function roomPages(port) {
+  const {browser} = shared.chromium;
+  const host = await openPage(browser, `${shared.url}?seed=${Seed}`);
+  await host.evaluateOnNewDocument(watchPage);
+  await host.reload();
+  await waitFor(host, 'the offline menu', () => document.getElementById('screen').dataset.state ===
+                'waiting');
+  await press(host, ['!']);
+  await waitFor(host, 'an invite', () => OrvanRoom.invite() !== '');
+  const invite = await host.evaluate(() => OrvanRoom.invite());
+  const code = /\?room=([A-Z0-9]{6})$/.exec(invite)?.[1];
+  assert.ok(code, `invite ${invite}`);
+  const guest = await openPage(browser, `http://127.0.0.1:${port}/`);
+  await guest.evaluateOnNewDocument(watchPage);
+  await guest.goto(`http://127.0.0.1:${port}/?room=${code}`);
+  await waitFor(guest, 'seat 2', (wanted) => document.getElementById('message').textContent ===
+                wanted, `hrac 2, mistnost ${code}`);
+  return {host, guest};
+}
+
+// Polled on a timer: a page behind another draws no animation frames, but its game goes on.
+async function waitFor(page, what, condition, arg, timeout = Wait) {
+  try {
+    await page.waitForFunction(condition, {timeout, polling: 50}, arg);
+  } catch (failed) {
+    const seen = await page.evaluate(() => window.linesShown?.map((line) => line.text));
+    throw new Error(`${what}: ${JSON.stringify({...await canvasData(page), seen})}`,
+                    {cause: failed});
+  }
+}
+
+const waitForState = (page, state) => waitFor(
+    page, `state ${state}`, (wanted) => document.getElementById('screen').dataset.state === wanted,
+    state);
+
+// Whether a line shown under the screen says `said`: alone, or after the room's line.
+const says = (text, said) => text === said || text.endsWith(` - ${said}`);
+
+// Waits until `page` has shown `line`; resolves with what it has shown so far, each marked with
+// the line of Lines it says (if any).
+async function waitForLineShown(page, line) {
+  await waitFor(page, `the line ${line}`, (wanted) => window.linesShown.some(
+      ({text}) => text === wanted || text.endsWith(` - ${wanted}`)), line);
+  const shown = await page.evaluate(() => window.linesShown);
+  return shown.map((seen) => ({...seen, says: Object.values(Lines).find((said) => says(seen.text, said))}));
+}
+
+// Keys reach only the page in front, as on a desktop.
+async function press(page, keys) {
+  await page.bringToFront();
+  for (const key of keys) await page.keyboard.press(key);
+}
+
+// The host starts the slowest two-player game.
+async function startGame(host, guest) {
+  await press(host, ['NumpadAdd', ...Array(30).fill('NumpadDivide'), 'KeyS', ' ']);
+  await Promise.all([waitForState(host, 'running'), waitForState(guest, 'running')]);
+}
+
+// From the result, Enter goes back to the menu (on its grey) and Q ends the host's program.
+async function quitFromResult(host) {
+  await press(host, ['Enter']);
+  await host.waitForFunction(() => {
+    const canvas = document.getElementById('screen');
+    const corner = canvas.getContext('2d').getImageData(0, 0, 1, 1).data;
+    return canvas.dataset.state === 'waiting' && corner[0] + corner[1] + corner[2] > 0;
+  }, {timeout: Wait, polling: 50});
+  await press(host, ['KeyQ']);
+}
+
+const recordingOf = (page) => page.evaluate(() => UTF8ToString(_OrvanRecordingText()));
+// The lines of Lines `page` has shown.
+const linesOf = async (page) => (await page.evaluate(() => window.linesShown.map(({text}) => text)))
+    .map((text) => Object.values(Lines).find((said) => says(text, said)));
+
+// The page has ended, at its recording's end, on the screen the recording replays to offline.
+async function assertEndsAsRecording(page, what) {
+  const recording = await recordingOf(page);
+  const clockMs = /^(\d+) end$/m.exec(recording)?.[1];
+  assert.ok(clockMs, `${what}: the recording's end: ${recording}`);
+  const state = await canvasData(page);
+  assert.equal(state.exitCode, '0', what);
+  assert.equal(state.clockMs, clockMs, `${what} ends at its recording's end`);
+  const {differing, first} = compareRgb(await canvasRgb(page),
+                                        replayHeadless(headlessExe, recording).screen.rgb, 640);
+  assert.equal(differing, 0, `${what}: ${differing} pixels differ from the recording replayed ` +
+               `offline, the first at ${JSON.stringify(first)}`);
+  assert.deepEqual(page.errors, [], what);
+  return recording;
+}
+
+// Seat 2's keys in a recording: its lines `MS KEY` of the block W A X D.
+const seat2Keys = (recording) => recording.split('\n').filter((line) => /^\d+ (119|97|120|100)$/.test(line));
+
+test('a guest page whose connection breaks mid-game takes its seat again once the way is back; ' +
+     'it steers on, and every screen ends as the room\'s recording replayed offline',
+     {timeout: 180000}, async () => {
+  const port = await freePort();
+  const target = new URL(shared.url).port;
+  let forwarder = await startForwarder(port, target);
+  const {host, guest} = await roomPages(port);
+  try {
+    await startGame(host, guest);
+    await forwarder.stop();
+    forwarder = await startForwarder(port, target);
+    const shown = await waitForLineShown(guest, Lines.restored);
+    const said = shown.map((seen) => seen.says);
+    const interrupted = said.indexOf(Lines.interrupted);
+    assert.ok(interrupted >= 0 && interrupted < said.indexOf(Lines.restored),
+              shown.map(({text}) => text).join(' | '));
+    assert.equal(shown[interrupted].state, 'running', 'the connection broke mid-game');
+
+    // The guest's keys now go over its new socket only.
+    await press(guest, ['KeyW', 'KeyA']);
+    await press(host, ['Numpad8', 'Numpad4']);
+    await press(guest, ['KeyX']);
+    await Promise.all([waitForState(host, 'waiting'), waitForState(guest, 'waiting')]);
+    await quitFromResult(host);
+    await Promise.all([waitForState(host, 'ended'), waitForState(guest, 'ended')]);
+
+    const recording = await assertEndsAsRecording(host, 'the host');
+    assert.equal(await assertEndsAsRecording(guest, 'the guest'), recording);
+    assert.ok(seat2Keys(recording).length > 0, `the guest steered after its rejoin: ${recording}`);
+    for (const [who, page] of [['host', host], ['guest', guest]]) {
+      const lines = await linesOf(page);
+      assert.ok(!lines.includes(Lines.guestLeft) && !lines.includes(Lines.lost),
+                `${who}: nobody left, nothing lost: ${JSON.stringify(lines)}`);
+    }
+  } finally {
+    await host.close();
+    await guest.close();
+    await forwarder.stop();
+  }
+});
+
+test('a guest page whose way to the server stays broken tries for a few seconds, says the room ' +
+     'is lost and ends at its result; the host finishes the game without it', {timeout: 180000},
+     async () => {
+  const port = await freePort();
+  const forwarder = await startForwarder(port, new URL(shared.url).port);
+  const {host, guest} = await roomPages(port);
+  try {
+    await startGame(host, guest);
+    const socketsBefore = await guest.evaluate(() => window.socketsOpened.length);
+    await forwarder.stop();
+    const shown = await waitForLineShown(guest, Lines.lost);
+    const interrupted = shown.find((seen) => seen.says === Lines.interrupted);
+    const lost = shown.find((seen) => seen.says === Lines.lost);
+    assert.ok(interrupted && interrupted.atMs < lost.atMs, JSON.stringify(shown));
+    // Timers come late on a loaded machine, never early: the page tried for its whole bound,
+    // and gave up at its end.
+    const triedMs = lost.atMs - interrupted.atMs;
+    assert.ok(triedMs >= RejoinWithinMs - 500 && triedMs < RejoinWithinMs + 5000,
+              `tried for ${triedMs} ms`);
+    const tries = (await guest.evaluate(() => window.socketsOpened)).slice(socketsBefore);
+    assert.ok(tries.length >= 3, `sockets opened again: ${tries.length}`);
+    assert.ok(tries.every((atMs) => atMs < lost.atMs),
+              `the tries came within the bound: ${JSON.stringify({tries, interrupted, lost})}`);
+
+    await waitForState(guest, 'ended');
+    await waitForLineShown(guest, Lines.ended);
+    await waitForLineShown(host, Lines.guestLeft);
+    await waitForState(host, 'waiting');
+    await quitFromResult(host);
+    await waitForState(host, 'ended');
+    await assertEndsAsRecording(host, 'the host');
+    await assertEndsAsRecording(guest, 'the guest');
+    const hostSaid = await linesOf(host);
+    assert.ok([Lines.interrupted, Lines.lost, Lines.ended].every((line) => !hostSaid.includes(line)),
+              'the host kept its connection');
+  } finally {
+    await host.close();
+    await guest.close();
+    await forwarder.stop();
+  }
+});
