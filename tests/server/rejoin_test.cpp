@@ -4,15 +4,13 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "backends/shared/room_code.h"
 #include "expected_notices.h"
-#include "server_process.h"
-#include "test_client.h"
+#include "server_fixture.h"
 
 namespace {
 
@@ -21,13 +19,6 @@ using Clock = std::chrono::steady_clock;
 
 // Long enough that nothing in a test is dropped for its silence: a seat kept is kept throughout.
 constexpr const char* LongHoldMs = "600000";
-
-std::unique_ptr<ServerProcess> ServerHolding(const std::string& ms) {
-  return std::make_unique<ServerProcess>(
-      ORVAN_SERVER_EXE,
-      std::vector<std::string>{"--site", std::filesystem::temp_directory_path().string(),
-                               "--drop-silent-after", ms});
-}
 
 // A new member whose request is answered.
 struct Joined {

@@ -3,6 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+std::unique_ptr<ServerProcess> ServerHolding(const std::string& ms) {
+  return std::make_unique<ServerProcess>(
+      ORVAN_SERVER_EXE,
+      std::vector<std::string>{"--site", std::filesystem::temp_directory_path().string(),
+                               "--drop-silent-after", ms});
+}
+
 void ServerTest::SetUp() {
   site_ = std::filesystem::temp_directory_path() /
           ("orvan-server-test-" + std::to_string(getpid()) + "-" +

@@ -5,9 +5,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "server_process.h"
 #include "test_client.h"
+
+// An orvan-server of its own that drops a silent seat, and keeps a broken one's, for `ms`.
+std::unique_ptr<ServerProcess> ServerHolding(const std::string& ms);
 
 class ServerTest : public ::testing::Test {
  protected:

@@ -2,10 +2,13 @@
 
 #include <uriparser/Uri.h>
 
+#include <algorithm>
+#include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -27,6 +30,8 @@ namespace {
 constexpr std::string_view RoomsTarget = "/rooms";
 // How long a close may take before the connection is simply dropped.
 constexpr std::chrono::seconds CloseWait{2};
+// The pause before the first try to take the place again; each next one is twice as long.
+constexpr std::chrono::milliseconds FirstRejoinPause{100};
 
 std::string Text(const UriTextRangeA& range) {
   if (!range.first || !range.afterLast) return {};
@@ -97,17 +102,35 @@ std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& p
 }
 
 // The network side: one io_context on a thread of its own; everything the game calls hands
-// over to it through the queue of events or a post.
+// over to it through the queue of events or a post. Once welcomed, a connection that breaks
+// (neither end closed it) is made again, a seat rejoining with its token and a watcher watching
+// again, until RejoinWithin has passed since the loss.
 struct RoomConnection::Link {
+  // One try's WebSocket and what it reads into: a handler of a try given up finds it replaced.
+  struct Try {
+    explicit Try(asio::io_context& io) : Socket(io) {}
+    websocket::stream<beast::tcp_stream> Socket;
+    beast::flat_buffer Buffer;
+  };
+
   asio::io_context io{1};
   asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
   asio::ip::tcp::resolver resolver{io};
-  websocket::stream<beast::tcp_stream> socket{io};
-  beast::flat_buffer buffer;
-  std::deque<std::string> outgoing;  // the network thread's own
+  asio::steady_timer pause{io};   // until the next try
+  asio::steady_timer giveUp{io};  // the end of the tries
+  RoomAddress address;
+  // The network thread's own:
+  std::shared_ptr<Try> socket;       // none between tries
+  std::deque<std::string> outgoing;  // the first of each try is its request, in text
   bool open = false;                 // the handshake is done
   bool writing = false;
   bool closing = false;
+  bool over = false;                 // closed for good
+  std::optional<RoomRequest> again;  // from the welcome on: what takes the place again
+  bool away = false;                 // broken, and trying again
+  std::chrono::steady_clock::time_point lostAt;
+  std::chrono::milliseconds nextPause{};
+  std::atomic<bool> broke{false};  // ever since the first break
 
   std::mutex mutex;
   std::condition_variable arrived;
@@ -125,82 +148,170 @@ struct RoomConnection::Link {
     arrived.notify_all();
   }
 
-  void Fail(const beast::error_code& error) {
-    work.reset();
-    Push({RoomEvent::Kind::Closed, error ? error.message() : "closed", {}});
+  // Lets the try under way go: its handlers, when they come, find it replaced.
+  void Drop() {
+    if (socket) beast::get_lowest_layer(socket->Socket).close();
+    socket.reset();
+    open = false;
+    writing = false;
   }
 
-  void Start(const RoomAddress& address, std::string request, std::chrono::milliseconds timeout) {
+  void Fail(std::string why) {
+    over = true;
+    Drop();
+    pause.cancel();
+    giveUp.cancel();
+    work.reset();
+    Push({RoomEvent::Kind::Closed, std::move(why), {}});
+  }
+  void Fail(const beast::error_code& error) { Fail(error ? error.message() : "closed"); }
+
+  void Start(const RoomAddress& to, std::string request, std::chrono::milliseconds timeout) {
+    address = to;
+    Connect(std::move(request), timeout);
+  }
+
+  void Connect(std::string request, std::chrono::milliseconds timeout) {
+    auto at = std::make_shared<Try>(io);
+    socket = at;
+    // What was not sent over the connection that broke is lost with it.
+    outgoing.clear();
+    outgoing.push_back(std::move(request));
     std::string host = address.Host + ":" + address.Port;
     resolver.async_resolve(
         address.Host, address.Port,
-        [this, host, request, timeout](beast::error_code error,
-                                       asio::ip::tcp::resolver::results_type found) {
-          if (error) return Fail(error);
-          beast::get_lowest_layer(socket).expires_after(timeout);
-          beast::get_lowest_layer(socket).async_connect(
-              found, [this, host, request, timeout](beast::error_code error,
-                                                    const asio::ip::tcp::endpoint&) {
-                if (error) return Fail(error);
+        [this, at, host, timeout](beast::error_code error,
+                                  asio::ip::tcp::resolver::results_type found) {
+          if (at != socket) return;
+          if (error) return Broke(error);
+          beast::get_lowest_layer(at->Socket).expires_after(timeout);
+          beast::get_lowest_layer(at->Socket)
+              .async_connect(found, [this, at, host, timeout](beast::error_code error,
+                                                              const asio::ip::tcp::endpoint&) {
+                if (at != socket) return;
+                if (error) return Broke(error);
                 // A tick's message goes at once, never held to fill a packet.
                 beast::error_code ignored;
-                beast::get_lowest_layer(socket).socket().set_option(asio::ip::tcp::no_delay(true),
-                                                                    ignored);
-                beast::get_lowest_layer(socket).expires_never();
-                socket.set_option(websocket::stream_base::timeout{
+                beast::get_lowest_layer(at->Socket)
+                    .socket()
+                    .set_option(asio::ip::tcp::no_delay(true), ignored);
+                beast::get_lowest_layer(at->Socket).expires_never();
+                at->Socket.set_option(websocket::stream_base::timeout{
                     timeout, websocket::stream_base::none(), false});
-                socket.async_handshake(host, std::string(RoomsTarget),
-                                       [this, request](beast::error_code error) {
-                                         if (error) return Fail(error);
-                                         open = true;
-                                         socket.text(true);
-                                         outgoing.push_front(request);
-                                         Write();
-                                         Read();
-                                       });
+                at->Socket.async_handshake(host, std::string(RoomsTarget),
+                                           [this, at](beast::error_code error) {
+                                             if (at != socket) return;
+                                             if (error) return Broke(error);
+                                             open = true;
+                                             at->Socket.text(true);
+                                             Write();
+                                             Read();
+                                           });
               });
         });
   }
 
+  // The connection ended without a close: tried again after a pause, each twice the last,
+  // until RejoinWithin is up. Anything else ends it: a close of ours or the server's, a
+  // WebSocket's error, or a break before the welcome, which Open reports.
+  void Broke(const beast::error_code& error) {
+    if (over) return;
+    const bool mendable = !closing && again &&
+                          error.category() != make_error_code(websocket::error::closed).category();
+    Drop();
+    if (!mendable) return Fail(error);
+    const auto now = std::chrono::steady_clock::now();
+    if (!away) {
+      away = true;
+      broke = true;
+      lostAt = now;
+      nextPause = FirstRejoinPause;
+      Push({RoomEvent::Kind::Interrupted, error.message(), {}});
+      giveUp.expires_at(lostAt + RejoinWithin);
+      giveUp.async_wait([this](beast::error_code error) {
+        if (!error && away && !over) Fail("the server's connection broke and was not made again");
+      });
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(lostAt + RejoinWithin - now);
+    if (left <= std::chrono::milliseconds(0)) return;  // the give-up is due
+    pause.expires_after(std::min(nextPause, left));
+    nextPause *= 2;
+    pause.async_wait([this](beast::error_code error) {
+      if (error || over || closing) return;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          lostAt + RejoinWithin - std::chrono::steady_clock::now());
+      Connect(PrintRoomRequest(*again), std::max(left, std::chrono::milliseconds(1)));
+    });
+  }
+
   void Read() {
-    socket.async_read(buffer, [this](beast::error_code error, std::size_t) {
-      if (error) return Fail(error);
-      std::string message = beast::buffers_to_string(buffer.data());
-      buffer.consume(buffer.size());
-      if (!socket.got_text()) {
+    auto at = socket;
+    at->Socket.async_read(at->Buffer, [this, at](beast::error_code error, std::size_t) {
+      if (at != socket) return;
+      if (error) return Broke(error);
+      std::string message = beast::buffers_to_string(at->Buffer.data());
+      at->Buffer.consume(at->Buffer.size());
+      if (!at->Socket.got_text()) {
         Push({RoomEvent::Kind::Binary, std::move(message), {}});
       } else if (auto notice = ParseRoomNotice(message)) {
-        Push({RoomEvent::Kind::Notice, {}, *notice});
+        if (!Heard(*notice)) return;
       }
       Read();
     });
   }
 
-  // The first message out is the request, in text; every later one is binary.
+  // A notice from the server; false when it ends the connection.
+  bool Heard(const RoomNotice& notice) {
+    if (notice.Op == NoticeOp::Refused && away) {
+      Fail("the server refused: " + notice.Reason);
+      return false;
+    }
+    if (notice.Op == NoticeOp::Welcome) {
+      away = false;
+      giveUp.cancel();
+      again = notice.Seat == WatcherSeat ? RoomRequest{RoomOp::Watch, notice.Room}
+                                         : RoomRequest{RoomOp::Rejoin, notice.Room, notice.Token};
+    }
+    Push({RoomEvent::Kind::Notice, {}, notice});
+    return true;
+  }
+
+  // While away, a message is lost as those the break took: the game knows the link unreliable.
+  void Queue(std::string message) {
+    if (away || over) return;
+    outgoing.push_back(std::move(message));
+    Write();
+  }
+
+  // The first message out is the request, in text; every later one is binary. Each write holds
+  // its own message, so a try given up may drop what is still to go.
   void Write() {
     if (!open || writing || closing || outgoing.empty()) return;
     writing = true;
-    socket.async_write(asio::buffer(outgoing.front()),
-                       [this](beast::error_code error, std::size_t) {
-                         writing = false;
-                         outgoing.pop_front();
-                         if (error) return Fail(error);
-                         socket.binary(true);
-                         if (closing) return Shut();
-                         Write();
-                       });
+    auto at = socket;
+    auto message = std::make_shared<std::string>(std::move(outgoing.front()));
+    outgoing.pop_front();
+    at->Socket.async_write(asio::buffer(*message),
+                           [this, at, message](beast::error_code error, std::size_t) {
+                             if (at != socket) return;
+                             writing = false;
+                             if (error) return Broke(error);
+                             at->Socket.binary(true);
+                             if (closing) return Shut();
+                             Write();
+                           });
   }
 
-  // A close waits for the write under way; before the handshake there is only a socket to drop.
+  // A close waits for the write under way; before the handshake, or between tries, there is
+  // only a socket to drop.
   void Shut() {
     closing = true;
-    if (!open) {
-      beast::get_lowest_layer(socket).close();
-      return Fail({});
-    }
+    if (over) return;
+    if (!open) return Fail(beast::error_code{});
     if (writing) return;
-    socket.async_close(websocket::close_code::normal,
-                       [this](beast::error_code error) { Fail(error); });
+    socket->Socket.async_close(websocket::close_code::normal,
+                               [this](beast::error_code error) { Fail(error); });
   }
 
   std::optional<RoomEvent> Take(std::unique_lock<std::mutex>&) {
@@ -250,8 +361,7 @@ RoomConnection::~RoomConnection() {
 
 void RoomConnection::Send(std::string message) {
   asio::post(link_->io, [link = link_.get(), message = std::move(message)]() mutable {
-    link->outgoing.push_back(std::move(message));
-    link->Write();
+    link->Queue(std::move(message));
   });
 }
 
@@ -262,6 +372,10 @@ std::optional<RoomEvent> RoomConnection::Poll() {
 
 std::optional<RoomEvent> RoomConnection::Wait(std::chrono::milliseconds timeout) {
   return link_->Wait(timeout);
+}
+
+bool RoomConnection::Broke() const {
+  return link_->broke;
 }
 
 void RoomConnection::Close() {

@@ -1,7 +1,8 @@
 #pragma once
 // A member's connection to a room on orvan-server: the request sent, the welcome waited for,
-// then binary messages out and the room's messages in. Its own thread does the network, so the
-// game polls what arrived and never waits on a socket; every wait is bounded.
+// then binary messages out and the room's messages in, the connection made again for a while
+// when it breaks. Its own thread does the network, so the game polls what arrived and never
+// waits on a socket; every wait is bounded.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -25,11 +26,17 @@ std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& p
 // The link that invites to `room` on the server at `address`: http://HOST:PORT/?room=CODE.
 std::string InviteLink(const RoomAddress& address, const std::string& room);
 
-// What arrived from the room, in the order the server sent it.
+// How long a member whose connection to the server broke tries to take its place again, from
+// the loss: the server keeps a seat as long from its last message (by default). The page's
+// members keep the same bound (RejoinWithinMs in page_room.js).
+inline constexpr std::chrono::milliseconds RejoinWithin{3000};
+
+// What arrived from the room, in the order the server sent it. A connection that broke is
+// Interrupted, then has a welcome again (and the room's log) or is Closed.
 struct RoomEvent {
-  enum class Kind { Binary, Notice, Closed };
+  enum class Kind { Binary, Notice, Interrupted, Closed };
   Kind What = Kind::Closed;
-  std::string Bytes;  // Binary: [type][sender's seat][rest]; Closed: why
+  std::string Bytes;  // Binary: [type][sender's seat][rest]; Interrupted, Closed: why
   RoomNotice Notice;  // Notice
 };
 
@@ -47,8 +54,11 @@ class RoomConnection {
 
   // The room and seat the server gave.
   const RoomNotice& Welcome() const { return welcome_; }
-  // Sends one binary message, [type][rest]; after the connection closed, nothing.
+  // Sends one binary message, [type][rest]; after the connection closed, or while it is being
+  // made again, nothing.
   void Send(std::string message);
+  // True from the first break on: a message sent may have been lost. Any thread.
+  bool Broke() const;
   // The next message that arrived, if any.
   std::optional<RoomEvent> Poll();
   // The next message, waiting at most `timeout` for one.

@@ -3,10 +3,8 @@
 #include <iterator>
 #include <utility>
 
-#include "backends/shared/room_arrivals.h"
-
 RoomLink::RoomLink(std::unique_ptr<RoomConnection> connection)
-    : Connection(std::move(connection)) {}
+    : Connection(std::move(connection)), Seats(Connection->Welcome()) {}
 
 void RoomLink::Send(std::span<const std::uint8_t> bytes) {
   Connection->Send(std::string(bytes.begin(), bytes.end()));
@@ -27,18 +25,23 @@ void RoomLink::WaitAtMost(std::chrono::milliseconds timeout) {
 }
 
 void RoomLink::Take(RoomEvent event) {
+  std::vector<Arrival> arrivals;
   switch (event.What) {
     case RoomEvent::Kind::Binary:
-      if (auto arrival = StampedArrival(event.Bytes)) Waiting.push_back(std::move(*arrival));
+      arrivals = Seats.FromStamped(event.Bytes);
       break;
     case RoomEvent::Kind::Notice:
-      if (auto arrival = NoticeArrival(event.Notice)) Waiting.push_back(std::move(*arrival));
+      arrivals = Seats.FromNotice(event.Notice);
+      break;
+    case RoomEvent::Kind::Interrupted:
+      arrivals = Seats.Interrupted();
       break;
     case RoomEvent::Kind::Closed:
       if (ClosedWhy.empty()) ClosedWhy = event.Bytes.empty() ? "connection closed" : event.Bytes;
-      for (Arrival& arrival : ClosedArrivals()) Waiting.push_back(std::move(arrival));
+      arrivals = Seats.Lost();
       break;
   }
+  for (Arrival& arrival : arrivals) Waiting.push_back(std::move(arrival));
 }
 
 std::vector<Arrival> RoomLink::Receive() {

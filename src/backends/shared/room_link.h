@@ -1,6 +1,8 @@
 #pragma once
 // The server's relay as the online game's link: a room's connection, its stamped messages and
-// notices turned into arrivals. Every message sent arrives, in order.
+// notices turned into arrivals. Every message sent arrives, in order, until the connection first
+// breaks: what was sent while it was being made again is lost, and the link is no longer
+// reliable.
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/shared/room_arrivals.h"
 #include "backends/shared/room_connection.h"
 #include "online/peer_link.h"
 
@@ -17,7 +20,7 @@ class RoomLink final : public PeerLink {
 
   void Send(std::span<const std::uint8_t> bytes) override;
   std::vector<Arrival> Receive() override;
-  bool Reliable() const override { return true; }
+  bool Reliable() const override { return !Connection->Broke(); }
 
   const RoomNotice& Welcome() const { return Connection->Welcome(); }
   // True when something arrived that Receive has not handed over yet.
@@ -33,6 +36,7 @@ class RoomLink final : public PeerLink {
   void Take(RoomEvent event);
 
   std::unique_ptr<RoomConnection> Connection;
+  RoomArrivals Seats;
   std::once_flag Closing;  // the window thread and the program's may both leave
   std::deque<Arrival> Waiting;
   std::string ClosedWhy;
