@@ -33,12 +33,15 @@ function cannot() {
   const missing = delayedLinksMissing();
   if (missing) return `no delayed links on this machine: ${missing}`;
   for (const tool of ['Xvfb', 'xdotool']) {
-    if (spawnSync('sh', ['-c', `command -v ${tool}`]).status !== 0) return `${tool} is not installed`;
+    const found = spawnSync('sh', ['-c', `command -v ${tool}`]).status === 0;
+    if (!found) return `${tool} is not installed`;
   }
   return false;
 }
 
-// What each seat types to turn, its own key block (seat 3's on the page by the keys' places).
+// What each seat types to turn, its own key block (seat 3's on the page by the keys' places): a
+// quarter turn every 150 ms round a small square into its own trail, so that a game lasts about
+// a second and who is left depends on every machine's turns to the tick.
 const Turns = {1: ['KP_Up', 'KP_Left', 'KP_Down', 'KP_Right'], 2: ['w', 'a', 'x', 'd'],
                3: ['KeyI', 'KeyJ', 'KeyM', 'KeyL']};
 // The same keys as the game reads them, to find each seat's turns in the recording.
@@ -98,7 +101,7 @@ async function bounded(promise, ms) {
 
 test('two windows, a page and a watcher play an evening of three games over slow, lossy ' +
      'links: every machine shows every result, and ends, as the room\'s keys replayed offline',
-     {skip: cannot(), timeout: 240000}, async () => {
+     {skip: cannot(), timeout: 240000}, async (t) => {
   const dir = mkdtempSync(join(tmpdir(), 'orvan-evening-'));
   const links = await delayedLinksUp(4, '50+10', 2);
   const displays = [];
@@ -229,15 +232,26 @@ test('two windows, a page and a watcher play an evening of three games over slow
     assert.ok(keys.at(-1).endsWith(' 113'), `the host's Q is the last key: ${recording}`);
     const {seed} = recordedKeys(host.record);
     const replayedBefore = (index) => {
-      const {screen, lastLine} = runHeadless(headlessExe, seed, keys.slice(0, index).join('\n') + '\n');
-      assert.match(lastLine, /^stopped: waiting for a key/);
-      return screen.rgb;
+      const script = keys.slice(0, index).join('\n') + '\n';
+      const {screen, lastLine} = runHeadless(headlessExe, seed, script);
+      const at = /^stopped: waiting for a key at (\d+) ms$/.exec(lastLine)?.[1];
+      assert.ok(at, lastLine);
+      return {rgb: screen.rgb, at: Number(at)};
     };
-    assert.equal(differing(replayedBefore(keys.length - 1), menu), 0, 'the last menu');
-    const enters = keys.flatMap((line, index) => (line.endsWith(' 13') ? [index] : []));
+    assert.equal(differing(replayedBefore(keys.length - 1).rgb, menu), 0, 'the last menu');
+    const indices = (code) => keys.flatMap((line, at) => (line.endsWith(` ${code}`) ? [at] : []));
+    const [plays, enters] = [indices(32), indices(13)];
     assert.equal(enters.length, Games, recording);
-    enters.forEach((index, game) => assert.equal(differing(replayedBefore(index), results[game]), 0,
-                                                 `game ${game + 1}'s result replayed`));
+    enters.forEach((enter, game) => {
+      const result = replayedBefore(enter);
+      assert.equal(differing(result.rgb, results[game]), 0, `game ${game + 1}'s result replayed`);
+      // For the log: how long the game ran, on its clock, and the turns of each seat in it.
+      const played = keys.slice(plays[game], enter);
+      const turned = [1, 2, 3].map(
+          (seat) => TurnCodes[seat].reduce((sum, code) => sum + count(played, code), 0));
+      const lasted = result.at - Number(keys[plays[game]].split(' ')[0]);
+      t.diagnostic(`game ${game + 1}: ${lasted} ms, turns of seats 1, 2, 3: ${turned.join(', ')}`);
+    });
     assert.deepEqual(page.errors, []);
     passed = true;
   } finally {
@@ -245,10 +259,12 @@ test('two windows, a page and a watcher play an evening of three games over slow
     watcher?.kill('SIGKILL');
     server?.kill('SIGKILL');
     if (chromium) await bounded(chromium.close().catch(() => {}), 10000);
-    for (const display of displays) display.close();
+    await Promise.all(displays.map((display) => display.close()));
     await links.down();
     // A failed evening's recordings, screens and programs' words are kept for a look.
-    for (const window of windows) writeFileSync(join(dir, `${window.name}.log`), window.out + window.err);
+    for (const window of windows) {
+      writeFileSync(join(dir, `${window.name}.log`), window.out + window.err);
+    }
     if (watcher) writeFileSync(join(dir, 'watcher.log'), watcher.err);
     if (passed) rmSync(dir, {recursive: true, force: true});
     else process.stderr.write(`the evening's files are kept in ${dir}\n`);

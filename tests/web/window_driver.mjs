@@ -40,7 +40,17 @@ export async function startDisplay() {
     });
     xvfb.on('exit', (code) => failed(new Error(`Xvfb ended with ${code}: ${errors}`)));
   });
-  return {display: `:${number}`, close: () => xvfb.kill('SIGKILL')};
+  const ended = new Promise((done) => xvfb.on('exit', done));
+  // Asked to end, it takes its socket and lock file with it; killed after 5 s.
+  const close = async () => {
+    if (xvfb.exitCode !== null || xvfb.signalCode !== null) return;
+    xvfb.kill('SIGTERM');
+    let timer;
+    const late = new Promise((wake) => { timer = setTimeout(wake, 5000, 'late'); });
+    if (await Promise.race([ended, late]) === 'late') xvfb.kill('SIGKILL');
+    clearTimeout(timer);
+  };
+  return {display: `:${number}`, close};
 }
 
 // The game's window on `display`, started as `prefix` (e.g. `ip netns exec NS`) then the program
