@@ -185,8 +185,9 @@ const recordingOf = (page) => page.evaluate(() => UTF8ToString(_OrvanRecordingTe
 const linesOf = async (page) => (await page.evaluate(() => window.linesShown.map(({text}) => text)))
     .map((text) => Object.values(Lines).find((said) => says(text, said)));
 
-// The page has ended, at its recording's end, on the screen the recording replays to offline.
-async function assertEndsAsRecording(page, what) {
+// The page has ended, at its recording's end, on the screen the recording replays to offline,
+// with no error but those `expected` matches (a pattern), if given.
+async function assertEndsAsRecording(page, what, expected = null) {
   const recording = await recordingOf(page);
   const clockMs = /^(\d+) end$/m.exec(recording)?.[1];
   assert.ok(clockMs, `${what}: the recording's end: ${recording}`);
@@ -197,7 +198,7 @@ async function assertEndsAsRecording(page, what) {
                                         replayHeadless(headlessExe, recording).screen.rgb, 640);
   assert.equal(differing, 0, `${what}: ${differing} pixels differ from the recording replayed ` +
                `offline, the first at ${JSON.stringify(first)}`);
-  assert.deepEqual(page.errors, [], what);
+  assert.deepEqual(page.errors.filter((error) => !expected?.test(error)), [], what);
   return recording;
 }
 
@@ -265,7 +266,9 @@ test('a guest page whose way to the server stays broken tries for a few seconds,
     assert.ok(triedMs >= RejoinWithinMs - 500 && triedMs < RejoinWithinMs + 5000,
               `tried for ${triedMs} ms`);
     const tries = (await guest.evaluate(() => window.socketsOpened)).slice(socketsBefore);
-    assert.ok(tries.length >= 3, `sockets opened again: ${tries.length}`);
+    // Chromium fails each at once, four tries in the bound; Firefox holds back a socket to a
+    // host that refused the last, one try or more later.
+    assert.ok(tries.length >= 2, `sockets opened again: ${tries.length}`);
     assert.ok(tries.every((atMs) => atMs < lost.atMs),
               `the tries came within the bound: ${JSON.stringify({tries, interrupted, lost})}`);
 
@@ -276,7 +279,8 @@ test('a guest page whose way to the server stays broken tries for a few seconds,
     await quitFromResult(host);
     await waitForState(host, 'ended');
     await assertEndsAsRecording(host, 'the host');
-    await assertEndsAsRecording(guest, 'the guest');
+    // Firefox reports each try the forwarder's port refused as an error of the page.
+    await assertEndsAsRecording(guest, 'the guest', new RegExp(`ws://127\\.0\\.0\\.1:${port}/rooms`));
     const hostSaid = await linesOf(host);
     assert.ok([Lines.interrupted, Lines.lost, Lines.ended].every((line) => !hostSaid.includes(line)),
               'the host kept its connection');
