@@ -62,7 +62,10 @@ export async function delayedLinksUp(peers, delay, loss) {
         found(match[1]);
       }
     });
-    child.on('exit', (code) => failed(new Error(`the links failed (${code}): ${errors}`)));
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      failed(new Error(`the links failed (${code}): ${errors}`));
+    });
   }).catch(async (failed) => {
     await down();
     throw failed;
