@@ -23,8 +23,8 @@ struct GameFailed {
 
 constexpr std::int64_t Forever = std::numeric_limits<std::int64_t>::max();
 // About a tick: while a machine has something to say (keys on their way, keys to acknowledge,
-// a digest, its end), a message a tick gets it through soon even over a lossy channel, and
-// sends again what it lost, while keeping the channel free of queues.
+// its end), a message a tick gets it through soon even over a lossy channel, and sends again
+// what it lost, while keeping the channel free of queues.
 constexpr std::int64_t BusyProgressMicros = 30'000;
 // With nothing to say, a message now and then is enough: the others' holds and pacing take the
 // clock on from the last message, and hold only past 500 ms of lead (HoldAfterMs) over the
@@ -419,7 +419,9 @@ bool OnlineGame::HasSomethingToSay(bool waiting) const {
       if (Present[seat] && seat != Options.Seat && Peers[seat].ReceivedOwn < own) return true;
     }
   }
-  if (DigestToSend() != nullptr) return true;
+  // A digest is no hurry: it rides on the next message, and compares as well a tenth of a second
+  // later (one that differs goes at once). In play a new one is final every few ticks, so
+  // counting it here would keep the cadence busy all game long.
   // An other that runs on near its hold on this machine's confirmation, say one far behind, or
   // one whose link is slow: told at once how far it may go.
   const std::int64_t now = Device.RealMicros();
