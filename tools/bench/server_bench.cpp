@@ -1,7 +1,11 @@
-// orvan-server-bench: rooms of three members on one orvan-server, each member relaying one
-// message a tick (33 a second) to the other two, as an online game at the default speed does.
+// orvan-server-bench: rooms of three members on one orvan-server, each member relaying its
+// messages to the other two as a machine in play at the default speed does: 11 a second of 90
+// bytes (what tools/bench/online_bench.sh measures a machine to send in play), or with
+// --every-tick one a tick (33 a second) of 17 bytes, as machines sent before they kept quiet
+// with nothing new to say.
 //
-//   orvan-server-bench [--quick] [--rooms N] [--seconds S] [--sleeping-clients] [--server EXE]
+//   orvan-server-bench [--quick] [--rooms N] [--seconds S] [--every-tick] [--sleeping-clients]
+//                      [--server EXE]
 //
 // Starts orvan-server on a free port, seats every room's three members, lets them play for S
 // seconds (default 1,000 rooms for 10 s; --quick: 100 rooms for 2 s) and prints the messages a
@@ -52,7 +56,15 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::milliseconds Tick{30};
+// How often a member sends and how much.
+struct Cadence {
+  std::chrono::microseconds Every;
+  std::size_t Bytes;
+};
+constexpr Cadence InPlay{std::chrono::microseconds(1'000'000 / 11), 90};
+constexpr Cadence EveryTick{std::chrono::milliseconds(30), 17};
+// The message: [T][time sent][padding].
+constexpr std::size_t StampBytes = 1 + sizeof(std::int64_t);
 constexpr int ClientThreads = 4;
 // The clients poll only where this many CPUs are left to them: polling takes a CPU a thread.
 constexpr int PollingCpus = 2 * ClientThreads;
@@ -74,8 +86,9 @@ std::int64_t NowNs() {
 
 class Member : public std::enable_shared_from_this<Member> {
  public:
-  Member(asio::io_context& io, Figures& figures, std::uint16_t port, Clock::duration phase)
-      : socket_(io), timer_(io), figures_(figures), port_(port), phase_(phase) {}
+  Member(asio::io_context& io, Figures& figures, std::uint16_t port, Cadence cadence,
+         Clock::duration phase)
+      : socket_(io), timer_(io), figures_(figures), port_(port), cadence_(cadence), phase_(phase) {}
 
   // Connects and asks; `seated` runs with the welcome's room code.
   void Start(RoomRequest request, std::function<void(const std::string&)> seated) {
@@ -140,11 +153,11 @@ class Member : public std::enable_shared_from_this<Member> {
     if (Latencies.size() < LatencySamplesPerMember) Latencies.push_back((NowNs() - sent) / 1e6);
   }
 
-  // One message a tick, [T][time sent][padding] as a tick's packet of keys and acknowledgements.
+  // A message every so often, as a game's packet of keys, confirmations and acknowledgements.
   void Send() {
     if (!writing_) {
       std::int64_t now = NowNs();
-      out_ = std::string("T") + std::string(sizeof now + 8, '\0');
+      out_ = std::string("T") + std::string(std::max(cadence_.Bytes, StampBytes) - 1, '\0');
       std::memcpy(out_.data() + 1, &now, sizeof now);
       writing_ = true;
       socket_.async_write(asio::buffer(out_),
@@ -153,7 +166,7 @@ class Member : public std::enable_shared_from_this<Member> {
                             if (!error && self->figures_.Playing) ++self->figures_.Sent;
                           });
     }
-    timer_.expires_at(timer_.expiry() + Tick);
+    timer_.expires_at(timer_.expiry() + cadence_.Every);
     timer_.async_wait([self = shared_from_this()](beast::error_code error) {
       if (!error) self->Send();
     });
@@ -164,6 +177,7 @@ class Member : public std::enable_shared_from_this<Member> {
   beast::flat_buffer buffer_;
   Figures& figures_;
   std::uint16_t port_;
+  Cadence cadence_;
   Clock::duration phase_;
   RoomRequest request_;
   std::string request_text_;
@@ -241,6 +255,7 @@ bool ReadNumber(std::string_view text, int& value) {
 int main(int argc, char** argv) {
   int rooms = 1000, seconds = 10;
   bool sleeping = false;
+  Cadence cadence = InPlay;
   std::string program = ORVAN_SERVER_EXE;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
@@ -251,6 +266,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (argument == "--seconds" && i + 1 < argc && ReadNumber(argv[i + 1], seconds)) {
       ++i;
+    } else if (argument == "--every-tick") {
+      cadence = EveryTick;
     } else if (argument == "--sleeping-clients") {
       sleeping = true;
     } else if (argument == "--server" && i + 1 < argc) {
@@ -258,7 +275,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: orvan-server-bench [--quick] [--rooms N] [--seconds S] "
-                   "[--sleeping-clients] [--server EXE]\n");
+                   "[--every-tick] [--sleeping-clients] [--server EXE]\n");
       return 2;
     }
   }
@@ -288,9 +305,9 @@ int main(int argc, char** argv) {
     asio::io_context& io = *ios[static_cast<std::size_t>(room % ClientThreads)];
     std::array<std::shared_ptr<Member>, 3> seat;
     for (int m = 0; m < 3; ++m) {
-      auto phase = Tick * (room * 3 + m) / count;
+      auto phase = cadence.Every * (room * 3 + m) / count;
       seat[static_cast<std::size_t>(m)] =
-          std::make_shared<Member>(io, figures, server.Port(), phase);
+          std::make_shared<Member>(io, figures, server.Port(), cadence, phase);
       members.push_back(seat[static_cast<std::size_t>(m)]);
     }
     // The guests ask once the host's welcome names the room.
@@ -342,10 +359,11 @@ int main(int argc, char** argv) {
   double median = Percentile(latencies, 0.5), p99 = Percentile(latencies, 0.99);
   double most = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
   std::printf(
-      "server bench: %d rooms of 3, %.1f s: %.0f messages/s in, %.0f out; server CPU %.1f%% of "
-      "one core; memory %.1f KiB a room; relay latency median %.2f ms, p99 %.2f ms, max %.2f "
-      "ms; server on %s, clients %s\n",
-      rooms, elapsed, figures.Sent / elapsed, figures.Received / elapsed, 100 * cpu / elapsed,
+      "server bench: %d rooms of 3, each member %.1f messages/s of %zu B, %.1f s: %.0f "
+      "messages/s in, %.0f out; server CPU %.1f%% of one core; memory %.1f KiB a room; relay "
+      "latency median %.2f ms, p99 %.2f ms, max %.2f ms; server on %s, clients %s\n",
+      rooms, 1e6 / static_cast<double>(cadence.Every.count()), cadence.Bytes, elapsed,
+      figures.Sent / elapsed, figures.Received / elapsed, 100 * cpu / elapsed,
       static_cast<double>(seatedKiB - idleKiB) / rooms, median, p99, most,
       serverCpu < 0 ? "the only CPU, beside the clients"
                     : ("CPU " + std::to_string(serverCpu) + ", the clients on the others").c_str(),
