@@ -1,8 +1,8 @@
 // A page whose connection to the server breaks mid-game without a close (the TCP forwarder in
 // front of orvan-server that its socket goes through is killed) tries to take its seat again.
-// The forwarder started again on its port: the guest page says the connection is interrupted,
-// then restored, steers on over the new socket, and every screen ends as the room's recording
-// replayed offline. The forwarder left down: the guest says the room is lost after its tries,
+// The forwarder started again on its port: the guest page and a watcher page through it say the
+// connection is interrupted, then restored, the guest steers on over its new socket, and every
+// screen ends as the room's recording replayed offline. The forwarder left down: the guest says the room is lost after its tries,
 // plays on alone to its result and ends there; the host, told the guest left, finishes the
 // game; each page's screen is its own recording replayed offline. Data channels are off: the
 // relay is the only way between the pages. The server is ORVAN_SERVER.
@@ -108,11 +108,21 @@ function watchPage() {
   });
 }
 
-// The room's pages: a host on the server itself, a guest whose socket goes through the
-// forwarder on `port` (a page's socket goes to the host it came from).
-async function roomPages(port) {
-  const {browser} = shared.chromium;
-  const host = await openPage(browser, `${shared.url}?seed=${Seed}`);
+// A page whose socket goes through the forwarder on `port` (a page's socket goes to the host it
+// came from), opened at `query`, once it shows `line`.
+async function pageThrough(port, query, line) {
+  const page = await openPage(shared.chromium.browser, `http://127.0.0.1:${port}/`);
+  await page.evaluateOnNewDocument(watchPage);
+  await page.goto(`http://127.0.0.1:${port}/${query}`);
+  await waitFor(page, line, (wanted) => document.getElementById('message').textContent === wanted,
+                line);
+  return page;
+}
+
+// The room's pages: a host on the server itself, a guest (and, if asked, a watcher) through the
+// forwarder on `port`.
+async function roomPages(port, {watching = false} = {}) {
+  const host = await openPage(shared.chromium.browser, `${shared.url}?seed=${Seed}`);
   await host.evaluateOnNewDocument(watchPage);
   await host.reload();
   await waitFor(host, 'the offline menu', () => document.getElementById('screen').dataset.state ===
@@ -122,12 +132,10 @@ async function roomPages(port) {
   const invite = await host.evaluate(() => OrvanRoom.invite());
   const code = /\?room=([A-Z0-9]{6})$/.exec(invite)?.[1];
   assert.ok(code, `invite ${invite}`);
-  const guest = await openPage(browser, `http://127.0.0.1:${port}/`);
-  await guest.evaluateOnNewDocument(watchPage);
-  await guest.goto(`http://127.0.0.1:${port}/?room=${code}`);
-  await waitFor(guest, 'seat 2', (wanted) => document.getElementById('message').textContent ===
-                wanted, `hrac 2, mistnost ${code}`);
-  return {host, guest};
+  const guest = await pageThrough(port, `?room=${code}`, `hrac 2, mistnost ${code}`);
+  const watcher = watching ? await pageThrough(port, `?room=${code}&watch`, `divak, mistnost ${code}`) :
+                             null;
+  return {host, guest, watcher};
 }
 
 // Polled on a timer: a page behind another draws no animation frames, but its game goes on.
@@ -205,23 +213,26 @@ async function assertEndsAsRecording(page, what, expected = null) {
 // Seat 2's keys in a recording: its lines `MS KEY` of the block W A X D.
 const seat2Keys = (recording) => recording.split('\n').filter((line) => /^\d+ (119|97|120|100)$/.test(line));
 
-test('a guest page whose connection breaks mid-game takes its seat again once the way is back; ' +
-     'it steers on, and every screen ends as the room\'s recording replayed offline',
+test('a guest page whose connection breaks mid-game takes its seat again once the way is back, ' +
+     'a watcher page watches again; the guest steers on, and every screen ends as the room\'s ' +
+     'recording replayed offline',
      {timeout: 180000}, async () => {
   const port = await freePort();
   const target = new URL(shared.url).port;
   let forwarder = await startForwarder(port, target);
-  const {host, guest} = await roomPages(port);
+  const {host, guest, watcher} = await roomPages(port, {watching: true});
   try {
     await startGame(host, guest);
     await forwarder.stop();
     forwarder = await startForwarder(port, target);
-    const shown = await waitForLineShown(guest, Lines.restored);
-    const said = shown.map((seen) => seen.says);
-    const interrupted = said.indexOf(Lines.interrupted);
-    assert.ok(interrupted >= 0 && interrupted < said.indexOf(Lines.restored),
-              shown.map(({text}) => text).join(' | '));
-    assert.equal(shown[interrupted].state, 'running', 'the connection broke mid-game');
+    for (const [who, page] of [['guest', guest], ['watcher', watcher]]) {
+      const shown = await waitForLineShown(page, Lines.restored);
+      const said = shown.map((seen) => seen.says);
+      const interrupted = said.indexOf(Lines.interrupted);
+      assert.ok(interrupted >= 0 && interrupted < said.indexOf(Lines.restored),
+                `${who}: ${shown.map(({text}) => text).join(' | ')}`);
+      assert.equal(shown[interrupted].state, 'running', `${who}: the connection broke mid-game`);
+    }
 
     // The guest's keys now go over its new socket only.
     await press(guest, ['KeyW', 'KeyA']);
@@ -229,12 +240,13 @@ test('a guest page whose connection breaks mid-game takes its seat again once th
     await press(guest, ['KeyX']);
     await Promise.all([waitForState(host, 'waiting'), waitForState(guest, 'waiting')]);
     await quitFromResult(host);
-    await Promise.all([waitForState(host, 'ended'), waitForState(guest, 'ended')]);
+    await Promise.all([host, guest, watcher].map((page) => waitForState(page, 'ended')));
 
     const recording = await assertEndsAsRecording(host, 'the host');
     assert.equal(await assertEndsAsRecording(guest, 'the guest'), recording);
+    assert.equal(await assertEndsAsRecording(watcher, 'the watcher'), recording);
     assert.ok(seat2Keys(recording).length > 0, `the guest steered after its rejoin: ${recording}`);
-    for (const [who, page] of [['host', host], ['guest', guest]]) {
+    for (const [who, page] of [['host', host], ['guest', guest], ['watcher', watcher]]) {
       const lines = await linesOf(page);
       assert.ok(!lines.includes(Lines.guestLeft) && !lines.includes(Lines.lost),
                 `${who}: nobody left, nothing lost: ${JSON.stringify(lines)}`);
@@ -242,6 +254,7 @@ test('a guest page whose connection breaks mid-game takes its seat again once th
   } finally {
     await host.close();
     await guest.close();
+    await watcher.close();
     await forwarder.stop();
   }
 });
