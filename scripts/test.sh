@@ -7,8 +7,9 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${build_packages[@]}" libgtest-dev nlohmann-json3-dev xvfb xauth xdotool \
   x11-xkb-utils x11-utils imagemagick openbox clang-format time "${package_check_packages[@]}"
-# Links delayed and lossy between network namespaces, for the online tests and benchmark.
-ensure_packages vde-switch vde-wirefilter nftables iproute2
+# Links delayed and lossy between network namespaces, for the online tests and benchmark; socat,
+# the forwarder whose kill breaks a guest's connection in the rejoin test.
+ensure_packages vde-switch vde-wirefilter nftables iproute2 socat
 jobs=$(nproc)
 
 # Runs one step of the command (a command and its arguments) and prints what it cost, for the

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# A guest whose connection to the server breaks mid-game: it reaches the server through a socat
+# forwarder, which the test kills (the guest's TCP ends with no WebSocket close) and starts again
+# on the same port, again and again while the room plays. The guest takes its seat again each
+# time, and every machine ends on the same screen and recording, which replays offline to that
+# screen. Then a forwarder that does not come back: the guest gives up within its bound, says
+# the room is lost and ends as usual, and the others are told it left and end alike.
+#   ORVAN_SERVER=... ORVAN_HEADLESS=... rejoin_room.sh
+set -euo pipefail
+command -v socat >/dev/null || { echo "SKIP: no socat" >&2; exit 77; }
+source "$(dirname "$0")/room_lib.sh"
+
+"$ORVAN_SERVER" --port 0 --site "$work" >server.out 2>server.err &
+pids+=($!)
+url=$(first_line server.out) || fail "the server gave no address"
+server_port=${url##*:}
+server_port=${server_port%/}
+
+# Every machine on the relay alone where the runner could take a UDP path as well: the guest's
+# link is then reliable until its first break, and the room ends alike only if the guest sends
+# again, from then on, what the others have not acknowledged.
+relay=()
+[[ "$("$ORVAN_HEADLESS" --help)" == *--no-udp* ]] && relay=(--no-udp)
+
+write_room_keys
+# The guest turns every tenth of a second through the game, so a break loses some of its keys
+# on their way, and the room ends alike only if they go again.
+keys=(119 97 120 100)
+for i in $(seq 0 50); do echo "$((3000 + i * 100)) ${keys[i % 4]}"; done >busy.keys
+
+# The forwarder, as its own socat: one connection carried to the server, each chunk logged
+# ("> " from the guest). Its port once listening is in $forward_port.
+forward_pid=
+forward_port=0
+forwards=0
+start_forwarder() {  # LOG
+  socat -d -d -x -v "TCP-LISTEN:$forward_port,bind=127.0.0.1,reuseaddr" \
+    "TCP:127.0.0.1:$server_port" 2>"$1" &
+  forward_pid=$!
+  pids+=($!)
+  forwards=$((forwards + 1))
+  local line
+  for _ in $(seq 100); do
+    line=$(grep -m 1 -o 'listening on AF=2 127.0.0.1:[0-9]*' "$1" || true)
+    [ -n "$line" ] && { forward_port=${line##*:}; return 0; }
+    sleep 0.1
+  done
+  fail "the forwarder did not listen: $(cat "$1")"
+}
+
+# Waits until the guest has sent COUNT chunks through the forwarder logging to LOG, or has
+# ended; false when it ended. Its first two are the upgrade and its request; it sends binary
+# messages only once welcomed, so a third means it sits in the room over this forwarder.
+carried() {  # LOG COUNT GUEST-PID
+  for _ in $(seq 600); do
+    [ "$(grep -c '^> ' "$1" || true)" -ge "$2" ] && return 0
+    kill -0 "$3" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  fail "the guest sent nothing through the forwarder in 30 s"
+}
+
+play_room() {  # NAME-PREFIX COMES-BACK MESSAGES-BETWEEN-BREAKS
+  local prefix=$1 back=$2 between=$3
+  forward_port=0
+  start_forwarder "$prefix-forward-$forwards.log"
+  timeout 60 "$ORVAN_HEADLESS" "${relay[@]}" --host "$url" --record "$prefix-host.rec" \
+    --png "$prefix-host.png" host.keys >"$prefix-host.out" 2>"$prefix-host.err" &
+  local room=($!)
+  pids+=($!)
+  local invite
+  invite=$(first_line "$prefix-host.out") || fail "$prefix: no invite link"
+  local code=${invite##*room=}
+  timeout 60 "$ORVAN_HEADLESS" "${relay[@]}" --join "http://127.0.0.1:$forward_port/?room=$code" \
+    --record "$prefix-guest2.rec" --png "$prefix-guest2.png" busy.keys \
+    >"$prefix-guest2.out" 2>"$prefix-guest2.err" &
+  local guest=$!
+  pids+=($!)
+  carried "$prefix-forward-$((forwards - 1)).log" 3 "$guest" || fail "$prefix: the guest ended early"
+  timeout 60 "$ORVAN_HEADLESS" "${relay[@]}" --join "$invite" --record "$prefix-guest3.rec" \
+    --png "$prefix-guest3.png" guest3.keys >"$prefix-guest3.out" 2>"$prefix-guest3.err" &
+  room+=($!)
+  pids+=($!)
+  # Breaks come after so many of the guest's messages (it sends 10 a second in the menu, about
+  # 30 in the game, which starts some 25 in).
+  local log="$prefix-forward-$((forwards - 1)).log"
+  while carried "$log" $((between + 2)) "$guest"; do
+    kill -KILL "$forward_pid" 2>/dev/null || true  # it ends with the guest, too
+    wait "$forward_pid" 2>/dev/null || true
+    [ "$back" = yes ] || break
+    log="$prefix-forward-$forwards.log"
+    start_forwarder "$log"
+  done
+  guest_status=0
+  wait "$guest" || guest_status=$?
+  for pid in "${room[@]}"; do wait "$pid" || true; done
+}
+
+interrupted='Spojeni se serverem preruseno: pripojuji znovu ...'
+restored='Spojeni se serverem obnoveno.'
+
+play_room back yes 20
+grep -qxF "orvan-headless: $restored" back-guest2.err || fail "back: the guest was never restored"
+! grep -q "ztraceno" back-guest2.err || fail "back: the guest lost the room"
+check_alike back host guest2 guest3
+echo "rejoin: $(grep -cxF "orvan-headless: $restored" back-guest2.err) breaks mended over $forwards forwarders, every machine alike"
+
+play_room gone no 60
+[ "$guest_status" = 0 ] || fail "gone: the guest ended with status $guest_status"
+grep -qx "ended: exit 0 at [0-9]* ms" gone-guest2.out || fail "gone: the guest did not end as usual"
+grep -qxF "orvan-headless: $interrupted" gone-guest2.err || fail "gone: the guest was not told of the break"
+grep -qxF "orvan-headless: Spojeni se serverem ztraceno: hra dobehne bez ostatnich." gone-guest2.err ||
+  fail "gone: the guest was not told the room is lost"
+! grep -qF "$restored" gone-guest2.err || fail "gone: the guest says it was restored"
+for machine in host guest3; do
+  grep -qxF "orvan-headless: Hrac 2 odpojen." "gone-$machine.err" ||
+    fail "gone: $machine was not told the guest left"
+done
+check_alike gone host guest3
+echo "rejoin: a forwarder that stays away ends the guest alone, the others alike"
