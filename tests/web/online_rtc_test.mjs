@@ -20,7 +20,7 @@ import {after, before, test} from 'node:test';
 
 import {
   canvasData, canvasRgb, compareRgb, decodePng, exited, firstLine, headlessExe, inFirefox,
-  launchBrowser, openPage, replayHeadless, siteDir,
+  launchBrowser, openPage, quitFromResult, replayHeadless, siteDir,
 } from './page_driver.mjs';
 
 const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server');
@@ -195,13 +195,7 @@ if (!InNamespace) {
       for (const page of [host, guest]) assert.doesNotMatch(await lineOf(page), /odpojen/, name);
       const result = await canvasRgb(host);
       assertSameScreen(await canvasRgb(guest), result, `${name}: the guest page's result`);
-      await press(host, ['Enter']);
-      await host.waitForFunction(() => {
-        const canvas = document.getElementById('screen');
-        const corner = canvas.getContext('2d').getImageData(0, 0, 1, 1).data;
-        return canvas.dataset.state === 'waiting' && corner[0] + corner[1] + corner[2] > 0;
-      }, {timeout: Wait, polling: 50});
-      await press(host, ['KeyQ']);
+      await quitFromResult(host, Wait);
       await Promise.all([waitForState(host, 'ended'), waitForState(guest, 'ended')]);
       const recording = await guest.evaluate(() => UTF8ToString(_OrvanRecordingText()));
       assert.equal(await host.evaluate(() => UTF8ToString(_OrvanRecordingText())), recording);

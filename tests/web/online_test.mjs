@@ -12,7 +12,7 @@ import {after, before, test} from 'node:test';
 
 import {
   canvasData, canvasRgb, catchDownloads, compareRgb, decodePng, exited, firstLine, headlessExe,
-  launchBrowser, openPage, replayHeadless, siteDir,
+  launchBrowser, openPage, quitFromResult, replayHeadless, siteDir,
 } from './page_driver.mjs';
 
 const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server');
@@ -129,15 +129,7 @@ test('two pages and a headless guest play one game; a watcher page by link ends 
     assertSameScreen(await canvasRgb(guest), result, 'the guest page\'s result');
     assertSameScreen(await canvasRgb(watcher), result, 'the watcher page\'s result');
 
-    // Enter goes back to the menu, on its grey, after a moment of play's time in which a key
-    // would be left out; there Q ends the program on every machine.
-    await press(host, ['Enter']);
-    await host.waitForFunction(() => {
-      const canvas = document.getElementById('screen');
-      const corner = canvas.getContext('2d').getImageData(0, 0, 1, 1).data;
-      return canvas.dataset.state === 'waiting' && corner[0] + corner[1] + corner[2] > 0;
-    }, {timeout: Wait, polling: 50});
-    await press(host, ['KeyQ']);
+    await quitFromResult(host, Wait);
     await waitForAll({host, guest, watcher}, 'ended', Wait);
     const {code: exitCode, output} = await headlessEnd;
     assert.equal(exitCode, 0, output);

@@ -399,3 +399,17 @@ export function exited(child, ms) {
     });
   });
 }
+
+// From a room's result, the host page's Enter goes back to the menu, on its grey, after a moment
+// of play's time in which a key would be left out; there Q ends the program on every machine.
+// Keys reach only the page in front, as on a desktop.
+export async function quitFromResult(host, timeout = 30000) {
+  await host.bringToFront();
+  await host.keyboard.press('Enter');
+  await host.waitForFunction(() => {
+    const canvas = document.getElementById('screen');
+    const corner = canvas.getContext('2d').getImageData(0, 0, 1, 1).data;
+    return canvas.dataset.state === 'waiting' && corner[0] + corner[1] + corner[2] > 0;
+  }, {timeout, polling: 50});
+  await host.keyboard.press('KeyQ');
+}

@@ -14,7 +14,7 @@ import {after, before, test} from 'node:test';
 
 import {
   canvasData, canvasRgb, compareRgb, firstLine, headlessExe, launchBrowser, openPage,
-  replayHeadless, siteDir,
+  quitFromResult, replayHeadless, siteDir,
 } from './page_driver.mjs';
 
 const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server');
@@ -177,17 +177,6 @@ async function startGame(host, guest) {
   await Promise.all([waitForState(host, 'running'), waitForState(guest, 'running')]);
 }
 
-// From the result, Enter goes back to the menu (on its grey) and Q ends the host's program.
-async function quitFromResult(host) {
-  await press(host, ['Enter']);
-  await host.waitForFunction(() => {
-    const canvas = document.getElementById('screen');
-    const corner = canvas.getContext('2d').getImageData(0, 0, 1, 1).data;
-    return canvas.dataset.state === 'waiting' && corner[0] + corner[1] + corner[2] > 0;
-  }, {timeout: Wait, polling: 50});
-  await press(host, ['KeyQ']);
-}
-
 const recordingOf = (page) => page.evaluate(() => UTF8ToString(_OrvanRecordingText()));
 // The lines of Lines `page` has shown.
 const linesOf = async (page) => (await page.evaluate(() => window.linesShown.map(({text}) => text)))
@@ -239,7 +228,7 @@ test('a guest page whose connection breaks mid-game takes its seat again once th
     await press(host, ['Numpad8', 'Numpad4']);
     await press(guest, ['KeyX']);
     await Promise.all([waitForState(host, 'waiting'), waitForState(guest, 'waiting')]);
-    await quitFromResult(host);
+    await quitFromResult(host, Wait);
     await Promise.all([host, guest, watcher].map((page) => waitForState(page, 'ended')));
 
     const recording = await assertEndsAsRecording(host, 'the host');
@@ -289,7 +278,7 @@ test('a guest page whose way to the server stays broken tries for a few seconds,
     await waitForLineShown(guest, Lines.ended);
     await waitForLineShown(host, Lines.guestLeft);
     await waitForState(host, 'waiting');
-    await quitFromResult(host);
+    await quitFromResult(host, Wait);
     await waitForState(host, 'ended');
     await assertEndsAsRecording(host, 'the host');
     // Firefox reports each try the forwarder's port refused as an error of the page.
