@@ -2,10 +2,11 @@
 // front of orvan-server that its socket goes through is killed) tries to take its seat again.
 // The forwarder started again on its port: the guest page and a watcher page through it say the
 // connection is interrupted, then restored, the guest steers on over its new socket, and every
-// screen ends as the room's recording replayed offline. The forwarder left down: the guest says the room is lost after its tries,
-// plays on alone to its result and ends there; the host, told the guest left, finishes the
-// game; each page's screen is its own recording replayed offline. Data channels are off: the
-// relay is the only way between the pages. The server is ORVAN_SERVER.
+// screen ends as the room's recording replayed offline. The forwarder left down: the guest says
+// the room is lost after its tries, plays on alone to its result and ends there; the host, told
+// the guest left, finishes the game; each page's screen is its own recording replayed offline.
+// Data channels are off: the relay is the only way between the pages. The server is
+// ORVAN_SERVER.
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
 import {createServer} from 'node:net';
@@ -29,8 +30,8 @@ const Lines = {
   ended: 'Spojeni se serverem ztraceno: hra skoncila.',
   guestLeft: 'Hrac 2 odpojen.',
 };
-// A seed whose slowest two-player game, unsteered, lasts about 16 s: time enough for the
-// connection to break and be mended before its result.
+// A seed whose two-player game at 30 steps slower than the menu's speed lasts about 16 s
+// unsteered: time enough for the connection to break and be mended before its result.
 const Seed = 4;
 
 const shared = {server: null, url: '', chromium: null};
@@ -171,7 +172,7 @@ async function press(page, keys) {
   for (const key of keys) await page.keyboard.press(key);
 }
 
-// The host starts the slowest two-player game.
+// The host starts a two-player game, 30 steps slower than the menu's speed.
 async function startGame(host, guest) {
   await press(host, ['NumpadAdd', ...Array(30).fill('NumpadDivide'), 'KeyS', ' ']);
   await Promise.all([waitForState(host, 'running'), waitForState(guest, 'running')]);
