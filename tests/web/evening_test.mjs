@@ -141,6 +141,17 @@ test('two windows, a page and a watcher play an evening of three games over slow
                                {timeout: Wait, polling: 50}, `hrac 3, mistnost ${code}`);
     await page.bringToFront();
     const pageState = () => page.evaluate(() => document.getElementById('screen').dataset.state);
+    // Resolves once the band of the colours screen's prompt is `lit` (the menu lights it all, the
+    // prompt some 800 of its pixels) or dark (the field of play and its result: a worm's trail).
+    const pageBand = (lit) => page.waitForFunction((wanted) => {
+      const band = document.getElementById('screen').getContext('2d')
+                       .getImageData(100, 300, 440, 20).data;
+      let count = 0;
+      for (let i = 0; i < band.length; i += 4) {
+        if (band[i] || band[i + 1] || band[i + 2]) ++count;
+      }
+      return (count >= 200) === wanted;
+    }, {timeout: Wait, polling: 20}, lit);
     const screensOf = () => ({
       host: () => windowScreen(host),
       guest: () => windowScreen(guest),
@@ -163,9 +174,12 @@ test('two windows, a page and a watcher play an evening of three games over slow
       await Promise.all([
         started(host).then(() => host.xdotool('key', '--delay', '150', ...turns(1))),
         started(guest).then(() => guest.xdotool('key', '--delay', '150', ...turns(2))),
-        page.waitForFunction(() => document.getElementById('screen').dataset.state === 'running',
-                             {timeout: Wait, polling: 20})
+        // The page's state says running between the menu and the colours screen too: its game
+        // is on once it has left the last game for the menu and the colours screen, and their
+        // prompts are gone (a page far behind may be past the game already).
+        pageBand(true).then(() => pageBand(false))
             .then(async () => {
+              if (await pageState() !== 'running') return;
               for (const key of turns(3)) {
                 await page.keyboard.press(key);
                 await new Promise((paced) => setTimeout(paced, 150));
