@@ -174,9 +174,9 @@ test('two windows, a page and a watcher play an evening of three games over slow
       await Promise.all([
         started(host).then(() => host.xdotool('key', '--delay', '150', ...turns(1))),
         started(guest).then(() => guest.xdotool('key', '--delay', '150', ...turns(2))),
-        // The page's state says running between the menu and the colours screen too: its game
-        // is on once it has left the last game for the menu and the colours screen, and their
-        // prompts are gone (a page far behind may be past the game already).
+        // The page's state says running in a wait for a key not yet final too, the colours
+        // screen's among them: its game is on once it has left the last game for the menu and
+        // the colours screen, and their texts are gone (a page far behind may be past it).
         pageBand(true).then(() => pageBand(false))
             .then(async () => {
               if (await pageState() !== 'running') return;
