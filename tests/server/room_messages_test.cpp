@@ -58,6 +58,41 @@ TEST(RoomMessages, RequestsAreTheFourAndNothingElse) {
   }
 }
 
+TEST(RoomMessages, AnAttachNamesARoomAndASeatsTokenAndNothingElse) {
+  const std::string token = "0123456789abcdef0123456789abcdef";
+  struct Case {
+    std::string Text;
+    std::optional<AttachRequest> Expected;
+  };
+  const std::vector<Case> cases{
+      {R"({"op":"attach","room":"ABCDEF","token":")" + token + R"("})",
+       AttachRequest{"ABCDEF", token}},
+      {R"({ "token":")" + token + R"(", "room":"abc234", "op":"attach" })",
+       AttachRequest{"ABC234", token}},
+      {R"({"op":"attach","room":"ABCDEF"})", std::nullopt},
+      {R"({"op":"attach","token":")" + token + R"("})", std::nullopt},
+      {R"({"op":"attach","room":"ABCDE1","token":")" + token + R"("})", std::nullopt},
+      {R"({"op":"attach","room":"ABCDEF","token":"0123456789ABCDEF0123456789ABCDEF"})",
+       std::nullopt},
+      {R"({"op":"attach","room":"ABCDEF","token":")" + token + R"(0"})", std::nullopt},
+      {R"({"op":"attach","room":"ABCDEF","token":")" + token + R"(","seat":2})", std::nullopt},
+      {R"({"op":"attach","room":"ABCDEF","token":")" + token + R"(","op":"attach"})", std::nullopt},
+      {R"({"op":"rejoin","room":"ABCDEF","token":")" + token + R"("})", std::nullopt},
+      {R"({"op":"Attach","room":"ABCDEF","token":")" + token + R"("})", std::nullopt},
+      {R"({"op":"attach","room":"ABCDEF","token":")" + token + R"("} x)", std::nullopt},
+      {"\x4b\x01", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(ParseAttachRequest(each.Text), each.Expected) << each.Text;
+    if (each.Expected) {
+      EXPECT_EQ(ParseAttachRequest(PrintAttachRequest(*each.Expected)), each.Expected);
+    }
+  }
+  // The WebSocket's first message is never an attach: the seat's token goes over its own path.
+  EXPECT_FALSE(ParseRoomRequest(R"({"op":"attach","room":"ABCDEF","token":")" + token + R"("})"));
+}
+
 TEST(RoomMessages, NoticesAreWrittenAsTheDesignNamesThem) {
   struct Case {
     RoomNotice Notice;

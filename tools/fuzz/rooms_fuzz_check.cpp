@@ -23,6 +23,18 @@ std::string CheckRequest(std::string_view text) {
   return {};
 }
 
+std::string CheckAttach(std::string_view text) {
+  auto attach = ParseAttachRequest(text);
+  if (!attach) return {};
+  if (text.size() > MaxControlMessageBytes) return "an attach over the size limit was read";
+  if (NormalRoomCode(attach->Room) != attach->Room) return "an attach's room is not a normal code";
+  if (!IsSeatToken(attach->Token)) return "an attach's token is no seat's token";
+  if (ParseAttachRequest(PrintAttachRequest(*attach)) != attach) {
+    return "an attach printed does not read back the same";
+  }
+  return {};
+}
+
 std::string CheckNotice(std::string_view text) {
   auto notice = ParseRoomNotice(text);
   if (!notice) return {};
@@ -54,7 +66,7 @@ std::string CheckStamp(std::string_view bytes) {
 std::string CheckRoomMessage(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   try {
-    for (auto check : {CheckRequest, CheckNotice, CheckStamp}) {
+    for (auto check : {CheckRequest, CheckAttach, CheckNotice, CheckStamp}) {
       std::string broken = check(text);
       if (!broken.empty()) return broken;
     }

@@ -105,6 +105,16 @@ std::optional<std::string> TokenIn(const JsonValue* value) {
   return std::string(TextOf(*value));
 }
 
+constexpr std::string_view AttachOp = "attach";
+
+// A seat named by its room and token, and nothing else but the op: a rejoin's and an attach's.
+std::optional<AttachRequest> RoomAndToken(const JsonValue& json) {
+  auto code = CodeIn(Member(json, "room"));
+  auto token = TokenIn(Member(json, "token"));
+  if (!OnlyKeys(json, {"op", "room", "token"}) || !code || !token) return std::nullopt;
+  return AttachRequest{*code, *token};
+}
+
 class JsonWriter {
  public:
   JsonWriter() : Writer(Buffer) { Writer.StartObject(); }
@@ -155,15 +165,29 @@ std::optional<RoomRequest> ParseRoomRequest(std::string_view text) {
     if (!OnlyKeys(json, {"op"})) return std::nullopt;
     return RoomRequest{*op, {}};
   }
-  auto code = CodeIn(Member(json, "room"));
-  if (!code) return std::nullopt;
-  if (*op != RoomOp::Rejoin) {
-    if (!OnlyKeys(json, {"op", "room"})) return std::nullopt;
-    return RoomRequest{*op, *code};
+  if (*op == RoomOp::Rejoin) {
+    auto seat = RoomAndToken(json);
+    if (!seat) return std::nullopt;
+    return RoomRequest{*op, seat->Room, seat->Token};
   }
-  auto token = TokenIn(Member(json, "token"));
-  if (!OnlyKeys(json, {"op", "room", "token"}) || !token) return std::nullopt;
-  return RoomRequest{*op, *code, *token};
+  auto code = CodeIn(Member(json, "room"));
+  if (!OnlyKeys(json, {"op", "room"}) || !code) return std::nullopt;
+  return RoomRequest{*op, *code};
+}
+
+std::optional<AttachRequest> ParseAttachRequest(std::string_view text) {
+  Json json;
+  std::string_view name;
+  if (!ObjectWithOp(text, json, name) || name != AttachOp) return std::nullopt;
+  return RoomAndToken(json);
+}
+
+std::string PrintAttachRequest(const AttachRequest& request) {
+  return JsonWriter()
+      .Text("op", AttachOp)
+      .Text("room", request.Room)
+      .Text("token", request.Token)
+      .Done();
 }
 
 std::string PrintRoomRequest(const RoomRequest& request) {

@@ -1,8 +1,10 @@
 #pragma once
 // The rooms' messages, the same for the server and every member. A member's first message is a
-// request in JSON text (host, join or watch); the server answers with notices in JSON text.
+// request in JSON text (host, join or watch), and the first over a seat's UDP path an attach;
+// the server answers with notices in JSON text.
 // Everything else is binary: a member sends [type][rest], the server relays it to the others
 // as [type][sender's seat][rest], the seat stamped by the server alone.
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -38,6 +40,22 @@ struct RoomRequest {
 // anything else.
 std::optional<RoomRequest> ParseRoomRequest(std::string_view text);
 std::string PrintRoomRequest(const RoomRequest& request);
+
+// A seat's UDP path is attached within this, or both ends give it up (the relay carries all).
+inline constexpr std::chrono::seconds UdpAttachWithin{2};
+// A UDP path whose other end answers nothing this long is given up at either end.
+inline constexpr std::chrono::milliseconds UdpPathSilence{5000};
+
+// A seat's first message over its UDP path: the room and the token from the seat's welcome.
+struct AttachRequest {
+  std::string Room;
+  std::string Token;
+  bool operator==(const AttachRequest&) const = default;
+};
+
+// `text` as {"op":"attach","room":CODE,"token":T}; nothing when it is anything else.
+std::optional<AttachRequest> ParseAttachRequest(std::string_view text);
+std::string PrintAttachRequest(const AttachRequest& request);
 
 enum class NoticeOp { Welcome, Arrived, Left, Refused, LogFull };
 
