@@ -8,7 +8,8 @@
 #   ORVAN_SERVER=... ORVAN_HEADLESS=... rejoin_room.sh
 set -euo pipefail
 command -v socat >/dev/null || { echo "SKIP: no socat" >&2; exit 77; }
-source "$(dirname "$0")/room_lib.sh"
+source "$(dirname "$0")/forwarder_lib.sh"
+source "$(dirname "$0")/room_lib.sh"  # last: it works in a folder of its own
 
 "$ORVAN_SERVER" --port 0 --site "$work" >server.out 2>server.err &
 pids+=($!)
@@ -28,24 +29,14 @@ write_room_keys
 keys=(119 97 120 100)
 for i in $(seq 0 50); do echo "$((3000 + i * 100)) ${keys[i % 4]}"; done >busy.keys
 
-# The forwarder, as its own socat: one connection carried to the server, each chunk logged
-# ("> " from the guest). Its port once listening is in $forward_port.
-forward_pid=
-forward_port=0
+# Each forwarder in turn, its log numbered.
 forwards=0
-start_forwarder() {  # LOG
-  socat -d -d -x -v "TCP-LISTEN:$forward_port,bind=127.0.0.1,reuseaddr" \
-    "TCP:127.0.0.1:$server_port" 2>"$1" &
-  forward_pid=$!
-  pids+=($!)
+next_forwarder() {  # NAME-PREFIX
+  start_forwarder "$server_port" "$1-forward-$forwards.log" ||
+    fail "the forwarder did not listen: $(cat "$1-forward-$forwards.log")"
+  pids+=("$FORWARD_PID")
+  log="$1-forward-$forwards.log"
   forwards=$((forwards + 1))
-  local line
-  for _ in $(seq 100); do
-    line=$(grep -m 1 -o 'listening on AF=2 127.0.0.1:[0-9]*' "$1" || true)
-    [ -n "$line" ] && { forward_port=${line##*:}; return 0; }
-    sleep 0.1
-  done
-  fail "the forwarder did not listen: $(cat "$1")"
 }
 
 # Waits until the guest has sent COUNT chunks through the forwarder logging to LOG, or has
@@ -62,8 +53,9 @@ carried() {  # LOG COUNT GUEST-PID
 
 play_room() {  # NAME-PREFIX COMES-BACK MESSAGES-BETWEEN-BREAKS
   local prefix=$1 back=$2 between=$3
-  forward_port=0
-  start_forwarder "$prefix-forward-$forwards.log"
+  FORWARD_PORT=0
+  local log
+  next_forwarder "$prefix"
   timeout 60 "$ORVAN_HEADLESS" "${relay[@]}" --host "$url" --record "$prefix-host.rec" \
     --png "$prefix-host.png" host.keys >"$prefix-host.out" 2>"$prefix-host.err" &
   local room=($!)
@@ -71,25 +63,22 @@ play_room() {  # NAME-PREFIX COMES-BACK MESSAGES-BETWEEN-BREAKS
   local invite
   invite=$(first_line "$prefix-host.out") || fail "$prefix: no invite link"
   local code=${invite##*room=}
-  timeout 60 "$ORVAN_HEADLESS" "${relay[@]}" --join "http://127.0.0.1:$forward_port/?room=$code" \
+  timeout 60 "$ORVAN_HEADLESS" "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/?room=$code" \
     --record "$prefix-guest2.rec" --png "$prefix-guest2.png" busy.keys \
     >"$prefix-guest2.out" 2>"$prefix-guest2.err" &
   local guest=$!
   pids+=($!)
-  carried "$prefix-forward-$((forwards - 1)).log" 3 "$guest" || fail "$prefix: the guest ended early"
+  carried "$log" 3 "$guest" || fail "$prefix: the guest ended early"
   timeout 60 "$ORVAN_HEADLESS" "${relay[@]}" --join "$invite" --record "$prefix-guest3.rec" \
     --png "$prefix-guest3.png" guest3.keys >"$prefix-guest3.out" 2>"$prefix-guest3.err" &
   room+=($!)
   pids+=($!)
   # Breaks come after so many of the guest's messages (it sends 10 a second in the menu, about
   # 30 in the game, which starts some 25 in).
-  local log="$prefix-forward-$((forwards - 1)).log"
   while carried "$log" $((between + 2)) "$guest"; do
-    kill -KILL "$forward_pid" 2>/dev/null || true  # it ends with the guest, too
-    wait "$forward_pid" 2>/dev/null || true
+    break_forwarder
     [ "$back" = yes ] || break
-    log="$prefix-forward-$forwards.log"
-    start_forwarder "$log"
+    next_forwarder "$prefix"
   done
   guest_status=0
   wait "$guest" || guest_status=$?
