@@ -323,25 +323,34 @@ TEST(OnlineRoom, AnInputDelayLongerThanTheLinkSparesGoingBack) {
 
 // Machines with nothing new to say keep quiet: over the relay, with nobody steering, each sends
 // a message a tenth of a second (and soon after each of the host's few keys, a wait begun or
-// ended), not one a tick, nor one a tick in play to carry its digests. Their games stay one.
-TEST(OnlineRoom, MachinesWithNothingToSaySendAMessageATenthOfASecond) {
+// ended), not one a tick, nor one a tick in play to carry its digests. Where the relay loses
+// messages (TCP sends them again, a round trip late), a message a tick again, so that the
+// lost ones are sent again soon and the others do not hold. Their games stay one.
+TEST(OnlineRoom, MachinesWithNothingToSayKeepQuietUnlessTheRelayLosesMessages) {
   constexpr std::int64_t QuitMs = 10'000;  // the host's last key, where every program ends
-  std::vector<SimulatedPeer> peers(3);
-  for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
-  peers[0].Keys = Typing(100, 10, "++");
-  for (const auto& key : Typing(700, 100, "s ")) peers[0].Keys.push_back(key);
-  for (const auto& key : Typing(QuitMs - 2000, 1000, "\x1b\rq")) peers[0].Keys.push_back(key);
-  const RoomResult room =
-      SimulateRoom(peers, LinkConditions{"50 ms, relay", 50'000, 10'000}, GameSeed, 13);
-  ASSERT_FALSE(room.TimedOut);
-  for (const PeerResult& peer : room.Peers) {
-    EXPECT_EQ(peer.ExitCode, 0) << peer.Failure;
-    EXPECT_EQ(peer.Recording, room.Peers[0].Recording);
-    std::printf("seat %d: %d messages\n", static_cast<int>(&peer - room.Peers.data()) + 1,
-                peer.Stats.PacketsSent);
-    // Ten a second, the keys' and the waits' few more, up to the host's last key and a little
-    // after it.
-    EXPECT_LE(peer.Stats.PacketsSent, 12 * QuitMs / 1000);
+  struct Case {
+    LinkConditions Link;
+    int AtLeast, AtMost;  // messages a machine sends, up to the host's last key and a little on
+  };
+  for (const Case& c : {Case{{"50 ms, relay", 50'000, 10'000}, 0, 12 * QuitMs / 1000},
+                        Case{{"50 ms, relay, 5% loss", 50'000, 10'000, 5, 0, true},
+                             25 * QuitMs / 1000,
+                             40 * QuitMs / 1000}}) {
+    std::vector<SimulatedPeer> peers(3);
+    for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
+    peers[0].Keys = Typing(100, 10, "++");
+    for (const auto& key : Typing(700, 100, "s ")) peers[0].Keys.push_back(key);
+    for (const auto& key : Typing(QuitMs - 2000, 1000, "\x1b\rq")) peers[0].Keys.push_back(key);
+    const RoomResult room = SimulateRoom(peers, c.Link, GameSeed, 13);
+    ASSERT_FALSE(room.TimedOut) << c.Link.Name;
+    for (const PeerResult& peer : room.Peers) {
+      EXPECT_EQ(peer.ExitCode, 0) << c.Link.Name << " " << peer.Failure;
+      EXPECT_EQ(peer.Recording, room.Peers[0].Recording) << c.Link.Name;
+      std::printf("%s, seat %d: %d messages\n", c.Link.Name,
+                  static_cast<int>(&peer - room.Peers.data()) + 1, peer.Stats.PacketsSent);
+      EXPECT_GE(peer.Stats.PacketsSent, c.AtLeast) << c.Link.Name;
+      EXPECT_LE(peer.Stats.PacketsSent, c.AtMost) << c.Link.Name;
+    }
   }
 }
 

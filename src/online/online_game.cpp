@@ -32,6 +32,12 @@ constexpr std::int64_t BusyProgressMicros = 30'000;
 // server drops a seated member only after 3 s of silence. A third of the messages of a tick's
 // cadence, and of the server's work.
 constexpr std::int64_t IdleProgressMicros = 100'000;
+// A round trip this much longer than the usual one means a message was lost on the way and sent
+// again (TCP under the relay); for a while after one, messages go a tick apart again: a lost
+// message is found lost and sent again only once later ones have come, and the others'
+// confirmations then come late enough to make them hold.
+constexpr std::int64_t StalledRoundTripMicros = 100'000;
+constexpr std::int64_t StalledBusyMicros = 2'000'000;
 // A machine further ahead of the others than this slows its clock a millisecond a tick.
 constexpr std::int64_t SlowDownLeadMs = 40;
 constexpr std::int64_t HoldPollMicros = 20'000;
@@ -390,6 +396,9 @@ void OnlineGame::TakePacket(int seat, const Packet& packet) {
     const Echo& echo = packet.Echoes[Options.Seat];
     if (echo.SentMicros >= 0) {
       const std::int64_t sample = now - echo.SentMicros - echo.HeldMicros;
+      if (peer.RoundTripMicros > 0 && sample > peer.RoundTripMicros + StalledRoundTripMicros) {
+        StalledMicros = now;
+      }
       peer.RoundTripMicros =
           peer.RoundTripMicros == 0 ? sample : (peer.RoundTripMicros * 7 + sample) / 8;
     }
@@ -407,6 +416,7 @@ std::int64_t OnlineGame::ProgressDueMicros(bool waiting) const {
 
 bool OnlineGame::HasSomethingToSay(bool waiting) const {
   if (Settling || (Options.Seat == HostSeat && !SeedSent)) return true;
+  if (StalledMicros >= 0 && Device.RealMicros() - StalledMicros < StalledBusyMicros) return true;
   // Where a wait began or ended, or its moment became final here: the others' pacing and
   // their waits' being final go by it.
   if (waiting != LastSentWaiting || (waiting && OwnConfirmedMs != LastSentConfirmedMs)) return true;

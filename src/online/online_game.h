@@ -166,6 +166,7 @@ class OnlineGame final : public Backend {
   std::int64_t LastSentConfirmedMs = -1;
   bool LastSentWaiting = true;
   std::array<std::uint32_t, MaxSeats + 1> LastSentReceived{};
+  std::int64_t StalledMicros = -1;  // when a round trip last came far longer than usual
 
   // What reached the program, written to the recorder once no late key can change it.
   std::vector<ScriptedKey> DeliveredKeys;
