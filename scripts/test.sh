@@ -11,6 +11,10 @@ ensure_packages "${build_packages[@]}" libgtest-dev nlohmann-json3-dev xvfb xaut
 # the forwarder whose kill breaks a guest's connection in the rejoin test.
 ensure_packages vde-switch vde-wirefilter nftables iproute2 socat
 jobs=$(nproc)
+# Browser test files at once: node's own choice, one fewer than the cores, but at least two, as
+# they mostly wait on their pages (on 2 cores two at once took each browser's run from 4.3 and
+# 3.7 min to 2.3 and 2.0).
+browser_files=$((jobs > 2 ? jobs - 1 : 2))
 
 # Runs one step of the command (a command and its arguments) and prints what it cost, for the
 # log (on stderr, which a step's quiet configure leaves open): "step NAME: W s wall, C s cpu", the
@@ -66,12 +70,11 @@ ensure_packages chromium socat
 ensure_npm
 step npm-ci env -C tests/web npm ci --no-audit --no-fund --loglevel=error
 step chromium env ORVAN_WINDOW=build/src/orvan ORVAN_SITE=build-web/site ORVAN_HEADLESS=build/tools/orvan-headless ORVAN_SERVER=build/server/orvan-server \
-  timeout 300 node --test tests/web/
+  timeout 300 node --test --test-concurrency="$browser_files" tests/web/
 # The same pages in headless Firefox through WebDriver BiDi; what BiDi lacks is skipped, named.
-# One file at a time, as on two cores, they took 3.1 min where Chromium's took 2.8.
 ensure_packages firefox-esr
 step firefox env ORVAN_BROWSER=firefox ORVAN_SITE=build-web/site ORVAN_HEADLESS=build/tools/orvan-headless \
-  timeout 420 node --test tests/web/
+  timeout 420 node --test --test-concurrency="$browser_files" tests/web/
 echo "Browser benchmark (quick, headless Chromium):"
 step web-bench timeout 300 node tools/web_bench.mjs --quick
 
