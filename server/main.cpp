@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "server_options.h"
 #include "server_state.h"
 #include "services/exit_codes.h"
+#include "udp_paths.h"
 
 namespace {
 
@@ -49,6 +51,16 @@ int main(int argc, char** argv) {
     boost::asio::io_context io(1);
     Listener listener(io, {boost::asio::ip::make_address(options->Listen), options->Port}, state);
     listener.Run();
+    // The same port number on UDP; without it every member plays over its WebSocket alone.
+    std::optional<UdpPaths> paths;
+    if (options->Udp) {
+      try {
+        paths.emplace(io, listener.Endpoint().address(), listener.Endpoint().port(), state);
+        paths->Run();
+      } catch (const std::exception& failure) {
+        std::cerr << "orvan-server: no UDP paths: " << failure.what() << "\n";
+      }
+    }
     boost::asio::signal_set stop(io, SIGINT, SIGTERM);
     stop.async_wait([&io](boost::system::error_code, int) { io.stop(); });
     auto endpoint = listener.Endpoint();

@@ -130,7 +130,51 @@ void Rooms::Relay(RoomMember& member, const Seating& seating, std::string_view m
     room->LogBytes += stamped->size();
     room->Log.push_back(stamped);
   }
-  ToOthers(*room, member, stamped, true);
+  // Progress goes over a seat's UDP path where it has one; the sender is its seat, whichever
+  // way its message came.
+  const bool progress = message.front() == static_cast<char>(ProgressMessage);
+  for (int each = HostSeat; each <= MaxSeats; ++each) {
+    RoomMember* to = progress && room->Paths[each] ? room->Paths[each] : room->Seats[each];
+    if (to && each != seating.Seat) to->Deliver(stamped, true);
+  }
+  for (RoomMember* other : room->Watchers) other->Deliver(stamped, true);
+}
+
+void Rooms::RelayToPaths(const Seating& seating, std::string_view message) {
+  Room* room = seating.In;
+  // Past the log's end no key message goes anywhere, this copy neither.
+  if (!room || seating.Seat == WatcherSeat || message.empty() ||
+      room->LogBytes + message.size() + 1 > limits::LogBytes) {
+    return;
+  }
+  SharedBytes stamped;
+  for (int each = HostSeat; each <= MaxSeats; ++each) {
+    if (!room->Paths[each] || each == seating.Seat) continue;
+    if (!stamped)
+      stamped = std::make_shared<const std::string>(StampedMessage(message, seating.Seat));
+    room->Paths[each]->Deliver(stamped, true);
+  }
+}
+
+bool Rooms::Attach(RoomMember& path, const AttachRequest& request, Seating& seating) {
+  auto found = rooms_.find(request.Room);
+  if (found == rooms_.end()) return false;
+  Room& room = *found->second;
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    if (!room.Seats[seat] || room.Tokens[seat] != request.Token) continue;
+    RoomMember* before = std::exchange(room.Paths[seat], &path);
+    if (before != nullptr && before != &path) before->TakenOver();
+    seating = {&room, seat};
+    return true;
+  }
+  return false;
+}
+
+void Rooms::Detach(const RoomMember& path, Seating& seating) {
+  if (seating.In && seating.In->Paths[seating.Seat] == &path) {
+    seating.In->Paths[seating.Seat] = nullptr;
+  }
+  seating = {};
 }
 
 void Rooms::ToOthers(const Room& room, const RoomMember& except, const SharedBytes& message,
@@ -151,6 +195,7 @@ void Rooms::Leave(RoomMember& member, Seating& seating) {
   } else {
     room->Seats[seating.Seat] = nullptr;
     room->Tokens[seating.Seat].clear();
+    if (RoomMember* path = std::exchange(room->Paths[seating.Seat], nullptr)) path->TakenOver();
   }
   ToOthers(*room, member, Text({NoticeOp::Left, {}, seating.Seat, {}, {}}), false);
   bool empty = room->Watchers.empty() &&

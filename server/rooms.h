@@ -41,6 +41,7 @@ struct Room {
   std::string Code;
   std::array<RoomMember*, MaxSeats + 1> Seats{};  // [0] unused: watchers are below
   std::array<std::string, MaxSeats + 1> Tokens;   // each seat's, while taken
+  std::array<RoomMember*, MaxSeats + 1> Paths{};  // each seat's UDP path, if it has one
   std::vector<RoomMember*> Watchers;
   std::vector<SharedBytes> Log;  // the stamped key messages, in order
   std::size_t LogBytes = 0;
@@ -54,7 +55,17 @@ class Rooms {
   // and the others hear that it arrived. A rejoin takes the seat whose token it shows from the
   // member sitting there, and the others hear nothing.
   Refusal Admit(RoomMember& member, const RoomRequest& request, Seating& seating);
-  // Takes a member's binary message to the others of its room, stamped with its seat.
+  // Gives the seat whose token `request` shows a UDP path (taking it from a path it had): the
+  // others' progress goes to `path` instead of the seat's member from now on. False when no
+  // seat of that room has the token.
+  bool Attach(RoomMember& path, const AttachRequest& request, Seating& seating);
+  // Takes `path` from its seat again.
+  void Detach(const RoomMember& path, Seating& seating);
+  // Takes a copy of a seat's key message, sent over its UDP path, to the other seats' UDP
+  // paths alone: the WebSockets and the log have the copy sent over the seat's WebSocket.
+  void RelayToPaths(const Seating& seating, std::string_view message);
+  // Takes a member's binary message to the others of its room, stamped with its seat (the
+  // member may be the seat's UDP path).
   void Relay(RoomMember& member, const Seating& seating, std::string_view message);
   // Takes `member` out of its room (nothing when it sits in none); the room ends with its last
   // member.

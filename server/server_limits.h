@@ -36,6 +36,16 @@ inline constexpr std::chrono::seconds Idle{30};
 inline constexpr std::chrono::seconds SeatedSilence{3};
 // How often a seated member's silence is looked at.
 inline constexpr std::chrono::milliseconds SilenceCheck{500};
+// UDP paths open at once: ENet walks its table of them on every turn, so it is kept to what a
+// core relays (a few hundred rooms of three) with room to spare; a peer beyond them is refused,
+// and that member plays over its WebSocket alone.
+inline constexpr std::size_t UdpPaths = 3000;
+// UDP paths from one address: a machine sits in a seat or two, so one address cannot take them all.
+inline constexpr std::size_t UdpPathsPerAddress = 32;
+// Bytes of packets ENet may hold for one path before it is read.
+inline constexpr std::size_t UdpWaitingBytes = 64 * 1024;
+// How often ENet's own timers (its pings, resends and timeouts) are served.
+inline constexpr std::chrono::milliseconds UdpTick{10};
 // The largest HTTP request header.
 inline constexpr std::size_t RequestHeaderBytes = 8 * 1024;
 }  // namespace limits

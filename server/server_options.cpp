@@ -51,6 +51,11 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
          options.DropSilentAfter = std::chrono::milliseconds(ms);
          return std::nullopt;
        }},
+      {"--no-udp", "", "", "no UDP paths beside the seats' WebSockets: the WebSocket alone",
+       [&options](std::string_view, std::string_view) -> Problem {
+         options.Udp = false;
+         return std::nullopt;
+       }},
       {"--help", "-h", "", "print this help and exit", answer(ServerOptions::Action::ShowHelp)},
       {"--version", "", "", "print the version and exit",
        answer(ServerOptions::Action::ShowVersion)},

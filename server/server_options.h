@@ -16,6 +16,7 @@ struct ServerOptions {
   std::string Site;
   // A seated member silent this long is closed; 0: never.
   std::chrono::milliseconds DropSilentAfter = limits::SeatedSilence;
+  bool Udp = true;  // the seats' UDP paths on the same port number
 };
 
 // The options in `args` (without the program's name); nothing, and `error`, when refused.

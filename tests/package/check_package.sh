@@ -19,8 +19,9 @@ lintian --fail-on error,warning --display-info "$deb" || fail "lintian found err
 field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Section) == games && $(field Installed-Size) =~ ^[0-9]+$ ]] ||
   fail "section '$(field Section)', installed size '$(field Installed-Size)'"
-# The game needs SDL; the runner and the window write their PNGs through libpng.
-for library in libsdl2-2.0-0 libstdc++6 libpng16-16; do
+# The game needs SDL; the runner and the window write their PNGs through libpng; the server and
+# the room's members speak ENet on their UDP paths.
+for library in libsdl2-2.0-0 libstdc++6 libpng16-16 libenet7; do
   [[ $(field Depends) == *"$library"* ]] || fail "$library missing from '$(field Depends)'"
 done
 [[ $(field Homepage) == https://* ]] || fail "homepage '$(field Homepage)'"
