@@ -71,6 +71,8 @@ TEST(CommandLine, HostJoinWatchAndServerTakeTheirPlace) {
   EXPECT_EQ(host.ServerUrl, "ws://games:9000/");
   EXPECT_EQ(host.RecordPath, "room.txt");
   EXPECT_FALSE(host.Delay) << "no delay unless asked";
+  EXPECT_TRUE(host.Udp) << "a UDP path beside the relay unless told";
+  EXPECT_FALSE(Parse({"--join", "K7QXMA", "--no-udp"}).Udp);
   const auto delayed = [](std::string_view value) {
     return Parse({"--host", "--input-delay", value}).Delay.value_or(InputDelay{-1, false});
   };

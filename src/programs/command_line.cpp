@@ -64,6 +64,11 @@ std::vector<Option> OptionsFilling(CommandLine& line) {
          line.Watch = true;
          return std::nullopt;
        }},
+      {"--no-udp", "", "", "online: the server's relay alone, no UDP path beside it",
+       [&line](std::string_view, std::string_view) -> Problem {
+         line.Udp = false;
+         return std::nullopt;
+       }},
       {"--input-delay", "", "MS", "online: own keys enter MS ms later (0-1000, or auto)",
        [&line](std::string_view name, std::string_view value) -> Problem {
          const auto delay = ParseInputDelay(value);

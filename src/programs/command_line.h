@@ -18,6 +18,7 @@ struct CommandLine {
   bool Host = false;       // --host: a new room, seat 1
   std::string JoinLink;    // --join: an invite link, or a room's code on the server
   bool Watch = false;      // --watch: with --join, a watcher's place
+  bool Udp = true;         // --no-udp: the server's relay alone, no UDP path beside it
   std::string ServerUrl;   // --server; empty: the user's configured server, else the default
   std::optional<InputDelay> Delay;  // --input-delay
   std::string Error;  // Refuse: one line naming the bad option or value, and the usage hint

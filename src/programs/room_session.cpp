@@ -174,7 +174,7 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
     std::printf("%s\n", invite.c_str());
     std::fflush(stdout);
   }
-  session.Link = std::make_unique<RoomLink>(std::move(connection));
+  session.Link = std::make_unique<UdpRoomLink>(std::move(connection), *address, line.Udp);
   session.Recorder = recording;
 
   WindowRoom room;

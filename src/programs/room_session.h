@@ -17,7 +17,7 @@ std::string ConfiguredServer(const std::string& path, const std::string& fallbac
                              std::string& error);
 
 struct RoomSession {
-  std::unique_ptr<RoomLink> Link;
+  std::unique_ptr<UdpRoomLink> Link;
   std::shared_ptr<KeyRecorder> Recorder;  // the room's keys, for --record
 };
 

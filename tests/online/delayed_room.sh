@@ -2,8 +2,10 @@
 # Whole games of three orvan-headless peers on orvan-server, each peer in a network namespace of
 # its own whose link to the server's is delayed 50 +- 10 ms each way (a round trip of about
 # 100 ms to the server, 200 from peer to peer through the relay), once without loss and once
-# with 5 % of the packets lost each way: every peer ends on the same screen and writes the same
-# recording, which replays offline to that screen, and the guests' turns are in it. Skips (77)
+# with 5 % of the packets lost each way, the peers' progress over their UDP paths beside the
+# relay, and at loss once more over the relay alone (--no-udp): every peer ends on the same
+# screen and writes the same recording, which replays offline to that screen, and the guests'
+# turns are in it. Skips (77)
 # where the machine has no namespaces or tools for it. Every wait is bounded.
 #   ORVAN_SERVER=... ORVAN_HEADLESS=... delayed_room.sh
 set -euo pipefail
@@ -18,8 +20,8 @@ exit_steps+=(delayed_link_down)
 
 write_room_keys
 
-play_room() {  # NAME-PREFIX LOSS-PERCENT
-  local prefix=$1 loss=$2
+play_room() {  # NAME-PREFIX LOSS-PERCENT [RUNNER-OPTION...]
+  local prefix=$1 loss=$2 options=("${@:3}")
   delayed_link_up 3 50+10 "$loss"
   in_server "$ORVAN_SERVER" --listen 0.0.0.0 --port 0 --site "$work" >"$prefix-server.out" \
     2>"$prefix-server.err" &
@@ -29,7 +31,14 @@ play_room() {  # NAME-PREFIX LOSS-PERCENT
   address=$(first_line "$prefix-server.out") || fail "$prefix: the server gave no address"
   port=$(sed -n 's|^http://[^/]*:\([0-9]*\)/$|\1|p' <<<"$address")
   [ -n "$port" ] || fail "$prefix: no port in the server's address '$address'"
-  in_peer 1 timeout 90 "$ORVAN_HEADLESS" --host "http://10.201.1.1:$port/" --seed 77 \
+  # What reaches the server's port over UDP, counted before any loss.
+  in_server nft -f - <<EOF
+table inet orvdl_udp {
+  chain in { type filter hook input priority -10; iifname != "lo" udp dport $port counter; }
+}
+EOF
+  in_peer 1 timeout 90 "$ORVAN_HEADLESS" "${options[@]}" --host "http://10.201.1.1:$port/" \
+    --seed 77 \
     --record "$prefix-host.rec" --png "$prefix-host.png" host.keys >"$prefix-host.out" \
     2>"$prefix-host.err" &
   local room=($!)
@@ -40,7 +49,8 @@ play_room() {  # NAME-PREFIX LOSS-PERCENT
   [ -n "$code" ] || fail "$prefix: invite '$invite' is not the host's URL?room=CODE"
   for seat in 2 3; do
     # Each guest reaches the server by its own link's address.
-    in_peer "$seat" timeout 90 "$ORVAN_HEADLESS" --join "http://10.201.$seat.1:$port/?room=$code" \
+    in_peer "$seat" timeout 90 "$ORVAN_HEADLESS" "${options[@]}" \
+      --join "http://10.201.$seat.1:$port/?room=$code" \
       --record "$prefix-guest$seat.rec" --png "$prefix-guest$seat.png" "guest$seat.keys" \
       >"$prefix-guest$seat.out" 2>"$prefix-guest$seat.err" &
     room+=($!)
@@ -49,7 +59,22 @@ play_room() {  # NAME-PREFIX LOSS-PERCENT
   for pid in "${room[@]}"; do wait "$pid" || true; done
   kill -TERM "$server" 2>/dev/null || true
   wait "$server" || true
+  udp_packets=$(in_server nft list chain inet orvdl_udp in |
+    sed -n 's/.*counter packets \([0-9]*\).*/\1/p')
   delayed_link_down
+}
+
+# Every peer's progress went over its UDP path: far more packets than ENet's own handshakes and
+# pings (two a second a peer) would be. Or none at all, where the peers were told --no-udp.
+check_udp() {  # NAME-PREFIX used|unused
+  local prefix=$1 expected=$2 seconds
+  seconds=$(($(tail -1 "$prefix-host.rec" | cut -d' ' -f1) / 1000 + 1))
+  if [ "$expected" = unused ]; then
+    [ "$udp_packets" -eq 0 ] || fail "$prefix: $udp_packets UDP packets came with --no-udp"
+  elif [ "$udp_packets" -lt $((seconds * 3 * 8)) ]; then
+    fail "$prefix: only $udp_packets UDP packets in a game of about $seconds s"
+  fi
+  echo "$prefix: $udp_packets UDP packets in a game of about $seconds s"
 }
 
 # Each guest's first turns, typed in its own player's block, reached every machine's game. Over
@@ -66,6 +91,12 @@ check_guests_steered() {  # NAME-PREFIX
 play_room delayed 0
 check_alike delayed host guest2 guest3
 check_guests_steered delayed
+check_udp delayed used
 play_room lossy 5
 check_alike lossy host guest2 guest3
-echo "rooms of three over links of 50 +- 10 ms each way, lossless and 5 % lost: every machine alike"
+check_udp lossy used
+play_room relayed 5 --no-udp
+check_alike relayed host guest2 guest3
+check_udp relayed unused
+echo "rooms of three over links of 50 +- 10 ms each way, lossless and 5 % lost, with UDP paths" \
+  "and over the relay alone: every machine alike"

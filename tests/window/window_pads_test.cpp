@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "backends/shared/room_connection.h"
-#include "backends/shared/room_link.h"
+#include "backends/shared/udp_room_link.h"
 #include "backends/window/window.h"
 #include "program/program.h"
 #include "programs/recording_session.h"
@@ -305,10 +305,11 @@ TEST_F(WindowPadsTest, AHostsSecondPadTypesTheMenusKeysInTheMenuNotAHeading) {
   ServerProcess server(ORVAN_SERVER_EXE, {"--site", site.string()});
   ASSERT_NE(server.Port(), 0) << "orvan-server did not start";
   std::string problem;
-  auto connection = RoomConnection::Open({"127.0.0.1", std::to_string(server.Port()), ""},
-                                         {RoomOp::Host, {}}, std::chrono::seconds(10), problem);
+  const RoomAddress address{"127.0.0.1", std::to_string(server.Port()), ""};
+  auto connection =
+      RoomConnection::Open(address, {RoomOp::Host, {}}, std::chrono::seconds(10), problem);
   ASSERT_NE(connection, nullptr) << problem;
-  RoomLink link(std::move(connection));
+  UdpRoomLink link(std::move(connection), address, false);
   WindowRoom room;
   room.Link = &link;
   room.Title = "pads in the menu";

@@ -273,7 +273,8 @@ int Report(const std::vector<std::string>& prefixes, double roundTripMs) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: orvan-online-bench peer (--host URL | --join LINK) KEYS LOG RECORDING\n"
+               "usage: orvan-online-bench peer [--no-udp] (--host URL | --join LINK) KEYS LOG "
+               "RECORDING\n"
                "       orvan-online-bench report ROUND_TRIP_MS HOST GUEST...  (log prefixes)\n");
   return 2;
 }
@@ -281,9 +282,11 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool udp = !(args.size() > 1 && args[0] == "peer" && args[1] == "--no-udp");
+  if (!udp) args.erase(args.begin() + 1);
   if (args.size() == 6 && args[0] == "peer" && (args[1] == "--host" || args[1] == "--join")) {
-    return RunBenchPeer(args[2], args[1] == "--host", args[3], args[4], args[5]);
+    return RunBenchPeer(args[2], args[1] == "--host", udp, args[3], args[4], args[5]);
   }
   if (args.size() >= 3 && args.size() <= 5 && args[0] == "report") {
     return Report({args.begin() + 2, args.end()}, std::stod(args[1]));

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The online benchmark: a room of three orvan-online-bench machines on orvan-server, each in a
 # network namespace of its own behind a link of 50 +- 10 ms each way (a round trip of about
-# 100 ms to the server), once without loss and once with 5 % lost each way; where the machine
-# has no namespaces, once over loopback instead. Prints the figures and their bounds; report
+# 100 ms to the server), once without loss and twice with 5 % lost each way (over the relay
+# alone, and with each machine's UDP path beside it); where the machine has no namespaces, once
+# over loopback instead. Prints the figures and their bounds; report
 # only (exit 0 unless the room could not be played).
 #   online_bench.sh BUILD_DIR
 set -euo pipefail
@@ -38,8 +39,8 @@ run_in() {  # PEER CMD...: in the peer's namespace where there is one
   if [ -n "$dl_dir" ]; then in_peer "$peer" "$@"; else "$@"; fi
 }
 
-play() {  # NAME ROUND-TRIP-MS
-  local name=$1 round_trip=$2
+play() {  # NAME ROUND-TRIP-MS [--no-udp]
+  local name=$1 round_trip=$2 path=("${@:3}")
   if [ -n "$dl_dir" ]; then
     in_server "$server_exe" --listen 0.0.0.0 --port 0 --site "$work" >"$name-server.out" \
       2>/dev/null &
@@ -51,14 +52,14 @@ play() {  # NAME ROUND-TRIP-MS
   local port
   port=$(first_line "$name-server.out" | sed -n 's|^http://[^/]*:\([0-9]*\)/$|\1|p')
   server_at() { if [ -n "$dl_dir" ]; then echo "http://10.201.$1.1:$port/"; else echo "http://127.0.0.1:$port/"; fi; }
-  run_in 1 timeout 60 "$bench" peer --host "$(server_at 1)" host.keys "$name-1.log" "$name-1.rec" \
+  run_in 1 timeout 60 "$bench" peer "${path[@]}" --host "$(server_at 1)" host.keys "$name-1.log" "$name-1.rec" \
     >"$name-host.out" &
   local room=($!)
   pids+=($!)
   local code
   code=$(first_line "$name-host.out" | sed -n 's|.*?room=\([A-Z0-9]*\)$|\1|p')
   for seat in 2 3; do
-    run_in "$seat" timeout 60 "$bench" peer --join "$(server_at "$seat")?room=$code" \
+    run_in "$seat" timeout 60 "$bench" peer "${path[@]}" --join "$(server_at "$seat")?room=$code" \
       "guest$seat.keys" "$name-$seat.log" "$name-$seat.rec" &
     room+=($!)
     pids+=($!)
@@ -78,9 +79,12 @@ if why=$(delayed_link_missing); then
   play loopback 0
   exit 0
 fi
-for loss in 0 5; do
-  echo "online bench, links of 50 +- 10 ms each way, $loss % lost each way:"
+# Each machine with its UDP path beside the relay, and at loss over the relay alone (--no-udp)
+# too, to compare.
+for run in "0 udp-paths" "5 relay-alone --no-udp" "5 udp-paths"; do
+  read -r loss path option <<<"$run"
+  echo "online bench, links of 50 +- 10 ms each way, $loss % lost each way, ${path/-/ }:"
   delayed_link_up 3 50+10 "$loss"
-  play "loss$loss" 100
+  play "loss$loss-$path" 100 $option
   delayed_link_down
 done

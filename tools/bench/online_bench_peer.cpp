@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "backends/shared/room_link.h"
+#include "backends/shared/udp_room_link.h"
 #include "online/online_game.h"
 #include "recording/key_recorder.h"
 #include "recording/key_script.h"
@@ -30,9 +30,12 @@ std::int64_t MonotonicMicros() {
 // A headless machine that notes when each key is typed and when each new frame is handed over.
 class TimingPeer final : public PeerDevice, public PeerLink {
  public:
-  TimingPeer(std::unique_ptr<RoomConnection> connection, std::vector<ScriptedKey> keys,
-             std::ostream& log)
-      : Link(std::move(connection)), Keys(std::move(keys)), Log(log), Start(MonotonicMicros()) {}
+  TimingPeer(std::unique_ptr<RoomConnection> connection, const RoomAddress& server, bool udp,
+             std::vector<ScriptedKey> keys, std::ostream& log)
+      : Link(std::move(connection), server, udp),
+        Keys(std::move(keys)),
+        Log(log),
+        Start(MonotonicMicros()) {}
 
   void Watch(OnlineGame& game) { Game = &game; }
 
@@ -91,7 +94,7 @@ class TimingPeer final : public PeerDevice, public PeerLink {
     Log << "frame " << MonotonicMicros() << ' ' << clockMs << ' ' << hash << '\n';
   }
 
-  RoomLink Link;
+  UdpRoomLink Link;
   std::vector<ScriptedKey> Keys;
   std::size_t NextKey = 0;
   std::ostream& Log;
@@ -107,7 +110,7 @@ std::uint64_t ScreenHash(const FrameBuffer& screen) {
   return XXH3_64bits_withSeed(screen.Pixels.data(), screen.Pixels.size(), screen.Background);
 }
 
-int RunBenchPeer(const std::string& url, bool hosting, const std::string& keysPath,
+int RunBenchPeer(const std::string& url, bool hosting, bool udp, const std::string& keysPath,
                  const std::string& logPath, const std::string& recordingPath) {
   std::ifstream keysFile(keysPath);
   std::string problem;
@@ -141,7 +144,7 @@ int RunBenchPeer(const std::string& url, bool hosting, const std::string& keysPa
   KeptLines recording;
   options.Recorder = &recording;
   std::ostringstream log;
-  TimingPeer peer(std::move(connection), script->Keys, log);
+  TimingPeer peer(std::move(connection), *address, udp, script->Keys, log);
   OnlineGame game(peer, peer, options);
   peer.Watch(game);
   const std::int64_t start = peer.RealMicros();

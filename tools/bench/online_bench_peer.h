@@ -10,8 +10,9 @@
 
 // Log lines: "typed MICROS CODE", "frame MICROS CLOCK_MS HASH", "sent MICROS w|p BYTES" (a
 // message sent while the program waited for a key, or in play), then one "stats" line; the
-// room's merged recording goes to `recordingPath`. 0 when the game ended by the host's Q.
-int RunBenchPeer(const std::string& url, bool hosting, const std::string& keysPath,
+// room's merged recording goes to `recordingPath`; `udp`: with a UDP path beside the relay. 0
+// when the game ended by the host's Q.
+int RunBenchPeer(const std::string& url, bool hosting, bool udp, const std::string& keysPath,
                  const std::string& logPath, const std::string& recordingPath);
 
 // A screen's pixels and background, hashed, for comparing frames across runs.

@@ -86,6 +86,11 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
          arguments.Watch = true;
          return std::nullopt;
        }},
+      {"--no-udp", "", "", "online: the server's relay alone, no UDP path beside it",
+       [&arguments](std::string_view, std::string_view) -> Problem {
+         arguments.Udp = false;
+         return std::nullopt;
+       }},
       {"--input-delay", "", "MS", "online: own keys enter MS ms later (0-1000, or auto)",
        [&arguments](std::string_view name, std::string_view value) -> Problem {
          const auto delay = ParseInputDelay(value);

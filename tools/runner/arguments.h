@@ -22,6 +22,7 @@ struct RunnerArguments {
   std::string HostUrl;  // a server's address: a new room there
   std::string JoinUrl;  // an invite link, URL?room=CODE
   bool Watch = false;
+  bool Udp = true;  // --no-udp: the server's relay alone
   std::string RecordPath;
   InputDelay Delay;  // --input-delay
   bool DelayGiven = false;

@@ -56,7 +56,7 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
   options.Delay = arguments.Delay;
   KeptLines recording;
   options.Recorder = &recording;
-  RoomPeer peer(std::move(connection), std::move(keys));
+  RoomPeer peer(std::move(connection), *address, arguments.Udp, std::move(keys));
   OnlineGame game(peer, peer, options);
   run.Outcome.ExitCode = game.Run();
   run.Outcome.TimeMs = game.NowMicros() / 1000;

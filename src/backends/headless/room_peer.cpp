@@ -13,8 +13,11 @@ constexpr std::int64_t LongestWaitMicros = 50'000;
 
 }  // namespace
 
-RoomPeer::RoomPeer(std::unique_ptr<RoomConnection> connection, std::vector<ScriptedKey> keys)
-    : Link(std::move(connection)), Keys(std::move(keys)), Start(std::chrono::steady_clock::now()) {}
+RoomPeer::RoomPeer(std::unique_ptr<RoomConnection> connection, const RoomAddress& server, bool udp,
+                   std::vector<ScriptedKey> keys)
+    : Link(std::move(connection), server, udp),
+      Keys(std::move(keys)),
+      Start(std::chrono::steady_clock::now()) {}
 
 bool RoomPeer::OpenScreen(int& width, int& height) {
   width = ScreenWidth;

@@ -6,15 +6,17 @@
 #include <memory>
 #include <vector>
 
-#include "backends/shared/room_link.h"
+#include "backends/shared/udp_room_link.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
 #include "recording/scripted_key.h"
 
 class RoomPeer final : public PeerDevice, public PeerLink {
  public:
-  // `keys` are typed when real time since now reaches their moments.
-  RoomPeer(std::unique_ptr<RoomConnection> connection, std::vector<ScriptedKey> keys);
+  // `keys` are typed when real time since now reaches their moments; `udp`: with a UDP path to
+  // the server at `server` beside its relay.
+  RoomPeer(std::unique_ptr<RoomConnection> connection, const RoomAddress& server, bool udp,
+           std::vector<ScriptedKey> keys);
 
   // PeerDevice
   bool OpenScreen(int& width, int& height) override;
@@ -35,7 +37,7 @@ class RoomPeer final : public PeerDevice, public PeerLink {
   const std::string& Closed() const { return Link.Closed(); }
 
  private:
-  RoomLink Link;
+  UdpRoomLink Link;
   std::vector<ScriptedKey> Keys;
   std::size_t NextKey = 0;
   std::chrono::steady_clock::time_point Start;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/shared/room_link.h"
+#include "backends/shared/udp_room_link.h"
 #include "input/key_file.h"
 #include "online/online_game.h"
 #include "recording/key_recorder.h"
@@ -14,7 +14,7 @@
 
 // Online: a place in a room, where the program is played as every machine of the room plays it.
 struct WindowRoom {
-  RoomLink* Link = nullptr;  // not owned; left when the program ends or the window goes
+  UdpRoomLink* Link = nullptr;  // not owned; left when the program ends or the window goes
   OnlineOptions Game;
   std::string Title;  // what the window's title says of the room
   // Program thread, as the game starts (`game` then) and once it has ended (null): the room's

@@ -98,7 +98,7 @@ void WindowBackend::Closing() {
   if (Link != nullptr) Link->Close();  // the others see this seat leave at once
 }
 
-void WindowBackend::SeatAt(WindowPeer* peer, RoomLink* link) {
+void WindowBackend::SeatAt(WindowPeer* peer, UdpRoomLink* link) {
   Peer = peer;
   Link = link;
 }

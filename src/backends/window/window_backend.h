@@ -35,7 +35,7 @@ class WindowBackend final : public Backend {
   void Closing();
   // Online, before the window thread handles events: typed keys go to `peer`, whose program
   // leaves `link` when the window goes.
-  void SeatAt(WindowPeer* peer, RoomLink* link);
+  void SeatAt(WindowPeer* peer, UdpRoomLink* link);
   bool Online() const { return Peer != nullptr; }
   bool Replaying() const { return Feed.Replaying(); }
   // A replay has shown its last screen.
@@ -59,7 +59,7 @@ class WindowBackend final : public Backend {
   KeyFeed Feed;
   std::atomic<ProgramPhase> CurrentPhase{ProgramPhase::Menu};  // the program starts in the menu
   WindowPeer* Peer = nullptr;
-  RoomLink* Link = nullptr;
+  UdpRoomLink* Link = nullptr;
 };
 
 // How long a replay shows each screen that waited for a key: the recording's game clock gave

@@ -16,7 +16,7 @@ constexpr std::int64_t LinkPollMicros = 2'000;
 
 }  // namespace
 
-WindowPeer::WindowPeer(FrameMailbox& frames, std::function<void()> wake, RoomLink& link,
+WindowPeer::WindowPeer(FrameMailbox& frames, std::function<void()> wake, UdpRoomLink& link,
                        std::string title)
     : Frames(frames),
       Wake(std::move(wake)),

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "backends/shared/restamped_screen.h"
-#include "backends/shared/room_link.h"
+#include "backends/shared/udp_room_link.h"
 #include "backends/window/frame_mailbox.h"
 #include "backends/window/frame_pacing.h"
 #include "backends/window/key_inbox.h"
@@ -24,7 +24,8 @@ class WindowPeer final : public PeerDevice {
  public:
   // `frames` and `wake` as the window backend's; `link` is polled while a wait lasts; `title`
   // is the window's while nothing is said.
-  WindowPeer(FrameMailbox& frames, std::function<void()> wake, RoomLink& link, std::string title);
+  WindowPeer(FrameMailbox& frames, std::function<void()> wake, UdpRoomLink& link,
+             std::string title);
 
   // Program thread.
   bool OpenScreen(int& width, int& height) override;
@@ -51,7 +52,7 @@ class WindowPeer final : public PeerDevice {
 
   FrameMailbox& Frames;
   std::function<void()> Wake;
-  RoomLink& Link;
+  UdpRoomLink& Link;
   const std::string BaseTitle;
   const std::int64_t EpochMicros;
   FramePacer Pacer;
