@@ -15,8 +15,8 @@ import {test} from 'node:test';
 
 import {delayedLinksMissing, delayedLinksUp} from './delayed_links.mjs';
 import {
-  canvasRgb, compareRgb, decodePng, exited, firefoxLacks, firstLine, headlessExe, launchBrowser,
-  openPage, runHeadless, siteDir,
+  canvasData, canvasRgb, compareRgb, decodePng, exited, firefoxLacks, firstLine, headlessExe,
+  launchBrowser, openPage, runHeadless, siteDir,
 } from './page_driver.mjs';
 import {printScreen, startDisplay, startWindow, titleOf, typeKeys, until, windowExit}
   from './window_driver.mjs';
@@ -69,9 +69,9 @@ function waitingScreen(record, games, enters) {
 
 const differing = (actual, expected) => compareRgb(actual, expected, 640).differing;
 
-// Resolves once every one of `screens` (name to a function giving its screen, null when it has
-// none to give yet) shows `expected()`'s screen (null: not yet known), polled; the failure
-// names what each showed last.
+// Resolves once every one of `screens` (name to a function of the screen wanted giving its own,
+// {rgb}, or why it has none to give yet, {not}) shows `expected()`'s screen (null: not yet
+// known), polled; the failure names what each showed last.
 async function untilShown(what, ms, screens, expected) {
   const last = {};
   try {
@@ -79,8 +79,8 @@ async function untilShown(what, ms, screens, expected) {
       const wanted = expected();
       if (!wanted) return null;
       for (const [name, screenOf] of Object.entries(screens)) {
-        const shown = await screenOf();
-        last[name] = shown ? `${differing(shown, wanted)} pixels differed` : 'no screen';
+        const shown = await screenOf(wanted);
+        last[name] = shown.rgb ? `${differing(shown.rgb, wanted)} pixels differed` : shown.not;
         if (last[name] !== '0 pixels differed') return null;
       }
       return wanted;
@@ -90,7 +90,7 @@ async function untilShown(what, ms, screens, expected) {
   }
 }
 
-const windowScreen = async (window) => decodePng(await printScreen(window)).rgb;
+const windowScreen = async (window) => ({rgb: decodePng(await printScreen(window)).rgb});
 
 // Bounds a promise that should settle by itself (a close) by `ms`.
 async function bounded(promise, ms) {
@@ -155,7 +155,20 @@ test('two windows, a page and a watcher play an evening of three games over slow
     const screensOf = () => ({
       host: () => windowScreen(host),
       guest: () => windowScreen(guest),
-      page: async () => ((await pageState()) === 'waiting' ? canvasRgb(page) : null),
+      // A page's screen is the game's once its state says it waits for good. FIXME: a machine
+      // that goes back over a host's key in a wait for a key, and ends the going back in the
+      // next wait, confirms its keys only as far as before that key (OnlineGame::WaitForInput
+      // raises OwnConfirmedMs only for a key taken live), so until the host's next key no other
+      // machine's wait is final, nor are the keys since in any recording: the page then shows
+      // the result but says running. The host's late turns falling in the result and another's
+      // late turns make it now and then, most on a loaded machine.
+      page: async (expected) => {
+        const {state, message} = await canvasData(page);
+        if (state === 'waiting') return {rgb: await canvasRgb(page)};
+        const differ = differing(await canvasRgb(page), expected);
+        return {not: differ === 0 ? 'the screen wanted, but its wait never final (running)' :
+                                    `${state}, '${message}', ${differ} pixels differing meanwhile`};
+      },
     });
 
     // Three players, fast.
