@@ -13,8 +13,8 @@ inline constexpr std::size_t Connections = 16'000;
 inline constexpr std::size_t WatchersPerRoom = 16;
 // The bytes of one room's log of key messages; past it the room keeps no more.
 inline constexpr std::size_t LogBytes = 1 << 20;
-// Messages one member may send in a second: a peer sends one a tick (33 at the default speed)
-// plus a few notices; beyond this it is closed.
+// Messages one member may send in a second: a peer sends at most one a tick (33 at the default
+// speed) plus one for each key typed and a few notices; beyond this it is closed.
 inline constexpr int MessagesPerSecond = 200;
 // Bytes waiting to be sent to one member (a late member's log among them); a member that reads
 // slower than this falls behind is closed, so it holds no memory of the server's.
@@ -28,11 +28,12 @@ inline constexpr std::chrono::seconds GuessBlock{300};
 inline constexpr std::chrono::seconds Handshake{10};
 // A member that answers nothing, not even the keep-alive pings, for this long is closed.
 inline constexpr std::chrono::seconds Idle{30};
-// A seated member sends a message a tick, at least every 30 ms, in the menu too; one silent
-// this long (by default; --drop-silent-after) has gone (a frozen program, a cut network) and is
-// closed, so its room goes on without it. Its leaving comes to every other member after all it had
-// sent, in order: the moment it is dropped at is the same on every machine. A seat whose
-// connection broke is kept as long from its last message, for its member to take it again.
+// A seated member sends a message at least every 100 ms (about a tick apart while it has
+// something to say), in the menu too; one silent this long (by default; --drop-silent-after) has
+// gone (a frozen program, a cut network) and is closed, so its room goes on without it. Its
+// leaving comes to every other member after all it had sent, in order: the moment it is dropped
+// at is the same on every machine. A seat whose connection broke is kept as long from its last
+// message, for its member to take it again.
 inline constexpr std::chrono::seconds SeatedSilence{3};
 // How often a seated member's silence is looked at.
 inline constexpr std::chrono::milliseconds SilenceCheck{500};
