@@ -58,10 +58,7 @@ wait_for 20 eval 'grep -q " 13$" "$WORK/window.rec" && waits_as_headless menu' |
   fail "Enter did not leave the result for the menu"
 keys q
 expect_exit 0
-guest_code=0
-wait "$GUEST_PID" || guest_code=$?
-GUEST_PID=""
-((guest_code == 0)) || fail "the guest ended with $guest_code: $(cat "$WORK/guest.err")"
+expect_member_done "the guest" "$WORK/guest.err"
 grep -qx "ended: exit 0 at [0-9]* ms" "$WORK/guest.out" || fail "the guest did not end by the host's Q"
 
 cmp -s "$WORK/window.rec" "$WORK/guest.rec" || fail "the window's and the guest's recordings differ"
@@ -108,10 +105,7 @@ wait_for 20 moving || fail "the guest's window shows no game"
 keys w
 "$SEND_CLOSE_REQUEST" "$WINDOW"
 expect_exit 0
-host_code=0
-wait "$GUEST_PID" || host_code=$?
-GUEST_PID=""
-((host_code == 0)) || fail "the headless host ended with $host_code: $(cat "$WORK/host.err")"
+expect_member_done "the headless host" "$WORK/host.err"
 grep -q ' 119$' "$WORK/host.rec" || fail "the guest window's key never reached the host's game"
 "$ORVAN_HEADLESS" "$WORK/host.rec" >/dev/null || fail "the host's recording did not replay"
 echo "a room hosted in the window, and one joined from it: the machines' games alike"

@@ -57,10 +57,7 @@ wait_for 20 title_says " - Spojeni se serverem obnoveno." ||
 keys w
 keys a
 expect_exit 0
-host_code=0
-wait "$GUEST_PID" || host_code=$?
-GUEST_PID=""
-((host_code == 0)) || fail "the headless host ended with $host_code: $(cat "$WORK/host.err")"
+expect_member_done "the headless host" "$WORK/host.err"
 grep -q ' 119$' "$WORK/host.rec" && grep -q ' 97$' "$WORK/host.rec" ||
   fail "the window's keys after the break never reached the host's game"
 cmp -s "$WORK/host.rec" "$WORK/window.rec" || fail "the window's and the host's recordings differ"

@@ -157,6 +157,15 @@ expect_exit() {
   [[ $code == "$expected" ]] || fail "exit code $code, expected $expected"
 }
 
+# Waits for the headless member beside the window (GUEST_PID) and checks it ended with 0, or
+# fails naming it ($1) with what it wrote on standard error (the file $2).
+expect_member_done() {
+  local code=0
+  wait "$GUEST_PID" || code=$?
+  GUEST_PID=""
+  ((code == 0)) || fail "$1 ended with $code: $(cat "$2")"
+}
+
 # The window's screen as the game drew it, one image pixel a screen pixel: the client area
 # without the black around it, scaled down by its whole factor.
 screenshot() {
