@@ -78,8 +78,9 @@ step firefox env ORVAN_BROWSER=firefox ORVAN_SITE=build-web/site ORVAN_HEADLESS=
 echo "Browser benchmark (quick, headless Chromium):"
 step web-bench timeout 300 node tools/web_bench.mjs --quick
 
+# The benchmarks ran above; their programs are left out of this tree.
 step sanitize-configure cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DORVAN_SANITIZE=ON \
-  -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
+  -DORVAN_WARNINGS_AS_ERRORS=ON -DORVAN_BENCHMARKS=OFF >/dev/null
 step sanitize-build cmake --build build-sanitize -j"$jobs"
 step sanitize-ctest ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE e2e
 
