@@ -151,7 +151,11 @@ test('two windows, a page and a watcher play an evening of three games over slow
         if (band[i] || band[i + 1] || band[i + 2]) ++count;
       }
       return (count >= 200) === wanted;
-    }, {timeout: Wait, polling: 20}, lit);
+    }, {timeout: Wait, polling: 20}, lit).catch(async (failed) => {
+      const {state, message} = await canvasData(page);
+      throw new Error(`the page's screen not ${lit ? 'lit' : 'dark'} where the colours screen's ` +
+                      `prompt stands: ${state}, '${message}'`, {cause: failed});
+    });
     const screensOf = () => ({
       host: () => windowScreen(host),
       guest: () => windowScreen(guest),
@@ -282,7 +286,10 @@ test('two windows, a page and a watcher play an evening of three games over slow
     assert.deepEqual(page.errors, []);
     passed = true;
   } finally {
-    for (const window of windows) window.child.kill('SIGKILL');
+    for (const window of windows) {
+      if (!passed && !window.exit) window.title = await titleOf(window).catch(() => '');
+      window.child.kill('SIGKILL');
+    }
     watcher?.kill('SIGKILL');
     server?.kill('SIGKILL');
     if (chromium) await bounded(chromium.close().catch(() => {}), 10000);
@@ -290,7 +297,8 @@ test('two windows, a page and a watcher play an evening of three games over slow
     await links.down();
     // A failed evening's recordings, screens and programs' words are kept for a look.
     for (const window of windows) {
-      writeFileSync(join(dir, `${window.name}.log`), window.out + window.err);
+      writeFileSync(join(dir, `${window.name}.log`),
+                    `title: ${window.title ?? ''}\n${window.out}${window.err}`);
     }
     if (watcher) writeFileSync(join(dir, 'watcher.log'), watcher.err);
     if (passed) rmSync(dir, {recursive: true, force: true});
