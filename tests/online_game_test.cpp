@@ -106,6 +106,23 @@ void ExpectSameGame(const GameState& a, const GameState& b, const std::string& w
   EXPECT_EQ(a.MenuKey, b.MenuKey) << what;
 }
 
+// A wait for a key that every machine sits in is final on each once the others' messages
+// could have come: a machine that stays in it knows every other is past its moment, so its
+// screen is the room's and the keys up to it are in its recording. Long: many times the link's
+// slowest delivery, a message lost and sent again included.
+void ExpectLongWaitsFinal(const RoomResult& room, const LinkConditions& link,
+                          const std::string& what) {
+  const std::int64_t longMicros = 8 * (link.DelayMicros + link.JitterMicros) + 200'000;
+  for (std::size_t i = 0; i < room.Peers.size(); ++i) {
+    for (const WaitSeen& wait : room.Peers[i].Waits) {
+      if (wait.ToMicros - wait.FromMicros < longMicros) continue;
+      EXPECT_TRUE(wait.Final) << what << ": machine " << i + 1 << "'s wait at " << wait.AtMs
+                              << " ms, from " << wait.FromMicros / 1000 << " to "
+                              << wait.ToMicros / 1000 << " ms, never final";
+    }
+  }
+}
+
 class OnlineRoom : public ::testing::TestWithParam<LinkConditions> {};
 
 TEST_P(OnlineRoom, EveryMachineEndsOnTheGameItsRecordingReplaysOffline) {
@@ -123,6 +140,7 @@ TEST_P(OnlineRoom, EveryMachineEndsOnTheGameItsRecordingReplaysOffline) {
       EXPECT_EQ(peer.Screen.Pixels, host.Screen.Pixels) << what;
       ExpectSameGame(peer.Final, host.Final, what);
     }
+    ExpectLongWaitsFinal(room, link, what);
     const Replayed offline = ReplayHeadless(host.Recording);
     EXPECT_EQ(offline.Outcome.ExitCode, 0) << what;
     EXPECT_EQ(offline.Outcome.Screen.Pixels, host.Screen.Pixels) << what;
@@ -156,6 +174,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// How many of the moments a machine showed in play, from `fromMs` on, came more than two ticks
+// after the one before: a screen that jumps rather than moves.
+int JumpsShown(const PeerResult& peer, std::int64_t fromMs, std::int64_t tickMs) {
+  int jumps = 0;
+  for (std::size_t i = 1; i < peer.ShownInPlayMs.size(); ++i) {
+    if (peer.ShownInPlayMs[i - 1] < fromMs) continue;
+    if (peer.ShownInPlayMs[i] - peer.ShownInPlayMs[i - 1] > 2 * tickMs) ++jumps;
+  }
+  return jumps;
+}
+
 // A watcher who comes in mid-game reads the keys kept so far, catches up and ends on the same
 // game; a guest who comes in while the host is still in the menu takes its seat and plays.
 TEST(OnlineRoom, LateWatchersAndGuestsEndOnTheSameGame) {
@@ -177,6 +206,34 @@ TEST(OnlineRoom, LateWatchersAndGuestsEndOnTheSameGame) {
     EXPECT_EQ(peer.Screen.Pixels, host.Screen.Pixels);
     ExpectSameGame(peer.Final, host.Final, "seat " + std::to_string(&peer - room.Peers.data()));
   }
+}
+
+// A watcher shows a quiet game (nobody steers: the players' messages come a tenth of a second
+// apart) moving a tick at a time, as the players see it, not in jumps from one of their messages
+// to the next.
+TEST(OnlineRoom, AWatcherShowsAQuietGameATickAtATime) {
+  std::vector<SimulatedPeer> peers(2);
+  peers[0].Keys = Typing(100, 100, "+s ");  // two players at the default speed
+  for (const auto& key : Typing(20'000, 1000, "\rq")) peers[0].Keys.push_back(key);  // long over
+  peers[1].Seat = 2;
+  SimulatedPeer watcher;
+  watcher.Seat = WatcherSeat;
+  watcher.JoinMicros = 600'000;  // the game has begun
+  peers.push_back(watcher);
+  const RoomResult room =
+      SimulateRoom(peers, LinkConditions{"50 ms", 50'000, 10'000}, GameSeed, 13, 30'000'000);
+  ASSERT_FALSE(room.TimedOut);
+  const PeerResult& host = room.Peers[0];
+  const PeerResult& watching = room.Peers[2];
+  ASSERT_GT(host.ShownInPlayMs.size(), 50u) << "the game ran";
+  EXPECT_EQ(watching.Screen.Pixels, host.Screen.Pixels);
+  // From about a second after the watcher came, caught up by then, to the game's end.
+  const std::int64_t fromMs = 1500;
+  const std::int64_t tickMs = host.Final.TickDelay;
+  EXPECT_GT(host.ShownInPlayMs.back(), fromMs + 1000) << "the game ran on after the watcher came";
+  EXPECT_LE(JumpsShown(watching, fromMs, tickMs), JumpsShown(host, fromMs, tickMs) + 3)
+      << "host " << JumpsShown(host, fromMs, tickMs) << ", watcher "
+      << JumpsShown(watching, fromMs, tickMs);
 }
 
 // A host alone in its room has nobody to wait for, yet plays in real time: its turn typed 800 ms

@@ -38,6 +38,13 @@ constexpr std::int64_t IdleProgressMicros = 100'000;
 // confirmations then come late enough to make them hold.
 constexpr std::int64_t StalledRoundTripMicros = 100'000;
 constexpr std::int64_t StalledBusyMicros = 2'000'000;
+// A watcher trails the players' confirmed moments by about this much once it has caught up,
+// so that their next messages, a tenth of a second apart in a quiet game, come before it needs
+// them: it shows the game a tick at a time, as they see it, not in jumps from one to the next.
+constexpr std::int64_t WatcherTrailMs = 150;
+// Further behind them than this (it came late, or their messages were held up), a watcher
+// catches up at once.
+constexpr std::int64_t WatcherCatchUpMs = 300;
 // A machine further ahead of the others than this slows its clock a millisecond a tick.
 constexpr std::int64_t SlowDownLeadMs = 40;
 constexpr std::int64_t HoldPollMicros = 20'000;
@@ -212,12 +219,13 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
       // A line said meanwhile (the server lost, a player gone) stays.
       if (!watcher && HoldingShown) Say("");
       AnchorGameMs = due;
-      AnchorRealMicros = now;
+      AnchorRealMicros = now + (watcher ? WatcherTrailMs * 1000 : 0);
     }
     CaughtUp = true;
     // Behind the others' confirmed moments: catch up at once, their keys are all here. Alone
     // in the room there is nobody to catch up with: the game keeps real time.
-    if (others != Forever && others >= due && RealAt(due) > now) {
+    if (others != Forever && others - due >= (watcher ? WatcherCatchUpMs : 0) &&
+        RealAt(due) > now) {
       AnchorGameMs = due;
       AnchorRealMicros = now;
     }

@@ -135,6 +135,18 @@ std::int64_t Machine::RealMicros() {
 void Machine::Wait(std::int64_t untilMicros, const FrameBuffer&) {
   WakeAt = untilMicros < 0 ? Forever : untilMicros;
   Sim.Yield(*this);
+  const std::int64_t atMs = Game.NowMicros() / 1000;
+  if (!Game.WaitingForKey()) {
+    if (Result.ShownInPlayMs.empty() || Result.ShownInPlayMs.back() != atMs) {
+      Result.ShownInPlayMs.push_back(atMs);
+    }
+    return;
+  }
+  if (Result.Waits.empty() || Result.Waits.back().AtMs != atMs) {
+    Result.Waits.push_back({atMs, Sim.Now, Sim.Now, false});
+  }
+  Result.Waits.back().ToMicros = Sim.Now;
+  Result.Waits.back().Final = Result.Waits.back().Final || Game.WaitIsFinal();
 }
 
 std::vector<PeerDevice::Typed> Machine::TakeTyped() {

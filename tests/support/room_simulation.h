@@ -49,6 +49,15 @@ struct SimulatedPeer {
   InputDelay Delay;
 };
 
+// A wait for a key as one machine sat in it: when, on the game's clock and in real time, and
+// whether it had become final (every other machine past its moment) by its end.
+struct WaitSeen {
+  std::int64_t AtMs = 0;
+  std::int64_t FromMicros = 0;
+  std::int64_t ToMicros = 0;
+  bool Final = false;
+};
+
 struct PeerResult {
   int ExitCode = 0;
   GameState Final;
@@ -59,6 +68,10 @@ struct PeerResult {
   std::string Failure;
   std::vector<std::string> Said;  // the lines beside the screen, in order
   std::string Shown;              // the line beside the screen at the end ("" for none)
+  std::vector<WaitSeen> Waits;    // in order
+  // The moments of the game shown in play, one a wait between two ticks, in order: a machine
+  // that catches up on many ticks at once shows only the last of them.
+  std::vector<std::int64_t> ShownInPlayMs;
 };
 
 struct RoomResult {
