@@ -141,20 +141,25 @@ test('two windows, a page and a watcher play an evening of three games over slow
                                {timeout: Wait, polling: 50}, `hrac 3, mistnost ${code}`);
     await page.bringToFront();
     const pageState = () => page.evaluate(() => document.getElementById('screen').dataset.state);
-    // Resolves once the band of the colours screen's prompt is `lit` (the menu lights it all, the
-    // prompt some 800 of its pixels) or dark (the field of play and its result: a worm's trail).
-    const pageBand = (lit) => page.waitForFunction((wanted) => {
-      const band = document.getElementById('screen').getContext('2d')
-                       .getImageData(100, 300, 440, 20).data;
-      let count = 0;
-      for (let i = 0; i < band.length; i += 4) {
-        if (band[i] || band[i + 1] || band[i + 2]) ++count;
+    // Resolves once the page has left the last game's result and its screen is dark where the
+    // colours screen's prompt stands (the menu lights that band all, the prompt some 800 of its
+    // pixels; the field of play and its result only a worm's trail). A page far behind may play
+    // the menu and the colours screen through unseen, or the game too.
+    const pageInGame = () => page.waitForFunction(() => {
+      const canvas = document.getElementById('screen');
+      const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const left = window.lastResult === undefined ||
+                   pixels.some((value, i) => value !== window.lastResult[i]);
+      let lit = 0;
+      for (let y = 300; y < 320; ++y) {
+        for (let i = (y * canvas.width + 100) * 4; i < (y * canvas.width + 540) * 4; i += 4) {
+          if (pixels[i] || pixels[i + 1] || pixels[i + 2]) ++lit;
+        }
       }
-      return (count >= 200) === wanted;
-    }, {timeout: Wait, polling: 20}, lit).catch(async (failed) => {
+      return left && lit < 200;
+    }, {timeout: Wait, polling: 50}).catch(async (failed) => {
       const {state, message} = await canvasData(page);
-      throw new Error(`the page's screen not ${lit ? 'lit' : 'dark'} where the colours screen's ` +
-                      `prompt stands: ${state}, '${message}'`, {cause: failed});
+      throw new Error(`the page never showed the game: ${state}, '${message}'`, {cause: failed});
     });
     const screensOf = () => ({
       host: () => windowScreen(host),
@@ -192,9 +197,8 @@ test('two windows, a page and a watcher play an evening of three games over slow
         started(host).then(() => host.xdotool('key', '--delay', '150', ...turns(1))),
         started(guest).then(() => guest.xdotool('key', '--delay', '150', ...turns(2))),
         // The page's state says running in a wait for a key not yet final too, the colours
-        // screen's among them: its game is on once it has left the last game for the menu and
-        // the colours screen, and their texts are gone (a page far behind may be past it).
-        pageBand(true).then(() => pageBand(false))
+        // screen's among them: its game is told by its screen.
+        pageInGame()
             .then(async () => {
               if (await pageState() !== 'running') return;
               for (const key of turns(3)) {
@@ -210,6 +214,11 @@ test('two windows, a page and a watcher play an evening of three games over slow
       // each with its own keys, is the game's.
       results.push(await untilShown(`game ${game}'s result`, 60000, screensOf(),
                                     () => waitingScreen(host.record, game, game - 1)));
+      await page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        window.lastResult =
+            canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      });
       if (game === 1) {
         // A friend comes in by the link between two games and watches the rest of the evening.
         writeFileSync(join(dir, 'none.keys'), '');
