@@ -182,3 +182,39 @@ TEST(RoomArrivals, AWelcomeAfterARejoinTellsWhatChangedOnceItsLogHasCome) {
   RoomArrivals watcher(WelcomeOf(0, {1}, 0));
   EXPECT_EQ(Tell(watcher.Lost()), (std::vector<Told>{{Kind::RoomLost, WatcherSeat}}));
 }
+
+// Seat 2 sent key messages A, B and C, then its connection broke; the log its rejoin brings
+// shows how many reached the server, the first ones, and the rest go again once the log has
+// come. What it sent after the welcome went on the new connection, and progress never goes
+// again.
+TEST(RoomArrivals, OwnKeyMessagesTheRejoinsLogLacksGoAgainOnceItHasCome) {
+  const std::string a = std::string("K") + "a", b = std::string("K") + "b",
+                    c = std::string("K") + "c", d = std::string("K") + "d";
+  const std::string ownA = std::string("K\x02", 2) + "a";
+  struct Case {
+    std::string Name;
+    std::vector<std::string> Log;  // the stamped key messages the welcome announces
+    std::vector<std::string> Expected;
+  };
+  const std::vector<Case> cases{
+      {"none reached it", {std::string(KeysFrom1)}, {a, b, c}},
+      {"the first reached it", {ownA, std::string(KeysFrom1)}, {b, c}},
+      {"all reached it", {ownA, std::string("K\x02", 2) + "b", std::string("K\x02", 2) + "c"}, {}},
+  };
+  for (const Case& each : cases) {
+    RoomArrivals room(WelcomeOf(2, {1, 2}, 0));
+    for (const std::string& sent : {a, std::string("T") + "x", b, c}) room.Sent(sent);
+    EXPECT_TRUE(room.ToSendAgain().empty()) << each.Name << ": no rejoin yet";
+    room.Interrupted();
+    room.FromNotice(WelcomeOf(2, {1, 2}, static_cast<int>(each.Log.size())));
+    room.Sent(d);  // on the new connection
+    for (std::size_t i = 0; i < each.Log.size(); ++i) {
+      if (i > 0) {
+        EXPECT_TRUE(room.ToSendAgain().empty()) << each.Name << ": the log not all come";
+      }
+      room.FromStamped(each.Log[i]);
+    }
+    EXPECT_EQ(room.ToSendAgain(), each.Expected) << each.Name;
+    EXPECT_TRUE(room.ToSendAgain().empty()) << each.Name << ": once";
+  }
+}

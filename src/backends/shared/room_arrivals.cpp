@@ -1,5 +1,6 @@
 #include "backends/shared/room_arrivals.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -40,6 +41,7 @@ std::vector<Arrival> RoomArrivals::FromStamped(std::string_view stamped) {
     LogToCome = 0;
   } else if (LogToCome > 0) {
     --LogToCome;
+    if (static_cast<std::uint8_t>(stamped[1]) == Own) ++OwnKeysInLog;
   }
   return AfterLog(std::move(arrivals));
 }
@@ -48,6 +50,8 @@ std::vector<Arrival> RoomArrivals::FromNotice(const RoomNotice& notice) {
   std::vector<Arrival> arrivals;
   if (notice.Op == NoticeOp::Welcome) {
     Away = false;
+    SentBeforeWelcome = SentKeys.size();
+    OwnKeysInLog = 0;
     arrivals.push_back({Arrival::Kind::Restored, Own, {}});
     std::array<bool, MaxSeats + 1> now{};
     for (const int seat : notice.Seats) {
@@ -87,4 +91,18 @@ std::vector<Arrival> RoomArrivals::AfterLog(std::vector<Arrival> arrivals) {
   }
   SeatChanges.clear();
   return arrivals;
+}
+
+void RoomArrivals::Sent(std::string_view message) {
+  if (!message.empty() && message[0] == static_cast<char>(KeysMessage)) {
+    SentKeys.emplace_back(message);
+  }
+}
+
+std::vector<std::string> RoomArrivals::ToSendAgain() {
+  if (!SentBeforeWelcome || LogToCome > 0) return {};
+  const std::size_t before = *std::exchange(SentBeforeWelcome, std::nullopt);
+  if (OwnKeysInLog >= before) return {};
+  return {SentKeys.begin() + static_cast<std::ptrdiff_t>(OwnKeysInLog),
+          SentKeys.begin() + static_cast<std::ptrdiff_t>(before)};
 }

@@ -3,6 +3,7 @@
 // native or page, whatever carries the server's messages to it.
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,11 @@ std::vector<Arrival> ClosedArrivals();
 // One member's room across lost connections: the seats the game has been told of, so that the
 // welcome answering a rejoin tells it what changed while it was away. The seats that came or
 // went then are told only after the room's log the welcome announces, so the game has all a
-// gone seat had sent before it leaves, as with a live "left".
+// gone seat had sent before it leaves, as with a live "left". It also keeps the member's own
+// key messages: those that never reached the server (sent into the broken connection, or while
+// away) are not in the log the rejoin brings, and go again, so that the log, and every member
+// and watcher who reads it later, has every key. The others may have had them by another way
+// (a data channel, a UDP path) and acknowledged them: nothing else would send them again.
 class RoomArrivals {
  public:
   // The first welcome: the seats present then.
@@ -35,6 +40,12 @@ class RoomArrivals {
   // Every rejoin failed or was refused: the room is lost.
   std::vector<Arrival> Lost() const { return ClosedArrivals(); }
 
+  // A message the member sent ([type][rest]); its key messages are kept.
+  void Sent(std::string_view message);
+  // Once the log a rejoin's welcome announced has come: the member's key messages sent before
+  // that welcome that the log lacks, to send again; once each time.
+  std::vector<std::string> ToSendAgain();
+
  private:
   std::vector<Arrival> AfterLog(std::vector<Arrival> arrivals);
 
@@ -43,4 +54,9 @@ class RoomArrivals {
   bool Away = false;                      // Interrupted told, no welcome since
   int LogToCome = 0;                      // key messages of the rejoin's log not yet come
   std::vector<Arrival> SeatChanges;       // for when the log has come
+  std::vector<std::string> SentKeys;      // the member's own key messages, in order
+  // After a rejoin's welcome: how many of SentKeys were sent before it, and how many of them
+  // its log has shown so far (the server keeps them in the order they came, the first ones).
+  std::optional<std::size_t> SentBeforeWelcome;
+  std::size_t OwnKeysInLog = 0;
 };

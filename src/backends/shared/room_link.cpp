@@ -7,7 +7,9 @@ RoomLink::RoomLink(std::unique_ptr<RoomConnection> connection)
     : Connection(std::move(connection)), Seats(Connection->Welcome()) {}
 
 void RoomLink::Send(std::span<const std::uint8_t> bytes) {
-  Connection->Send(std::string(bytes.begin(), bytes.end()));
+  std::string message(bytes.begin(), bytes.end());
+  Seats.Sent(message);
+  Connection->Send(std::move(message));
 }
 
 void RoomLink::Close() {
@@ -42,6 +44,7 @@ void RoomLink::Take(RoomEvent event) {
       break;
   }
   for (Arrival& arrival : arrivals) Waiting.push_back(std::move(arrival));
+  for (std::string& again : Seats.ToSendAgain()) Connection->Send(std::move(again));
 }
 
 std::vector<Arrival> RoomLink::Receive() {
