@@ -41,7 +41,27 @@ step format bash -c "git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -
 
 step configure cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
 step build cmake --build build -j"$jobs"
+
+# The tree for AddressSanitizer and UndefinedBehaviorSanitizer is configured and built while the
+# tests run, at the lowest priority: the tests mostly wait on their programs, and take the cores
+# first whenever they need them (on 2 cores, alone, ctest used 76 s of CPU in 222 s, and this
+# build 4 min after it). The benchmarks, which ran from the normal tree, are left out of it.
+# Its own session, so that an early end of the command stops it too.
+sanitize_log=$(mktemp)
+setsid -w bash -c 'renice -n 19 $$ >/dev/null
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DORVAN_SANITIZE=ON \
+    -DORVAN_WARNINGS_AS_ERRORS=ON -DORVAN_BENCHMARKS=OFF >/dev/null &&
+  cmake --build build-sanitize -j"$1"' _ "$jobs" >"$sanitize_log" 2>&1 &
+sanitize_build=$!
+trap 'kill -- -$sanitize_build 2>/dev/null || true; rm -f "$sanitize_log"' EXIT
+# Waits for that build; its output is shown only when it failed.
+sanitize_built() {
+  wait "$sanitize_build" || { cat "$sanitize_log" >&2; return 1; }
+}
+
 step ctest ctest --test-dir build --output-on-failure -j"$jobs"
+# What the sanitizer tree's build took beyond the tests (its CPU time all of it).
+step sanitize-build sanitize_built
 
 # The .deb as a person installs it, checked as a distribution checks it, its program run.
 step package scripts/package.sh
@@ -78,10 +98,6 @@ step firefox env ORVAN_BROWSER=firefox ORVAN_SITE=build-web/site ORVAN_HEADLESS=
 echo "Browser benchmark (quick, headless Chromium):"
 step web-bench timeout 300 node tools/web_bench.mjs --quick
 
-# The benchmarks ran above; their programs are left out of this tree.
-step sanitize-configure cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DORVAN_SANITIZE=ON \
-  -DORVAN_WARNINGS_AS_ERRORS=ON -DORVAN_BENCHMARKS=OFF >/dev/null
-step sanitize-build cmake --build build-sanitize -j"$jobs"
 step sanitize-ctest ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE e2e
 
 # The fuzz target for 20 s, from the committed corpus (its own build, clang 14).
