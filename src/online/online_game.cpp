@@ -265,6 +265,10 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
     Replaying.reset();  // the present is this wait
     CaughtUp = true;
     PresentMs = std::max(PresentMs, ClockMs);
+    // Keys typed from here on are stamped after this point, also when going back took this
+    // machine here over host's keys of a wait, past any moment it had confirmed: else no other
+    // machine's wait would be final, nor any key since recorded, until the host's next key.
+    OwnConfirmedMs = std::max(OwnConfirmedMs, ClockMs);
     Pump();
     if (InputWaiting()) return;  // a Ctrl-Break typed here
     bool hostKeyCame = false;

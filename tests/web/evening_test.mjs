@@ -164,13 +164,8 @@ test('two windows, a page and a watcher play an evening of three games over slow
     const screensOf = () => ({
       host: () => windowScreen(host),
       guest: () => windowScreen(guest),
-      // A page's screen is the game's once its state says it waits for good. FIXME: a machine
-      // that goes back over a host's key in a wait for a key, and ends the going back in the
-      // next wait, confirms its keys only as far as before that key (OnlineGame::WaitForInput
-      // raises OwnConfirmedMs only for a key taken live), so until the host's next key no other
-      // machine's wait is final, nor are the keys since in any recording: the page then shows
-      // the result but says running. The host's late turns falling in the result and another's
-      // late turns make it now and then, most on a loaded machine.
+      // A page's screen is the game's once its state says it waits for good: a wait every
+      // machine has confirmed (one reached by going back over the host's keys of a wait too).
       page: async (expected) => {
         const {state, message} = await canvasData(page);
         if (state === 'waiting') return {rgb: await canvasRgb(page)};
