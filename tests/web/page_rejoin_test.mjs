@@ -113,6 +113,9 @@ function watchPage() {
 // came from), opened at `query`, once it shows `line`.
 async function pageThrough(port, query, line) {
   const page = await openPage(shared.chromium.browser, `http://127.0.0.1:${port}/`);
+  // Left only once its program runs: a page cut off while loading reports the fetches its
+  // worker then gave up as errors (Firefox does).
+  await waitForState(page, 'waiting');
   await page.evaluateOnNewDocument(watchPage);
   await page.goto(`http://127.0.0.1:${port}/${query}`);
   await waitFor(page, line, (wanted) => document.getElementById('message').textContent === wanted,
@@ -124,6 +127,7 @@ async function pageThrough(port, query, line) {
 // forwarder on `port`.
 async function roomPages(port, {watching = false} = {}) {
   const host = await openPage(shared.chromium.browser, `${shared.url}?seed=${Seed}`);
+  await waitForState(host, 'waiting');  // loaded whole before the reload, as above
   await host.evaluateOnNewDocument(watchPage);
   await host.reload();
   await waitFor(host, 'the offline menu', () => document.getElementById('screen').dataset.state ===

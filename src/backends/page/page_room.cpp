@@ -50,9 +50,7 @@ void PageRoomLink::Close() {
 }
 
 void PageRoomLink::Send(std::span<const std::uint8_t> bytes) {
-  if (!Open) return;
-  if (Seats) Seats->Sent({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-  PageRoomSendJs(bytes.data(), static_cast<int>(bytes.size()));
+  if (Open) PageRoomSendJs(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 std::vector<Arrival> PageRoomLink::Receive() {
@@ -64,12 +62,6 @@ std::vector<Arrival> PageRoomLink::Receive() {
 
 void PageRoomLink::Hand(std::vector<Arrival> arrivals) {
   for (Arrival& arrival : arrivals) Waiting.push_back(std::move(arrival));
-  if (!Seats || !Open) return;
-  // Key messages go over the relay always, and so to the room's log.
-  for (const std::string& again : Seats->ToSendAgain()) {
-    PageRoomSendJs(reinterpret_cast<const std::uint8_t*>(again.data()),
-                   static_cast<int>(again.size()));
-  }
 }
 
 void PageRoomLink::TakeText(std::string_view text) {
