@@ -78,7 +78,7 @@ void RoomSession::TakenOver() {
 
 void RoomSession::OnMessage() {
   if (closing_) return;
-  if (!WithinRate()) {
+  if (!rate_.Within(std::chrono::steady_clock::now())) {
     Abort();
     return;
   }
@@ -149,15 +149,6 @@ void RoomSession::Refuse(std::string_view reason) {
   RoomNotice refused{NoticeOp::Refused, {}, WatcherSeat, {}, std::string(reason)};
   Deliver(std::make_shared<const std::string>(PrintRoomNotice(refused)), false);
   Close(websocket::close_code::policy_error);
-}
-
-bool RoomSession::WithinRate() {
-  auto now = std::chrono::steady_clock::now();
-  if (now - rateWindow_ >= std::chrono::seconds(1)) {
-    rateWindow_ = now;
-    rateCount_ = 0;
-  }
-  return ++rateCount_ <= limits::MessagesPerSecond;
 }
 
 // The message is framed and kept by the stream at once, so it leaves in this turn's write. A

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "batched_stream.h"
+#include "message_rate.h"
 #include "rooms.h"
 #include "server_state.h"
 
@@ -33,8 +34,6 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
   void OnRequest(std::string_view text);
   // Sends a refusal, then closes.
   void Refuse(std::string_view reason);
-  // Counts a message against the rate; false when the member sends too fast.
-  bool WithinRate();
   void Close(boost::beast::websocket::close_code code);
   // Closes a seated member silent for the server's drop-silent-after, or leaves the seat held
   // for it; looks again after a while.
@@ -52,8 +51,7 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
   bool asked_ = false;    // the first message came
   bool closing_ = false;  // no more messages go out but those written
   bool held_ = false;     // the connection is gone, the seat kept until the silence is up
-  std::chrono::steady_clock::time_point rateWindow_;
-  int rateCount_ = 0;
+  MessageRate rate_;
   boost::asio::steady_timer firstMessage_;
   boost::asio::steady_timer silence_;
   std::chrono::steady_clock::time_point heard_;  // the last message from a seated member

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "message_rate.h"
 #include "server_limits.h"
 
 class UdpPaths::Path final : public RoomMember {
@@ -35,23 +36,13 @@ class UdpPaths::Path final : public RoomMember {
     enet_peer_disconnect(Peer, 0);
     Owner.FlushSoon();
   }
-  // Counts a packet against the rate; false when the peer sends too fast.
-  bool WithinRate(std::chrono::steady_clock::time_point now) {
-    if (now - RateWindow >= std::chrono::seconds(1)) {
-      RateWindow = now;
-      RateCount = 0;
-    }
-    return ++RateCount <= limits::MessagesPerSecond;
-  }
-
   UdpPaths& Owner;
   ENetPeer* Peer;
   std::string Address;
   std::chrono::steady_clock::time_point Connected = std::chrono::steady_clock::now();
   Seating Seated;
   bool Dropped = false;
-  std::chrono::steady_clock::time_point RateWindow;
-  int RateCount = 0;
+  MessageRate Rate;
 };
 
 namespace {
@@ -184,7 +175,7 @@ void UdpPaths::Take(const ENetEvent& event) {
 
 void UdpPaths::OnPacket(Path& path, std::string_view bytes) {
   if (path.Dropped) return;
-  if (!path.WithinRate(std::chrono::steady_clock::now()) || bytes.empty() ||
+  if (!path.Rate.Within(std::chrono::steady_clock::now()) || bytes.empty() ||
       bytes.size() > MaxPeerMessageBytes) {
     path.Drop();
   } else if (!path.Seated.In) {
