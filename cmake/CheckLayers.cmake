@@ -1,12 +1,26 @@
 # Fails when a file listed in LIST includes a header its folder may not (the table in TABLE,
 # written by Layers.cmake): a folder above its own, one beside it that the table does not name,
-# anything outside src/, a platform's headers outside its backend.
+# anything outside the table's folders, a platform's headers outside its backend.
 cmake_policy(SET CMP0057 NEW)  # IN_LIST
 include("${TABLE}")
 if(DEFINED ROOT)  # a test's own tree
-  set(SOURCE_ROOT "${ROOT}")
+  set(SOURCE_ROOTS "${ROOT}")
 endif()
 file(READ "${LIST}" FILES)
+
+# `path` under the first of SOURCE_ROOTS it lies in (src/ for src/'s folders, the project's own
+# folder for server/), into `out`; `path` itself when under none.
+function(relative_of path out)
+  foreach(root IN LISTS SOURCE_ROOTS)
+    string(FIND "${path}" "${root}" at)
+    if(at EQUAL 0)
+      string(LENGTH "${root}" length)
+      string(SUBSTRING "${path}" ${length} -1 path)
+      break()
+    endif()
+  endforeach()
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
 
 # The longest folder of the table that `path` lies in, into `out` (empty: none).
 function(folder_of path out)
@@ -23,7 +37,7 @@ function(folder_of path out)
 endfunction()
 
 foreach(file IN LISTS FILES)
-  string(REPLACE "${SOURCE_ROOT}" "" relative "${file}")
+  relative_of("${file}" relative)
   folder_of("${relative}" folder)
   if(folder STREQUAL "")
     message(FATAL_ERROR "${file}: not in a folder that src/README.md names")
@@ -47,6 +61,12 @@ foreach(file IN LISTS FILES)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" included
            "${line}")
     if(line MATCHES "include[ \t]*\"")
+      # A header found beside the file is the one the compiler takes (server/ names its own so).
+      get_filename_component(beside "${file}" DIRECTORY)
+      if(EXISTS "${beside}/${included}")
+        get_filename_component(found "${beside}/${included}" ABSOLUTE)  # without any ../
+        relative_of("${found}" included)
+      endif()
       folder_of("${included}" target)
       if(target STREQUAL "" OR NOT target IN_LIST allowed)
         message(FATAL_ERROR "${file}: ${folder}/ may not include \"${included}\" (see src/README.md)")

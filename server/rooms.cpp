@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "backends/shared/room_code.h"
+#include "rooms/room_code.h"
 #include "server_limits.h"
 
 namespace {

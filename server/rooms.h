@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "backends/shared/room_messages.h"
+#include "rooms/room_messages.h"
 
 using SharedBytes = std::shared_ptr<const std::string>;
 

@@ -12,16 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "online/seats.h"
+#include "rooms/seats.h"
+#include "rooms/stamped_message.h"
 #include "services/backend.h"
 
-inline constexpr std::size_t MaxPacketBytes = 1024;
+// A packet is one member's binary message to the room (rooms/stamped_message.h): its type byte
+// KeysMessage when it carries keys or the host's seed, else ProgressMessage.
+inline constexpr std::size_t MaxPacketBytes = MaxPeerMessageBytes;
 inline constexpr std::size_t MaxPacketKeys = 64;
-
-// The first byte: a message with keys (or the host's seed) is kept by the server for watchers
-// who join later; one with progress only is passed on and forgotten.
-inline constexpr std::uint8_t KeysMessage = 'K';
-inline constexpr std::uint8_t ProgressMessage = 'T';
 
 struct TimedKey {
   std::int64_t AtMs = 0;

@@ -7,7 +7,7 @@
 // the menu and Enter are the host's.
 #include <optional>
 
-#include "online/seats.h"
+#include "rooms/seats.h"
 #include "services/backend.h"
 
 std::optional<PcKey> SeatKey(int seat, PcKey typed, bool inPlay);

@@ -8,13 +8,13 @@
 #include <sstream>
 #include <vector>
 
-#include "backends/shared/room_code.h"
-#include "backends/shared/room_connection.h"
-#include "backends/shared/room_place.h"
 #include "backends/shared/time_of_day.h"
 #include "programs/file_recorder.h"
 #include "recording/recording_file.h"
 #include "recording/shown_argument.h"
+#include "room_client/room_connection.h"
+#include "room_client/room_place.h"
+#include "rooms/room_code.h"
 #include "services/screen_size.h"
 
 namespace {

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The build's include check against a table of includes written from src/README.md: each row a
-# folder, a header it includes, and whether the build must let it.
+# folder, a header it includes, and whether the build must let it. A bare name is a header
+# beside the file (probe.h is the file itself).
 #   check_layers.sh CHECK_SCRIPT TABLE
 set -euo pipefail
 check=$1
 table=$2
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
+# A header a refused include names exists, so a path leading out of a folder (../) finds it
+# beside the file as the compiler would.
+mkdir -p "$root/backends/window"
+printf '#pragma once\n' >"$root/backends/window/window.h"
 
 cases=(
   "game|\"services/graphics.h\"|allowed"
@@ -41,6 +46,24 @@ cases=(
   "options|\"recording/shown_argument.h\"|allowed"
   "options|\"programs/command_line.h\"|refused"
   "input|\"backends/shared/palette.h\"|refused"
+  "rooms|\"services/backend.h\"|allowed"
+  "rooms|\"online/packet.h\"|refused"
+  "rooms|\"room_client/room_connection.h\"|refused"
+  "online|\"rooms/seats.h\"|allowed"
+  "online|\"room_client/room_link.h\"|refused"
+  "room_client|\"online/peer_link.h\"|allowed"
+  "room_client|\"backends/shared/palette.h\"|refused"
+  "backends/page|\"room_client/room_arrivals.h\"|allowed"
+  "server|\"rooms/room_messages.h\"|allowed"
+  "server|\"options/option_table.h\"|allowed"
+  "server|\"probe.h\"|allowed"
+  "server|\"backends/window/window.h\"|refused"
+  "server|\"backends/shared/palette.h\"|refused"
+  "server|\"../backends/window/window.h\"|refused"
+  "server|\"room_client/room_connection.h\"|refused"
+  "server|\"online/online_game.h\"|refused"
+  "game|\"server/rooms.h\"|refused"
+  "game|\"probe_elsewhere.h\"|refused"
 )
 failures=0
 for row in "${cases[@]}"; do

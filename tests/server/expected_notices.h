@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "backends/shared/room_messages.h"
+#include "rooms/room_messages.h"
 
 // A welcome; its token is random, so it is left out (see Untokened).
 inline RoomNotice Welcome(const std::string& room, int seat, std::vector<int> seats, int log = 0) {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "backends/shared/room_code.h"
 #include "expected_notices.h"
+#include "rooms/room_code.h"
 #include "server_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "backends/shared/room_messages.h"
+#include "rooms/room_messages.h"
 
 inline constexpr std::chrono::seconds AnswerWait{10};
 

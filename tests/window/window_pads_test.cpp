@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
-#include "backends/shared/room_connection.h"
-#include "backends/shared/udp_room_link.h"
 #include "backends/window/window.h"
 #include "program/program.h"
 #include "programs/recording_session.h"
+#include "room_client/room_connection.h"
+#include "room_client/udp_room_link.h"
 #include "runner/runner.h"
 #include "server_process.h"
 #include "services/active_backend.h"

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "backends/shared/udp_room_link.h"
 #include "online/online_game.h"
 #include "recording/key_recorder.h"
 #include "recording/key_script.h"
 #include "recording/recording_file.h"
+#include "room_client/udp_room_link.h"
 #include "services/screen_size.h"
 
 #define XXH_INLINE_ALL

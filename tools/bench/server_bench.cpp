@@ -46,7 +46,7 @@
 #include <thread>
 #include <vector>
 
-#include "backends/shared/room_messages.h"
+#include "rooms/room_messages.h"
 #include "server_process.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <exception>
 #include <string_view>
 
-#include "backends/shared/room_code.h"
-#include "backends/shared/room_messages.h"
+#include "rooms/room_code.h"
+#include "rooms/room_messages.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "backends/headless/room_peer.h"
-#include "backends/shared/room_connection.h"
 #include "backends/shared/time_of_day.h"
 #include "online/online_game.h"
 #include "recording/key_recorder.h"
 #include "recording/recording_file.h"
 #include "recording/shown_argument.h"
+#include "room_client/room_connection.h"
 #include "services/screen_size.h"
 
 namespace {

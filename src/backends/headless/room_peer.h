@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "backends/shared/udp_room_link.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
 #include "recording/scripted_key.h"
+#include "room_client/udp_room_link.h"
 
 class RoomPeer final : public PeerDevice, public PeerLink {
  public:

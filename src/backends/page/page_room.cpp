@@ -7,8 +7,8 @@
 
 #include "backends/page/page.h"
 #include "backends/page/run_in_page.h"
-#include "backends/shared/room_code.h"
 #include "recording/shown_argument.h"
+#include "rooms/room_code.h"
 
 // clang-format off
 EM_JS(void, PageRoomOpenJs, (const char* request), { OrvanRoom.open(UTF8ToString(request)); });

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "backends/shared/room_arrivals.h"
-#include "backends/shared/room_messages.h"
 #include "online/peer_link.h"
+#include "room_client/room_arrivals.h"
+#include "rooms/room_messages.h"
 
 class PageRoomLink final : public PeerLink {
  public:

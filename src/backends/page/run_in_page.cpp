@@ -11,9 +11,9 @@
 #include "backends/page/page_peer.h"
 #include "backends/page/page_recorder.h"
 #include "backends/page/page_room.h"
-#include "backends/shared/room_place.h"
 #include "backends/shared/time_of_day.h"
 #include "online/online_game.h"
+#include "room_client/room_place.h"
 #include "services/screen_size.h"
 
 namespace {

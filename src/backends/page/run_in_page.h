@@ -4,7 +4,7 @@
 #include <string>
 
 #include "backends/page/page_replay.h"
-#include "backends/shared/room_messages.h"
+#include "rooms/room_messages.h"
 
 [[noreturn]] void RunInPage(int (*program)());
 

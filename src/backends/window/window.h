@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "backends/shared/udp_room_link.h"
 #include "input/key_file.h"
 #include "online/online_game.h"
 #include "recording/key_recorder.h"
 #include "recording/replay_script.h"
+#include "room_client/udp_room_link.h"
 
 // Online: a place in a room, where the program is played as every machine of the room plays it.
 struct WindowRoom {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "backends/shared/restamped_screen.h"
-#include "backends/shared/udp_room_link.h"
 #include "backends/window/frame_mailbox.h"
 #include "backends/window/frame_pacing.h"
 #include "backends/window/key_inbox.h"
@@ -19,6 +18,7 @@
 #include "online/online_game.h"
 #include "online/peer_device.h"
 #include "recording/scripted_key.h"
+#include "room_client/udp_room_link.h"
 
 class WindowPeer final : public PeerDevice {
  public:

@@ -3,6 +3,6 @@
 // page: the host's invite link, a guest's seat or a watcher's place, and the room.
 #include <string>
 
-#include "backends/shared/room_messages.h"
+#include "rooms/room_messages.h"
 
 std::string RoomPlaceLine(const RoomNotice& welcome, const std::string& invite);

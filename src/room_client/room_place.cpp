@@ -1,4 +1,4 @@
-#include "backends/shared/room_place.h"
+#include "room_client/room_place.h"
 
 std::string RoomPlaceLine(const RoomNotice& welcome, const std::string& invite) {
   if (welcome.Seat == HostSeat) return "pozvanka " + invite;

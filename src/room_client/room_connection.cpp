@@ -1,4 +1,4 @@
-#include "backends/shared/room_connection.h"
+#include "room_client/room_connection.h"
 
 #include <uriparser/Uri.h>
 
@@ -18,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-#include "backends/shared/room_code.h"
+#include "rooms/room_code.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;

@@ -1,4 +1,4 @@
-#include "backends/shared/room_code.h"
+#include "rooms/room_code.h"
 
 #include <cctype>
 

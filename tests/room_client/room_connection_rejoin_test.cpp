@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "backends/shared/room_connection.h"
-#include "backends/shared/room_link.h"
-#include "expected_notices.h"
-#include "server_fixture.h"
-#include "tcp_forwarder.h"
+#include "room_client/room_connection.h"
+#include "room_client/room_link.h"
+#include "server/expected_notices.h"
+#include "server/server_fixture.h"
+#include "server/tcp_forwarder.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // What a member reads of the server's messages, page and native alike: the stamped messages as
 // the sender wrote them, a seat arriving or leaving, the server gone; and the line naming the
 // member's place, as the window's title and the page's line show it.
-#include "backends/shared/room_arrivals.h"
+#include "room_client/room_arrivals.h"
 
 #include <gtest/gtest.h>
 
-#include "backends/shared/room_place.h"
+#include "room_client/room_place.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "backends/shared/room_messages.h"
+#include "rooms/room_messages.h"
 
 // A server's address as a player gives it: http://HOST[:PORT]/ or ws://HOST[:PORT]/ (a path is
 // ignored: the rooms are at /rooms), with ?room=CODE for a room to join or watch.

@@ -1,4 +1,4 @@
-#include "backends/shared/udp_room_link.h"
+#include "room_client/udp_room_link.h"
 
 #include <enet/enet.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "backends/shared/room_arrivals.h"
+#include "room_client/room_arrivals.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "backends/shared/room_messages.h"
 #include "online/peer_link.h"
+#include "rooms/room_messages.h"
 
 // A stamped binary message, [type][sender's seat][rest], as the sender's [type][rest]; nothing
 // when it is too short to be one.

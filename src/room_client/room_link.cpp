@@ -1,4 +1,4 @@
-#include "backends/shared/room_link.h"
+#include "room_client/room_link.h"
 
 #include <iterator>
 #include <utility>

@@ -2,8 +2,7 @@
 // The rooms' messages, the same for the server and every member. A member's first message is a
 // request in JSON text (host, join or watch), and the first over a seat's UDP path an attach;
 // the server answers with notices in JSON text.
-// Everything else is binary: a member sends [type][rest], the server relays it to the others
-// as [type][sender's seat][rest], the seat stamped by the server alone.
+// Everything else is binary (rooms/stamped_message.h).
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -11,14 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "online/packet.h"  // the seats, and the key messages kept for late members
+#include "rooms/seats.h"
+#include "rooms/stamped_message.h"
 
 // The longest text message read as JSON; a longer one is refused before it is parsed.
 inline constexpr std::size_t MaxControlMessageBytes = 256;
-// The longest binary message a member may send, its type byte included.
-inline constexpr std::size_t MaxPeerMessageBytes = MaxPacketBytes;
-// The longest stamped message the server sends.
-inline constexpr std::size_t MaxStampedMessageBytes = MaxPeerMessageBytes + 1;
 
 // A seat's token: what a member whose connection broke shows to take its seat again.
 inline constexpr std::size_t SeatTokenLength = 32;  // lowercase hex digits, 128 bits
@@ -73,6 +69,3 @@ struct RoomNotice {
 // `text` as a notice; nothing when it is not one.
 std::optional<RoomNotice> ParseRoomNotice(std::string_view text);
 std::string PrintRoomNotice(const RoomNotice& notice);
-
-// A member's binary message as the server relays it: the sender's seat after the type byte.
-std::string StampedMessage(std::string_view message, int seat);

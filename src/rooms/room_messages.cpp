@@ -1,4 +1,4 @@
-#include "backends/shared/room_messages.h"
+#include "rooms/room_messages.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "backends/shared/room_code.h"
+#include "rooms/room_code.h"
 
 namespace {
 
@@ -276,13 +276,4 @@ std::string PrintRoomNotice(const RoomNotice& notice) {
       break;
   }
   return json.Done();
-}
-
-std::string StampedMessage(std::string_view message, int seat) {
-  std::string stamped;
-  stamped.reserve(message.size() + 1);
-  stamped += message.substr(0, 1);
-  stamped += static_cast<char>(seat);
-  stamped += message.substr(1);
-  return stamped;
 }

@@ -1,11 +1,11 @@
 // The native member's connection: addresses as players give them, and a room hosted, joined
 // and watched through it over a real server.
-#include "backends/shared/room_connection.h"
+#include "room_client/room_connection.h"
 
 #include <gtest/gtest.h>
 
-#include "expected_notices.h"
-#include "server_fixture.h"
+#include "server/expected_notices.h"
+#include "server/server_fixture.h"
 
 namespace {
 

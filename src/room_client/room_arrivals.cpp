@@ -1,10 +1,10 @@
-#include "backends/shared/room_arrivals.h"
+#include "room_client/room_arrivals.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 
-#include "online/seats.h"
+#include "rooms/seats.h"
 
 std::optional<Arrival> StampedArrival(std::string_view stamped) {
   if (stamped.size() < 2) return std::nullopt;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/shared/room_arrivals.h"
-#include "backends/shared/room_connection.h"
 #include "online/peer_link.h"
+#include "room_client/room_arrivals.h"
+#include "room_client/room_connection.h"
 
 class RoomLink final : public PeerLink {
  public:

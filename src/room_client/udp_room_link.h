@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/shared/room_connection.h"
-#include "backends/shared/room_link.h"
 #include "online/peer_link.h"
+#include "room_client/room_connection.h"
+#include "room_client/room_link.h"
 
 class UdpRoomLink final : public PeerLink {
  public:

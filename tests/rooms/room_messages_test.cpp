@@ -1,13 +1,13 @@
 // The rooms' text messages: what a request may be, the notices as the design writes them.
-#include "backends/shared/room_messages.h"
+#include "rooms/room_messages.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "backends/shared/room_code.h"
 #include "fuzz/rooms_fuzz_check.h"
+#include "rooms/room_code.h"
 
 TEST(RoomMessages, RequestsAreTheFourAndNothingElse) {
   struct Case {
