@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "random_text.h"
 #include "rooms/room_code.h"
 #include "server_limits.h"
 
@@ -36,11 +37,9 @@ Rooms::Rooms() = default;
 
 Room* Rooms::Open() {
   if (rooms_.size() >= limits::Rooms) return nullptr;
-  std::uniform_int_distribution<std::size_t> pick(0, RoomCodeAlphabet.size() - 1);
   std::string code;
   do {
-    code.clear();
-    for (std::size_t i = 0; i < RoomCodeLength; ++i) code += RoomCodeAlphabet[pick(random_)];
+    code = RandomText(RoomCodeAlphabet, RoomCodeLength);
   } while (rooms_.contains(code));
   auto room = std::make_unique<Room>();
   room->Code = code;
@@ -50,10 +49,7 @@ Room* Rooms::Open() {
 }
 
 std::string Rooms::NewToken() {
-  std::uniform_int_distribution<std::size_t> pick(0, SeatTokenDigits.size() - 1);
-  std::string token;
-  for (std::size_t i = 0; i < SeatTokenLength; ++i) token += SeatTokenDigits[pick(random_)];
-  return token;
+  return RandomText(SeatTokenDigits, SeatTokenLength);
 }
 
 Refusal Rooms::Rejoin(RoomMember& member, const RoomRequest& request, Seating& seating) {

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -82,5 +81,4 @@ class Rooms {
                 bool binary);
 
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
-  std::random_device random_;
 };
