@@ -19,6 +19,12 @@ inline constexpr int MessagesPerSecond = 200;
 // Bytes waiting to be sent to one member (a late member's log among them); a member that reads
 // slower than this falls behind is closed, so it holds no memory of the server's.
 inline constexpr std::size_t QueuedBytes = 4 << 20;
+// The memory the whole process may hold queued for its members (by default; --queued-limit):
+// past it the members furthest behind are closed first, until the rest fits.
+inline constexpr std::size_t ProcessQueuedBytes = std::size_t{256} << 20;
+// The kernel's send buffer of a member's socket: what the system holds for one member beside
+// the server's own queue.
+inline constexpr int SocketSendBytes = 64 * 1024;
 // Failed join or watch attempts one address may make in a minute before it is refused for
 // GuessBlock, so room codes cannot be found by trying them.
 inline constexpr int FailedAttemptsPerMinute = 20;

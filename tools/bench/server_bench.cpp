@@ -228,16 +228,6 @@ double CpuSeconds(pid_t pid) {
   return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The process's resident memory in KiB.
-long ResidentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
-}
-
 double Percentile(std::vector<double>& values, double share) {
   if (values.empty()) return 0;
   std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()));
@@ -292,7 +282,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvan-server-bench: orvan-server did not start\n");
     return 1;
   }
-  long idleKiB = ResidentKiB(server.Pid());
+  long idleKiB = server.ResidentKiB();
   int serverCpu = PinServer(server.Pid());
   bool polling = !sleeping && CpusLeft() >= PollingCpus;
 
@@ -335,7 +325,7 @@ int main(int argc, char** argv) {
   bool seated = figures.Seated == count;
   double cpuBefore = CpuSeconds(server.Pid());
   auto start = Clock::now();
-  long seatedKiB = ResidentKiB(server.Pid());
+  long seatedKiB = server.ResidentKiB();
   figures.Playing = seated;
   if (seated) std::this_thread::sleep_for(std::chrono::seconds(seconds));
   figures.Playing = false;
