@@ -99,7 +99,7 @@ void RoomSession::OnMessage() {
     Close(websocket::close_code::policy_error);
   } else {
     heard_ = std::chrono::steady_clock::now();
-    state_.Open.Relay(*this, seating_, message);
+    state_.Open.Relay(seating_, message);
   }
 }
 
