@@ -107,7 +107,11 @@ void RoomSession::WatchSilence() {
   silence_.expires_after(limits::SilenceCheck);
   silence_.async_wait([self = shared_from_this()](beast::error_code error) {
     if (error || !self->seating_.In || (self->closing_ && !self->held_)) return;
-    if (std::chrono::steady_clock::now() - self->heard_ >= self->state_.DropSilentAfter) {
+    const auto now = std::chrono::steady_clock::now();
+    // A watch this late means the server itself stood still (stopped, starved of its CPU):
+    // what the member sent meanwhile is not read yet, so its silence counts from now.
+    if (now - self->silence_.expiry() > limits::SilenceCheck) self->heard_ = now;
+    if (now - self->heard_ >= self->state_.DropSilentAfter) {
       if (self->held_) {
         self->held_ = false;
         self->state_.Open.Leave(*self, self->seating_);
