@@ -23,15 +23,17 @@ TEST_F(QueuedMemory, PongsToAMemberThatNeverReadsCountAgainstItsLimit) {
   TestClient host(Port(), StalledReceiveBytes);
   ASSERT_TRUE(host.Connected());
   ASSERT_TRUE(host.SendText(PrintRoomRequest({RoomOp::Host, {}})));
-  const long before = server_->ResidentKiB();
+  [[maybe_unused]] const long before = server_->ResidentKiB();
   // Pings answered by pongs it never reads: eight times its limit, were it never closed.
   const std::string payload(125, 'p');
   const std::size_t flood = 8 * limits::QueuedBytes;
   std::size_t sent = 0;
   while (sent < flood && host.SendPing(payload)) sent += payload.size();
   EXPECT_LT(sent, flood) << "the member was never closed";
+#ifndef __SANITIZE_ADDRESS__  // whose allocator keeps what was freed a while, so it shows there
   EXPECT_LT(server_->ResidentKiB() - before, static_cast<long>(2 * limits::QueuedBytes / 1024))
       << "KiB the server grew";
+#endif
 }
 
 TEST(QueuedMemoryOfTheProcess, SlowReadersTogetherAreHeldToItsLimitFurthestBehindFirst) {
