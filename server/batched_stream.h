@@ -5,7 +5,7 @@
 // comes while a write is under way goes with the next. A write into it never waits, so the
 // WebSocket's own writes (pongs, pings, the close) take their turn among the messages in order.
 // Everything kept counts against the member's limit and the process's budget: past either, the
-// stream fails and its socket is closed, so a member that does not read holds no memory.
+// stream fails and its socket is closed, so a member that does not read holds no more than that.
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>

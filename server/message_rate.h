@@ -15,7 +15,7 @@ class MessageRate {
 
   // Counts a message come at `now`; false when the member sends too fast.
   bool Within(Clock::time_point now) {
-    // When the bucket would be full again: each message puts that a message's interval later.
+    // The moment the bucket would be full again: each message moves it an interval on.
     const Clock::time_point full = std::max(full_, now) + Interval;
     if (full - now > Interval * limits::MessageBurst) return false;
     full_ = full;
