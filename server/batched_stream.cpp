@@ -1,9 +1,42 @@
 #include "batched_stream.h"
 
 #include <boost/asio/write.hpp>
+#include <utility>
 
-BatchedStream::BatchedStream(Socket socket)
-    : socket_(std::move(socket)), drained_(socket_.get_executor()) {}
+namespace {
+
+// A buffer that once held a burst (a late member's log) lets it go once sent, so an idle member
+// holds little.
+constexpr std::size_t KeptCapacity = 64 * 1024;
+
+}  // namespace
+
+BatchedStream::BatchedStream(Socket socket, SendBudget& budget)
+    : socket_(std::move(socket)), budget_(budget), drained_(socket_.get_executor()) {
+  budget_.Join(*this);
+}
+
+BatchedStream::~BatchedStream() {
+  budget_.Changed(std::exchange(counted_, 0), 0);
+  budget_.Leave(*this);
+}
+
+void BatchedStream::Count() {
+  const std::size_t before =
+      std::exchange(counted_, failed_ ? 0 : kept_.capacity() + sending_.capacity());
+  budget_.Changed(before, counted_);
+}
+
+void BatchedStream::Fail(boost::system::error_code error) {
+  if (failed_) return;
+  failed_ = error;
+  kept_.clear();
+  kept_.shrink_to_fit();
+  boost::system::error_code ignored;
+  socket_.close(ignored);
+  Count();
+  Drained();
+}
 
 // The write waits for the handlers already ready (the other members' messages read in the same
 // turn of the loop), so they go in it too.
@@ -33,15 +66,10 @@ void BatchedStream::Flush() {
       socket_, sending_.data(),
       [this, owner = owner_.lock()](boost::system::error_code error, std::size_t) {
         sending_.clear();
-        if (error) {
-          // The member is gone: its read fails too and takes it out.
-          failed_ = error;
-          kept_.clear();
-          boost::system::error_code ignored;
-          socket_.close(ignored);
-          Drained();
-          return;
-        }
+        if (sending_.capacity() > KeptCapacity) sending_.shrink_to_fit();
+        Count();
+        // The member is gone: its read fails too and takes it out.
+        if (error) return Fail(error);
         Flush();
       });
 }

@@ -4,6 +4,8 @@
 // all of it in one system call: a member sent several messages at once costs one write, and what
 // comes while a write is under way goes with the next. A write into it never waits, so the
 // WebSocket's own writes (pongs, pings, the close) take their turn among the messages in order.
+// Everything kept counts against the member's limit and the process's budget: past either, the
+// stream fails and its socket is closed, so a member that does not read holds no more than that.
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -18,13 +20,19 @@
 #include <memory>
 #include <utility>
 
-class BatchedStream {
+#include "send_budget.h"
+#include "server_limits.h"
+
+class BatchedStream : public SendQueue {
  public:
   using Socket = boost::asio::ip::tcp::socket;
   using executor_type = Socket::executor_type;
   using next_layer_type = Socket;
 
-  explicit BatchedStream(Socket socket);
+  BatchedStream(Socket socket, SendBudget& budget);
+  ~BatchedStream() override;
+  BatchedStream(const BatchedStream&) = delete;
+  BatchedStream& operator=(const BatchedStream&) = delete;
 
   executor_type get_executor() { return socket_.get_executor(); }
   Socket& next_layer() { return socket_; }
@@ -32,6 +40,11 @@ class BatchedStream {
   void KeepAlive(std::weak_ptr<void> owner) { owner_ = std::move(owner); }
   // Bytes written to the stream and not yet taken by the socket.
   std::size_t Pending() const { return kept_.size() + sending_.size(); }
+  // The memory its buffers hold, as the process's budget counts it.
+  std::size_t Held() const override { return counted_; }
+  void Shed() override { Fail(boost::asio::error::no_buffer_space); }
+  // True once it was closed for holding more than a limit allows.
+  bool OverLimit() const { return failed_ == boost::asio::error::no_buffer_space; }
 
   template <class Buffers>
   std::size_t read_some(const Buffers& buffers, boost::system::error_code& error) {
@@ -49,7 +62,7 @@ class BatchedStream {
   template <class Buffers>
   std::size_t write_some(const Buffers& buffers, boost::system::error_code& error) {
     error = failed_;
-    return error ? 0 : Keep(buffers);
+    return error ? 0 : Keep(buffers, error);
   }
   template <class Buffers>
   std::size_t write_some(const Buffers& buffers) {
@@ -86,12 +99,26 @@ class BatchedStream {
 
  private:
   template <class Buffers>
-  std::size_t Keep(const Buffers& buffers) {
+  std::size_t Keep(const Buffers& buffers, boost::system::error_code& error) {
     std::size_t size = boost::asio::buffer_size(buffers);
+    if (Pending() + size > limits::QueuedBytes) {
+      Fail(boost::asio::error::no_buffer_space);
+      error = failed_;
+      return 0;
+    }
     kept_.commit(boost::asio::buffer_copy(kept_.prepare(size), buffers));
+    Count();
+    if (failed_) {  // the process's budget shed this one
+      error = failed_;
+      return 0;
+    }
     Schedule();
     return size;
   }
+  // Tells the budget what the buffers hold now.
+  void Count();
+  // Ends the stream: what is kept is let go and the socket closed, so the member's read fails.
+  void Fail(boost::system::error_code error);
   void Schedule();
   // Tells the drain's waiter, if there is one.
   void Drained();
@@ -99,6 +126,8 @@ class BatchedStream {
   void Flush();
 
   Socket socket_;
+  SendBudget& budget_;
+  std::size_t counted_ = 0;            // what the budget has of this stream
   boost::beast::flat_buffer kept_;     // written, waiting for the next write
   boost::beast::flat_buffer sending_;  // in the write under way
   bool scheduled_ = false;

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   RaiseDescriptorLimit();
   try {
     // The state outlives the io_context, whose end destroys the sessions still open.
-    ServerState state{StaticSite(options->Site), options->DropSilentAfter};
+    ServerState state{StaticSite(options->Site), options->DropSilentAfter, options->QueuedLimit};
     boost::asio::io_context io(1);
     Listener listener(io, {boost::asio::ip::make_address(options->Listen), options->Port}, state);
     listener.Run();

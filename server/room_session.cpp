@@ -10,7 +10,7 @@ namespace websocket = beast::websocket;
 
 RoomSession::RoomSession(boost::asio::ip::tcp::socket socket, ServerState& state,
                          std::string address)
-    : socket_(std::move(socket)),
+    : socket_(std::move(socket), state.Queued),
       state_(state),
       counted_(state),
       address_(std::move(address)),
@@ -24,6 +24,9 @@ RoomSession::~RoomSession() = default;
 void RoomSession::Run(const beast::http::request<beast::http::empty_body>& request) {
   // The WebSocket keeps its own time: pings while idle, a close when unanswered.
   socket_.next_layer().KeepAlive(weak_from_this());
+  beast::error_code ignored;
+  beast::get_lowest_layer(socket_).set_option(
+      boost::asio::socket_base::send_buffer_size(limits::SocketSendBytes), ignored);
   socket_.set_option(websocket::stream_base::timeout{limits::Handshake, limits::Idle, true});
   socket_.read_message_max(MaxPeerMessageBytes);
   firstMessage_.expires_after(limits::Handshake);
@@ -54,9 +57,9 @@ void RoomSession::Read() {
 void RoomSession::Ended(const beast::error_code& error) {
   // Only a break of the network holds the seat: the member's own close, a rule it broke or the
   // server's close leaves at once. The WebSocket's errors are all of these; the network's are
-  // of other categories.
-  const bool broken =
-      !closing_ && error.category() != make_error_code(websocket::error::closed).category();
+  // of other categories, but for a stream closed for holding too much.
+  const bool broken = !closing_ && !socket_.next_layer().OverLimit() &&
+                      error.category() != make_error_code(websocket::error::closed).category();
   closing_ = true;
   firstMessage_.cancel();
   if (broken && seating_.Seat != WatcherSeat && state_.DropSilentAfter.count() > 0) {
@@ -96,7 +99,7 @@ void RoomSession::OnMessage() {
     Close(websocket::close_code::policy_error);
   } else {
     heard_ = std::chrono::steady_clock::now();
-    state_.Open.Relay(*this, seating_, message);
+    state_.Open.Relay(seating_, message);
   }
 }
 
@@ -104,7 +107,11 @@ void RoomSession::WatchSilence() {
   silence_.expires_after(limits::SilenceCheck);
   silence_.async_wait([self = shared_from_this()](beast::error_code error) {
     if (error || !self->seating_.In || (self->closing_ && !self->held_)) return;
-    if (std::chrono::steady_clock::now() - self->heard_ >= self->state_.DropSilentAfter) {
+    const auto now = std::chrono::steady_clock::now();
+    // A watch this late means the server itself stood still (stopped, starved of its CPU):
+    // what the member sent meanwhile is not read yet, so its silence counts from now.
+    if (now - self->silence_.expiry() > limits::SilenceCheck) self->heard_ = now;
+    if (now - self->heard_ >= self->state_.DropSilentAfter) {
       if (self->held_) {
         self->held_ = false;
         self->state_.Open.Leave(*self, self->seating_);
@@ -151,15 +158,12 @@ void RoomSession::Refuse(std::string_view reason) {
   Close(websocket::close_code::policy_error);
 }
 
-// The message is framed and kept by the stream at once, so it leaves in this turn's write. A
-// write here does not wait its turn behind the WebSocket's own, so it looks first whether the
-// WebSocket is still open: nothing may follow a close it has sent in answer to the member's.
+// The message is framed and kept by the stream at once, so it leaves in this turn's write (or
+// fails, past the member's limit or the process's). A write here does not wait its turn behind
+// the WebSocket's own, so it looks first whether the WebSocket is still open: nothing may follow
+// a close it has sent in answer to the member's.
 void RoomSession::Deliver(SharedBytes message, bool binary) {
   if (closing_ || !socket_.is_open()) return;
-  if (socket_.next_layer().Pending() + message->size() > limits::QueuedBytes) {
-    Abort();
-    return;
-  }
   socket_.binary(binary);
   beast::error_code error;
   socket_.write(boost::asio::buffer(*message), error);

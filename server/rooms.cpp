@@ -29,11 +29,21 @@ std::string_view RefusalReason(Refusal refusal) {
       return "too many watchers";
     case Refusal::NoSuchSeat:
       return "no such seat";
+    case Refusal::LogFull:
+      return "log full";
   }
   return "";
 }
 
+Room::Room() : Log(limits::LogBytes) {}
+
 Rooms::Rooms() = default;
+
+std::size_t Rooms::LogsHeld() const {
+  std::size_t held = 0;
+  for (const auto& [code, room] : rooms_) held += room->Log.Held();
+  return held;
+}
 
 Room* Rooms::Open() {
   if (rooms_.size() >= limits::Rooms) return nullptr;
@@ -62,6 +72,7 @@ Refusal Rooms::Rejoin(RoomMember& member, const RoomRequest& request, Seating& s
     if (room.Seats[each] && room.Tokens[each] == request.Token) seat = each;
   }
   if (seat == WatcherSeat) return Refusal::NoSuchSeat;
+  if (room.LogFull) return Refusal::LogFull;
   RoomMember* before = std::exchange(room.Seats[seat], &member);
   if (before != &member) before->TakenOver();
   seating = {&room, seat};
@@ -81,6 +92,7 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
     auto found = rooms_.find(request.Room);
     if (found == rooms_.end()) return Refusal::NoSuchRoom;
     room = found->second.get();
+    if (room->LogFull) return Refusal::LogFull;
     if (request.Op == RoomOp::Join) {
       // The host's seat is never given again: a guest takes the next free one of the others.
       for (int each = HostSeat + 1; each <= MaxSeats && seat == WatcherSeat; ++each) {
@@ -106,26 +118,33 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
 void Rooms::Welcome(RoomMember& member, const Room& room, int seat) {
   RoomNotice welcome{NoticeOp::Welcome, room.Code, seat, {}, {}};
   if (seat != WatcherSeat) welcome.Token = room.Tokens[seat];
-  welcome.Log = static_cast<int>(room.Log.size());
+  welcome.Log = static_cast<int>(room.Log.Count());
   for (int each = HostSeat; each <= MaxSeats; ++each) {
     if (room.Seats[each]) welcome.Seats.push_back(each);
   }
   member.Deliver(Text(welcome), false);
-  for (const SharedBytes& message : room.Log) member.Deliver(message, true);
+  room.Log.ForEach([&member](std::string_view message) {
+    member.Deliver(std::make_shared<const std::string>(message), true);
+  });
 }
 
-void Rooms::Relay(RoomMember& member, const Seating& seating, std::string_view message) {
+void Rooms::Keep(Room& room, std::string_view stamped) {
+  if (room.LogFull || room.Log.Append(stamped)) return;
+  room.LogFull = true;
+  room.Log.Clear();
+  const SharedBytes full = Text({NoticeOp::LogFull, {}, WatcherSeat, {}, {}});
+  for (RoomMember* member : room.Seats) {
+    if (member) member->Deliver(full, false);
+  }
+  for (RoomMember* watcher : room.Watchers) watcher->Deliver(full, false);
+}
+
+void Rooms::Relay(const Seating& seating, std::string_view message) {
   Room* room = seating.In;
   if (!room || seating.Seat == WatcherSeat || message.empty()) return;
   auto stamped = std::make_shared<const std::string>(StampedMessage(message, seating.Seat));
-  if (message.front() == static_cast<char>(KeysMessage)) {
-    if (room->LogBytes + stamped->size() > limits::LogBytes) {
-      member.Deliver(Text({NoticeOp::LogFull, {}, WatcherSeat, {}, {}}), false);
-      return;
-    }
-    room->LogBytes += stamped->size();
-    room->Log.push_back(stamped);
-  }
+  // A full log keeps no more, but the players play on: every key message is relayed.
+  if (message.front() == static_cast<char>(KeysMessage)) Keep(*room, *stamped);
   // Progress goes over a seat's UDP path where it has one; the sender is its seat, whichever
   // way its message came.
   const bool progress = message.front() == static_cast<char>(ProgressMessage);
@@ -138,11 +157,7 @@ void Rooms::Relay(RoomMember& member, const Seating& seating, std::string_view m
 
 void Rooms::RelayToPaths(const Seating& seating, std::string_view message) {
   Room* room = seating.In;
-  // Past the log's end no key message goes anywhere, this copy neither.
-  if (!room || seating.Seat == WatcherSeat || message.empty() ||
-      room->LogBytes + message.size() + 1 > limits::LogBytes) {
-    return;
-  }
+  if (!room || seating.Seat == WatcherSeat || message.empty()) return;
   SharedBytes stamped;
   for (int each = HostSeat; each <= MaxSeats; ++each) {
     if (!room->Paths[each] || each == seating.Seat) continue;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "key_log.h"
 #include "rooms/room_messages.h"
 
 using SharedBytes = std::shared_ptr<const std::string>;
@@ -31,19 +32,30 @@ struct Seating {
   int Seat = WatcherSeat;
 };
 
-enum class Refusal { None, NoSuchRoom, RoomFull, TooManyRooms, TooManyWatchers, NoSuchSeat };
+enum class Refusal {
+  None,
+  NoSuchRoom,
+  RoomFull,
+  TooManyRooms,
+  TooManyWatchers,
+  NoSuchSeat,
+  LogFull
+};
 
 // The reason a refused member is told.
 std::string_view RefusalReason(Refusal refusal);
 
 struct Room {
+  Room();
   std::string Code;
   std::array<RoomMember*, MaxSeats + 1> Seats{};  // [0] unused: watchers are below
   std::array<std::string, MaxSeats + 1> Tokens;   // each seat's, while taken
   std::array<RoomMember*, MaxSeats + 1> Paths{};  // each seat's UDP path, if it has one
   std::vector<RoomMember*> Watchers;
-  std::vector<SharedBytes> Log;  // the stamped key messages, in order
-  std::size_t LogBytes = 0;
+  // The stamped key messages, in order, until one did not fit: then none, and no one else can
+  // come (LogFull), since no one could have all that was played.
+  KeyLog Log;
+  bool LogFull = false;
 };
 
 class Rooms {
@@ -63,20 +75,25 @@ class Rooms {
   // Takes a copy of a seat's key message, sent over its UDP path, to the other seats' UDP
   // paths alone: the WebSockets and the log have the copy sent over the seat's WebSocket.
   void RelayToPaths(const Seating& seating, std::string_view message);
-  // Takes a member's binary message to the others of its room, stamped with its seat (the
-  // member may be the seat's UDP path).
-  void Relay(RoomMember& member, const Seating& seating, std::string_view message);
+  // Takes a member's binary message to the others of its room, stamped with its seat (it may
+  // have come over the seat's UDP path); a key message also to the room's log.
+  void Relay(const Seating& seating, std::string_view message);
   // Takes `member` out of its room (nothing when it sits in none); the room ends with its last
   // member.
   void Leave(RoomMember& member, Seating& seating);
 
   std::size_t Count() const { return rooms_.size(); }
+  // The bytes every room's log holds.
+  std::size_t LogsHeld() const;
 
  private:
   Room* Open();
   Refusal Rejoin(RoomMember& member, const RoomRequest& request, Seating& seating);
   std::string NewToken();
   void Welcome(RoomMember& member, const Room& room, int seat);
+  // Keeps a key message for later members; past the log's size, lets the log go and tells
+  // everyone the room takes no more members.
+  void Keep(Room& room, std::string_view stamped);
   void ToOthers(const Room& room, const RoomMember& except, const SharedBytes& message,
                 bool binary);
 

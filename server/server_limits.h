@@ -16,9 +16,19 @@ inline constexpr std::size_t LogBytes = 1 << 20;
 // Messages one member may send in a second: a peer sends at most one a tick (33 at the default
 // speed) plus one for each key typed and a few notices; beyond this it is closed.
 inline constexpr int MessagesPerSecond = 200;
+// ... and at once, after a while of fewer: what a member at one a tick sends in 10 s with keys
+// typed besides, which a stall of the server that long hands on in one piece; short of twice a
+// second's limit, so that no burst passes for two seconds' worth.
+inline constexpr int MessageBurst = 350;
 // Bytes waiting to be sent to one member (a late member's log among them); a member that reads
 // slower than this falls behind is closed, so it holds no memory of the server's.
 inline constexpr std::size_t QueuedBytes = 4 << 20;
+// The memory the whole process may hold queued for its members (by default; --queued-limit):
+// past it the members furthest behind are closed first, until the rest fits.
+inline constexpr std::size_t ProcessQueuedBytes = std::size_t{256} << 20;
+// The kernel's send buffer of a member's socket: what the system holds for one member beside
+// the server's own queue.
+inline constexpr int SocketSendBytes = 64 * 1024;
 // Failed join or watch attempts one address may make in a minute before it is refused for
 // GuessBlock, so room codes cannot be found by trying them.
 inline constexpr int FailedAttemptsPerMinute = 20;

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::int64_t MaxSilenceMs = 3'600'000;
+constexpr std::int64_t MaxQueuedMiB = 1 << 20;
 
 std::vector<Option> OptionsFilling(ServerOptions& options) {
   auto answer = [&options](ServerOptions::Action action) {
@@ -54,6 +55,17 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
       {"--no-udp", "", "", "no UDP paths beside the seats' WebSockets: the WebSocket alone",
        [&options](std::string_view, std::string_view) -> Problem {
          options.Udp = false;
+         return std::nullopt;
+       }},
+      {"--queued-limit", "", "MIB",
+       "close the members furthest behind once all members together have more than MIB MiB "
+       "queued (default 256)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         std::int64_t mib = 0;
+         if (!ParseDigitsInto(value, MaxQueuedMiB, mib) || mib == 0) {
+           return ValueRefused(name, "1 to " + std::to_string(MaxQueuedMiB) + " MiB", value);
+         }
+         options.QueuedLimit = static_cast<std::size_t>(mib) << 20;
          return std::nullopt;
        }},
       {"--help", "-h", "", "print this help and exit", answer(ServerOptions::Action::ShowHelp)},

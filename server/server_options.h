@@ -1,6 +1,7 @@
 #pragma once
 // orvan-server's command line, read through the programs' option table.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ struct ServerOptions {
   // A seated member silent this long is closed; 0: never.
   std::chrono::milliseconds DropSilentAfter = limits::SeatedSilence;
   bool Udp = true;  // the seats' UDP paths on the same port number
+  // What all members together may have queued, in bytes.
+  std::size_t QueuedLimit = limits::ProcessQueuedBytes;
 };
 
 // The options in `args` (without the program's name); nothing, and `error`, when refused.

@@ -1,22 +1,27 @@
 #pragma once
-// What every connection of one server shares: the rooms, the guess limiter, the page's folder
-// and the count of connections open. All of it lives on the server's one thread.
+// What every connection of one server shares: the rooms, the guess limiter, the page's folder,
+// the count of connections open and the budget of what is queued for them. All of it lives on the
+// server's one thread.
 #include <chrono>
 #include <cstddef>
 
 #include "guess_limiter.h"
 #include "rooms.h"
+#include "send_budget.h"
+#include "server_limits.h"
 #include "static_site.h"
 
 struct ServerState {
-  ServerState(const StaticSite& site, std::chrono::milliseconds dropSilentAfter)
-      : Site(site), DropSilentAfter(dropSilentAfter) {}
+  ServerState(const StaticSite& site, std::chrono::milliseconds dropSilentAfter,
+              std::size_t queuedLimit = limits::ProcessQueuedBytes)
+      : Site(site), DropSilentAfter(dropSilentAfter), Queued(queuedLimit) {}
 
   StaticSite Site;
   std::chrono::milliseconds DropSilentAfter;  // 0: never
   Rooms Open;
   GuessLimiter Guesses;
   std::size_t Connections = 0;
+  SendBudget Queued;
 };
 
 // Counts a connection for as long as it lives.

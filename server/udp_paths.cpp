@@ -181,7 +181,7 @@ void UdpPaths::OnPacket(Path& path, std::string_view bytes) {
   } else if (!path.Seated.In) {
     OnAttach(path, bytes);
   } else if (bytes.front() == static_cast<char>(ProgressMessage)) {
-    state_.Open.Relay(path, path.Seated, bytes);
+    state_.Open.Relay(path.Seated, bytes);
   } else if (bytes.front() == static_cast<char>(KeysMessage)) {
     state_.Open.RelayToPaths(path.Seated, bytes);
   } else {

@@ -32,7 +32,10 @@ class Pair {
   Pair() {
     tcp::acceptor acceptor(io_, {asio::ip::make_address("127.0.0.1"), 0});
     client_.next_layer().connect(acceptor.local_endpoint());
-    server_ = std::make_unique<websocket::stream<BatchedStream>>(acceptor.accept());
+    server_ = std::make_unique<websocket::stream<BatchedStream>>(acceptor.accept(), budget_);
+    // As the server's own, so what the client does not read waits in the stream.
+    server_->next_layer().next_layer().set_option(
+        asio::socket_base::send_buffer_size(limits::SocketSendBytes));
     bool accepted = false, handshaken = false;
     server_->async_accept([&](beast::error_code error) { accepted = !error; });
     client_.async_handshake("127.0.0.1", "/rooms",
@@ -80,6 +83,7 @@ class Pair {
  private:
   asio::io_context io_;
   websocket::stream<beast::tcp_stream> client_{io_};
+  SendBudget budget_{limits::ProcessQueuedBytes};
   std::unique_ptr<websocket::stream<BatchedStream>> server_;
   bool ready_ = false;
 };
@@ -132,7 +136,7 @@ TEST(BatchedStream, AClientsCloseIsAnsweredAfterAllThatWasWritten) {
   Pair pair;
   ASSERT_TRUE(pair.Ready());
   const std::string big(200000, 'x');
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 18; ++i) {  // short of a member's limit
     pair.Server().binary(true);
     pair.Server().write(asio::buffer(big));
   }

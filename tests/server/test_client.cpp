@@ -24,11 +24,17 @@ bool RunIo(asio::io_context& io, const bool& done, Clock::time_point deadline) {
 
 }  // namespace
 
-TestClient::TestClient(std::uint16_t port) {
+TestClient::TestClient(std::uint16_t port, int receiveBuffer) {
   auto deadline = Clock::now() + AnswerWait;
   bool done = false;
   beast::error_code failed;
   asio::ip::tcp::endpoint server(asio::ip::make_address("127.0.0.1"), port);
+  if (receiveBuffer > 0) {
+    // Before the connection, so the window the server sees is small from the start.
+    auto& socket = beast::get_lowest_layer(socket_).socket();
+    socket.open(server.protocol());
+    socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
+  }
   beast::get_lowest_layer(socket_).async_connect(server, [&](beast::error_code error) {
     if (error) {
       failed = error;
@@ -54,6 +60,17 @@ bool TestClient::Send(const std::string& bytes, bool binary) {
   bool done = false;
   beast::error_code failed;
   socket_.async_write(asio::buffer(bytes), [&](beast::error_code error, std::size_t) {
+    failed = error;
+    done = true;
+  });
+  return RunUntil(done, Clock::now() + AnswerWait) && !failed;
+}
+
+bool TestClient::SendPing(const std::string& payload) {
+  if (!connected_ || ended_) return false;
+  bool done = false;
+  beast::error_code failed;
+  socket_.async_ping(beast::websocket::ping_data(payload.c_str()), [&](beast::error_code error) {
     failed = error;
     done = true;
   });

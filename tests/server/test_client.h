@@ -27,12 +27,16 @@ struct TestMessage {
 
 class TestClient {
  public:
-  // Connects to the rooms at 127.0.0.1:`port`; Connected() says whether it did.
-  explicit TestClient(std::uint16_t port);
+  // Connects to the rooms at 127.0.0.1:`port`; Connected() says whether it did. A
+  // `receiveBuffer` (bytes) keeps the system's buffer for what the server sends that small, as
+  // for a member that reads slowly.
+  explicit TestClient(std::uint16_t port, int receiveBuffer = 0);
   bool Connected() const { return connected_; }
 
   bool SendText(const std::string& text);
   bool SendBinary(const std::string& bytes);
+  // A WebSocket ping of `payload` (at most 125 bytes), which the server answers with a pong.
+  bool SendPing(const std::string& payload);
   // The next message; nothing when none came in time or the connection ended.
   std::optional<TestMessage> Read(std::chrono::milliseconds wait = AnswerWait);
   // The next message as a notice; nothing when it is none.

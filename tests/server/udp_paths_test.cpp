@@ -10,6 +10,7 @@
 
 #include "expected_notices.h"
 #include "server_fixture.h"
+#include "server_limits.h"
 #include "udp_test_client.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST_F(UdpPathsTest, APathThatBreaksTheRulesIsEndedAndCarriesNothing) {
       {"signalling", true, {"S\x01{}"}},
       {"a second request", true, {PrintAttachRequest({host_.Welcome.Room, guest_.Welcome.Token})}},
       {"too long", true, {"T" + std::string(MaxPeerMessageBytes, 'x')}},
-      {"too fast", true, std::vector<std::string>(250, "Tfast")},
+      {"too fast", true, std::vector<std::string>(limits::MessageBurst + 50, "Tfast")},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.What);

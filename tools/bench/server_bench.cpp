@@ -2,10 +2,13 @@
 // messages to the other two as a machine in play at the default speed does: 11 a second of 90
 // bytes (what tools/bench/online_bench.sh measures a machine to send in play), or with
 // --every-tick one a tick (33 a second) of 17 bytes, as machines sent before they kept quiet
-// with nothing new to say.
+// with nothing new to say. Each member sends at moments of its own, as machines over a network
+// do: a phase drawn at random and each message up to half its interval early or late around it
+// (--in-step: all on one even grid, as the benchmark once did, which shares more of the server's
+// writes and so costs it less).
 //
-//   orvan-server-bench [--quick] [--rooms N] [--seconds S] [--every-tick] [--sleeping-clients]
-//                      [--server EXE]
+//   orvan-server-bench [--quick] [--rooms N] [--seconds S] [--every-tick] [--in-step]
+//                      [--sleeping-clients] [--server EXE]
 //
 // Starts orvan-server on a free port, seats every room's three members, lets them play for S
 // seconds (default 1,000 rooms for 10 s; --quick: 100 rooms for 2 s) and prints the messages a
@@ -40,6 +43,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -71,6 +75,10 @@ constexpr int PollingCpus = 2 * ClientThreads;
 constexpr auto SeatingWait = std::chrono::seconds(120);
 // Latencies kept per member: the first this many messages it receives.
 constexpr std::size_t LatencySamplesPerMember = 2000;
+// How far a member's message may be from its own grid, as a share of its interval either way.
+constexpr double MessageJitter = 0.5;
+// The members' moments are drawn the same in every run, so two runs differ only by the server.
+constexpr unsigned MomentsSeed = 1;
 
 struct Figures {
   std::mutex Lock;
@@ -84,11 +92,25 @@ std::int64_t NowNs() {
       .count();
 }
 
+// When a member sends: its phase, then each message a cadence's interval after the last one's
+// moment on its own grid, moved by up to `Jitter` of an interval either way.
+struct Moments {
+  Clock::duration Phase{};
+  double Jitter = 0;  // 0: exactly on the grid
+  unsigned Seed = 0;
+};
+
 class Member : public std::enable_shared_from_this<Member> {
  public:
   Member(asio::io_context& io, Figures& figures, std::uint16_t port, Cadence cadence,
-         Clock::duration phase)
-      : socket_(io), timer_(io), figures_(figures), port_(port), cadence_(cadence), phase_(phase) {}
+         Moments moments)
+      : socket_(io),
+        timer_(io),
+        figures_(figures),
+        port_(port),
+        cadence_(cadence),
+        moments_(moments),
+        random_(moments.Seed) {}
 
   // Connects and asks; `seated` runs with the welcome's room code.
   void Start(RoomRequest request, std::function<void(const std::string&)> seated) {
@@ -139,8 +161,8 @@ class Member : public std::enable_shared_from_this<Member> {
         ++figures_.Seated;
         seated_(notice->Room);
         seated_ = nullptr;  // it holds the room's other members
-        timer_.expires_after(phase_);
-        timer_.async_wait([self = shared_from_this()](beast::error_code) { self->Send(); });
+        grid_ = Clock::now() + moments_.Phase;
+        Next();
       } else if (notice && notice->Op == NoticeOp::Refused) {
         Fail();
       }
@@ -166,7 +188,14 @@ class Member : public std::enable_shared_from_this<Member> {
                             if (!error && self->figures_.Playing) ++self->figures_.Sent;
                           });
     }
-    timer_.expires_at(timer_.expiry() + cadence_.Every);
+    grid_ += cadence_.Every;
+    Next();
+  }
+
+  void Next() {
+    std::uniform_real_distribution<double> off(-moments_.Jitter, moments_.Jitter);
+    timer_.expires_at(grid_ +
+                      std::chrono::duration_cast<Clock::duration>(cadence_.Every * off(random_)));
     timer_.async_wait([self = shared_from_this()](beast::error_code error) {
       if (!error) self->Send();
     });
@@ -178,7 +207,9 @@ class Member : public std::enable_shared_from_this<Member> {
   Figures& figures_;
   std::uint16_t port_;
   Cadence cadence_;
-  Clock::duration phase_;
+  Moments moments_;
+  std::mt19937 random_;
+  Clock::time_point grid_;  // the moment of the member's next message, before its jitter
   RoomRequest request_;
   std::string request_text_;
   std::function<void(const std::string&)> seated_;
@@ -228,16 +259,6 @@ double CpuSeconds(pid_t pid) {
   return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The process's resident memory in KiB.
-long ResidentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
-}
-
 double Percentile(std::vector<double>& values, double share) {
   if (values.empty()) return 0;
   std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()));
@@ -254,7 +275,7 @@ bool ReadNumber(std::string_view text, int& value) {
 
 int main(int argc, char** argv) {
   int rooms = 1000, seconds = 10;
-  bool sleeping = false;
+  bool sleeping = false, inStep = false;
   Cadence cadence = InPlay;
   std::string program = ORVAN_SERVER_EXE;
   for (int i = 1; i < argc; ++i) {
@@ -268,6 +289,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (argument == "--every-tick") {
       cadence = EveryTick;
+    } else if (argument == "--in-step") {
+      inStep = true;
     } else if (argument == "--sleeping-clients") {
       sleeping = true;
     } else if (argument == "--server" && i + 1 < argc) {
@@ -275,7 +298,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: orvan-server-bench [--quick] [--rooms N] [--seconds S] "
-                   "[--every-tick] [--sleeping-clients] [--server EXE]\n");
+                   "[--every-tick] [--in-step] [--sleeping-clients] [--server EXE]\n");
       return 2;
     }
   }
@@ -292,7 +315,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvan-server-bench: orvan-server did not start\n");
     return 1;
   }
-  long idleKiB = ResidentKiB(server.Pid());
+  long idleKiB = server.ResidentKiB();
   int serverCpu = PinServer(server.Pid());
   bool polling = !sleeping && CpusLeft() >= PollingCpus;
 
@@ -301,13 +324,17 @@ int main(int argc, char** argv) {
   for (int t = 0; t < ClientThreads; ++t) ios.push_back(std::make_unique<asio::io_context>(1));
   std::vector<std::shared_ptr<Member>> members;
   const int count = rooms * 3;
+  std::mt19937 phases(MomentsSeed);
+  std::uniform_int_distribution<Clock::rep> phase(0, Clock::duration(cadence.Every).count() - 1);
   for (int room = 0; room < rooms; ++room) {
     asio::io_context& io = *ios[static_cast<std::size_t>(room % ClientThreads)];
     std::array<std::shared_ptr<Member>, 3> seat;
     for (int m = 0; m < 3; ++m) {
-      auto phase = cadence.Every * (room * 3 + m) / count;
+      const int index = room * 3 + m;
+      Moments moments{Clock::duration(phase(phases)), MessageJitter, MomentsSeed + 1u + index};
+      if (inStep) moments = {cadence.Every * index / count, 0, 0};
       seat[static_cast<std::size_t>(m)] =
-          std::make_shared<Member>(io, figures, server.Port(), cadence, phase);
+          std::make_shared<Member>(io, figures, server.Port(), cadence, moments);
       members.push_back(seat[static_cast<std::size_t>(m)]);
     }
     // The guests ask once the host's welcome names the room.
@@ -335,7 +362,7 @@ int main(int argc, char** argv) {
   bool seated = figures.Seated == count;
   double cpuBefore = CpuSeconds(server.Pid());
   auto start = Clock::now();
-  long seatedKiB = ResidentKiB(server.Pid());
+  long seatedKiB = server.ResidentKiB();
   figures.Playing = seated;
   if (seated) std::this_thread::sleep_for(std::chrono::seconds(seconds));
   figures.Playing = false;
@@ -361,10 +388,11 @@ int main(int argc, char** argv) {
   std::printf(
       "server bench: %d rooms of 3, each member %.1f messages/s of %zu B, %.1f s: %.0f "
       "messages/s in, %.0f out; server CPU %.1f%% of one core; memory %.1f KiB a room; relay "
-      "latency median %.2f ms, p99 %.2f ms, max %.2f ms; server on %s, clients %s\n",
+      "latency median %.2f ms, p99 %.2f ms, max %.2f ms; members %s; server on %s, clients %s\n",
       rooms, 1e6 / static_cast<double>(cadence.Every.count()), cadence.Bytes, elapsed,
       figures.Sent / elapsed, figures.Received / elapsed, 100 * cpu / elapsed,
       static_cast<double>(seatedKiB - idleKiB) / rooms, median, p99, most,
+      inStep ? "in step" : "at moments of their own",
       serverCpu < 0 ? "the only CPU, beside the clients"
                     : ("CPU " + std::to_string(serverCpu) + ", the clients on the others").c_str(),
       polling ? "polling" : "sleeping");

@@ -18,6 +18,8 @@ class ServerProcess {
 
   std::uint16_t Port() const { return port_; }
   pid_t Pid() const { return pid_; }
+  // Its resident memory in KiB, from /proc; 0 when it cannot be read.
+  long ResidentKiB() const;
   // True while the process runs.
   bool Running();
   // Stops it (SIGTERM, then SIGKILL if it lingers); its exit status, or -1.
