@@ -15,6 +15,7 @@
 #include "program/program.h"
 #include "recording/key_script.h"
 #include "services/exit_codes.h"
+#include "state/game_state_fields.h"
 #include "support/room_simulation.h"
 
 namespace {
@@ -96,14 +97,7 @@ Replayed ReplayHeadless(const std::string& recording) {
 }
 
 void ExpectSameGame(const GameState& a, const GameState& b, const std::string& what) {
-  EXPECT_EQ(a.PlayerCount, b.PlayerCount) << what;
-  EXPECT_EQ(a.TickDelay, b.TickDelay) << what;
-  EXPECT_EQ(a.X, b.X) << what;
-  EXPECT_EQ(a.Y, b.Y) << what;
-  EXPECT_EQ(a.Alive, b.Alive) << what;
-  EXPECT_EQ(a.Colour, b.Colour) << what;
-  EXPECT_EQ(a.ResultText, b.ResultText) << what;
-  EXPECT_EQ(a.MenuKey, b.MenuKey) << what;
+  EXPECT_EQ(DifferingFields(a, b), std::vector<const char*>{}) << what;
 }
 
 // A wait for a key that every machine sits in is final on each once the others' messages

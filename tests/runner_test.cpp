@@ -252,7 +252,7 @@ TEST_F(Runner, WritesScreenIndicesAndStateByteIdenticallyForTheSameSeed) {
 
   const GameState& state = run.Final;
   const nlohmann::json fields = nlohmann::json::parse(json);
-  EXPECT_EQ(fields.size(), 11u);
+  EXPECT_EQ(fields.size(), 13u);
   EXPECT_EQ(fields.at("PlayerCount"), 2);
   EXPECT_EQ(fields.at("TickDelay"), 30);
   for (int i = 1; i <= MaxPlayers; ++i) {
@@ -268,6 +268,8 @@ TEST_F(Runner, WritesScreenIndicesAndStateByteIdenticallyForTheSameSeed) {
   EXPECT_EQ(fields.at("LastKey"), state.LastKey);
   EXPECT_EQ(fields.at("MenuKey"), 115);
   EXPECT_EQ(fields.at("ResultText"), state.ResultText);
+  EXPECT_EQ(fields.at("GraphDriver"), state.GraphDriver);
+  EXPECT_EQ(fields.at("GraphMode"), state.GraphMode);
   EXPECT_EQ(fields.at("TimeMs"), run.Outcome.TimeMs);
 }
 
