@@ -54,15 +54,7 @@ struct Ending {
 Ending RunOn(HeadlessBackend& backend, int (*program)()) {
   ResetKeyboard();
   Ending ending;
-  try {
-    ending.Outcome.ExitCode = RunOnBackend(backend, program);
-  } catch (const HeadlessStop& stop) {
-    ending.Outcome.How = stop.Why == HeadlessStop::Reason::WaitingForKey
-                             ? RunOutcome::End::WaitingForKey
-                             : RunOutcome::End::TimeLimit;
-  }
-  ending.Outcome.TimeMs = backend.NowMs();
-  ending.Outcome.Screen = backend.LastScreen();
+  ending.Outcome = RunHeadlessOn(backend, program);
   ending.Game = State;
   return ending;
 }
