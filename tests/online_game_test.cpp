@@ -22,15 +22,6 @@ namespace {
 
 constexpr std::uint32_t GameSeed = 4242;
 
-std::vector<PlayerKey> Typing(std::int64_t fromMs, std::int64_t stepMs, const std::string& keys) {
-  std::vector<PlayerKey> typed;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    typed.push_back({(fromMs + static_cast<std::int64_t>(i) * stepMs) * 1000,
-                     PcKey::Character(static_cast<std::uint8_t>(keys[i]))});
-  }
-  return typed;
-}
-
 // A player's keys in play: turns and colour changes from every block, at random moments.
 std::vector<PlayerKey> Steering(std::uint32_t seed, std::int64_t fromMs, std::int64_t toMs) {
   const std::string keys = "789461238qweadzxcuiojlnm,+-tr[p";

@@ -149,6 +149,7 @@ TEST_F(Runner, BadLinesAndOptionsAreNamedAndNothingRuns) {
       {"{script}", "size 100x100\n", "script line 1: size '100x100'"},
       {"{script}", "0 113\n50 end\n60 113\n", "script line 3: nothing may follow"},
       {"{script}", "50 113\n40 end\n", "script line 2: time 40 is earlier"},
+      {"--stats {script}", "", "--stats goes with --host or --join"},
       {"--sync-test 0 {script}", "",
        "--sync-test takes a number of resume points from 1 to 100, not '0'"},
       {"--sync-test 101 {script}", "", "--sync-test takes a number of resume points"},
@@ -379,7 +380,7 @@ TEST_F(Runner, HelpAndVersionAnswerOnStandardOutput) {
   EXPECT_TRUE(help.Out.starts_with(std::string(RunnerUsage) + "\n")) << help.Out;
   for (const char* option :
        {"--size WxH", "--seed N", "--until MS", "--fail-graphics", "--png FILE", "--indices FILE",
-        "--state FILE", "--sync-test N", "-h, --help", "--version", "Exit status:"}) {
+        "--state FILE", "--stats", "--sync-test N", "-h, --help", "--version", "Exit status:"}) {
     EXPECT_NE(help.Out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(Run("-h {script}").Out, help.Out);

@@ -119,6 +119,11 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
        }},
       {"--record", "", "FILE", "online: write the room's merged keys to FILE, a recording",
        fileInto(&RunnerArguments::RecordPath)},
+      {"--stats", "", "", "online: network figures each second and at the end, on stderr",
+       [&arguments](std::string_view, std::string_view) -> Problem {
+         arguments.Stats = true;
+         return std::nullopt;
+       }},
       {"--help", "-h", "", "print this help and exit", answer(Action::ShowHelp)},
       {"--version", "", "", "print the version and exit", answer(Action::ShowVersion)},
   };
@@ -133,6 +138,7 @@ Problem OnlineConflict(const RunnerArguments& arguments) {
   if (!arguments.RecordPath.empty() && !arguments.Online()) {
     return "--record goes with --host or --join";
   }
+  if (arguments.Stats && !arguments.Online()) return "--stats goes with --host or --join";
   if (arguments.DelayGiven && !arguments.Online())
     return "--input-delay goes with --host or --join";
   if (arguments.DelayGiven && arguments.Watch) {

@@ -84,7 +84,7 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
 
   OnlineRun online;
   if (arguments->Online()) {
-    online = RunOnline(*arguments, arguments->Options.Keys, io.Out);
+    online = RunOnline(*arguments, arguments->Options.Keys, io.Out, io.Err);
     if (!online.Played) return refuse(online.Problem);
     if (!online.Failure.empty()) io.Err << "orvan-headless: " << online.Failure << "\n";
   }
