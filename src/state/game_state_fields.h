@@ -14,6 +14,9 @@ struct StateField {
   const char* Name;
   Member GameState::*Pointer;
 };
+// Spelt out for compilers without deduction for aggregates (the browser build's).
+template <typename Member>
+StateField(const char*, Member GameState::*) -> StateField<Member>;
 
 inline constexpr auto GameStateFields = std::make_tuple(
     StateField{"PlayerCount", &GameState::PlayerCount},
