@@ -15,7 +15,7 @@ namespace {
 // with its length, so that it and what follows cannot trade characters.
 class Digest {
  public:
-  Digest() { XXH32_reset(&Hash, 0); }
+  Digest() { XXH3_64bits_reset(&Hash); }
   template <std::integral T>
   void Add(T value) {
     std::array<std::uint8_t, sizeof(T)> bytes{};
@@ -32,11 +32,12 @@ class Digest {
     Add(static_cast<std::uint32_t>(text.size()));
     AddBytes(text.data(), text.size());
   }
-  void AddBytes(const void* data, std::size_t size) { XXH32_update(&Hash, data, size); }
-  std::uint32_t Value() const { return XXH32_digest(&Hash); }
+  void AddBytes(const void* data, std::size_t size) { XXH3_64bits_update(&Hash, data, size); }
+  // The low half: a message carries 32 bits, enough to tell two games apart.
+  std::uint32_t Value() const { return static_cast<std::uint32_t>(XXH3_64bits_digest(&Hash)); }
 
  private:
-  XXH32_state_t Hash;
+  XXH3_state_t Hash;
 };
 
 }  // namespace

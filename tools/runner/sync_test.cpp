@@ -74,7 +74,7 @@ void SyncTestBackend::AtResumePoint(ResumePlace place) {
   }
   Points.push_back({NowMicros(), digest});
   if (Found) return;  // no more going back: the run plays straight on to its end
-  Kept.push_back({index, place, NowMicros(), digest, State, SaveServices()});
+  Kept.push_back({index, place, NowMicros(), State, SaveServices()});
   if (static_cast<int>(Kept.size()) > PointsBack + 1) Kept.pop_front();
   if (Kept.size() < 2) return;
   PlayAgainTo = index;

@@ -49,7 +49,6 @@ class SyncTestBackend : public HeadlessBackend {
     int Index = 0;
     ResumePlace Place = ResumePlace::TopOfLoop;
     std::int64_t AtMicros = 0;
-    std::uint32_t Digest = 0;
     GameState Game;
     ServicesSnapshot Services;
   };
