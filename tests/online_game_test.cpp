@@ -15,20 +15,12 @@
 #include "program/program.h"
 #include "recording/key_script.h"
 #include "services/exit_codes.h"
+#include "state/game_state_fields.h"
 #include "support/room_simulation.h"
 
 namespace {
 
 constexpr std::uint32_t GameSeed = 4242;
-
-std::vector<PlayerKey> Typing(std::int64_t fromMs, std::int64_t stepMs, const std::string& keys) {
-  std::vector<PlayerKey> typed;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    typed.push_back({(fromMs + static_cast<std::int64_t>(i) * stepMs) * 1000,
-                     PcKey::Character(static_cast<std::uint8_t>(keys[i]))});
-  }
-  return typed;
-}
 
 // A player's keys in play: turns and colour changes from every block, at random moments.
 std::vector<PlayerKey> Steering(std::uint32_t seed, std::int64_t fromMs, std::int64_t toMs) {
@@ -96,14 +88,7 @@ Replayed ReplayHeadless(const std::string& recording) {
 }
 
 void ExpectSameGame(const GameState& a, const GameState& b, const std::string& what) {
-  EXPECT_EQ(a.PlayerCount, b.PlayerCount) << what;
-  EXPECT_EQ(a.TickDelay, b.TickDelay) << what;
-  EXPECT_EQ(a.X, b.X) << what;
-  EXPECT_EQ(a.Y, b.Y) << what;
-  EXPECT_EQ(a.Alive, b.Alive) << what;
-  EXPECT_EQ(a.Colour, b.Colour) << what;
-  EXPECT_EQ(a.ResultText, b.ResultText) << what;
-  EXPECT_EQ(a.MenuKey, b.MenuKey) << what;
+  EXPECT_EQ(DifferingFields(a, b), std::vector<const char*>{}) << what;
 }
 
 // A wait for a key that every machine sits in is final on each once the others' messages

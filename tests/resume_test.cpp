@@ -12,7 +12,7 @@
 #include "program/program.h"
 #include "recording/key_script.h"
 #include "services/snapshot.h"
-#include "state/game_state.h"
+#include "state/game_state_fields.h"
 
 namespace {
 
@@ -54,15 +54,7 @@ struct Ending {
 Ending RunOn(HeadlessBackend& backend, int (*program)()) {
   ResetKeyboard();
   Ending ending;
-  try {
-    ending.Outcome.ExitCode = RunOnBackend(backend, program);
-  } catch (const HeadlessStop& stop) {
-    ending.Outcome.How = stop.Why == HeadlessStop::Reason::WaitingForKey
-                             ? RunOutcome::End::WaitingForKey
-                             : RunOutcome::End::TimeLimit;
-  }
-  ending.Outcome.TimeMs = backend.NowMs();
-  ending.Outcome.Screen = backend.LastScreen();
+  ending.Outcome = RunHeadlessOn(backend, program);
   ending.Game = State;
   return ending;
 }
@@ -81,13 +73,7 @@ void ExpectSameEnding(const Ending& straight, const Ending& resumed, const std::
   EXPECT_EQ(resumed.Outcome.TimeMs, straight.Outcome.TimeMs) << what;
   EXPECT_EQ(resumed.Outcome.Screen.Pixels, straight.Outcome.Screen.Pixels) << what;
   EXPECT_EQ(resumed.Outcome.Screen.Background, straight.Outcome.Screen.Background) << what;
-  EXPECT_EQ(resumed.Game.X, straight.Game.X) << what;
-  EXPECT_EQ(resumed.Game.Y, straight.Game.Y) << what;
-  EXPECT_EQ(resumed.Game.Alive, straight.Game.Alive) << what;
-  EXPECT_EQ(resumed.Game.Colour, straight.Game.Colour) << what;
-  EXPECT_EQ(resumed.Game.ResultText, straight.Game.ResultText) << what;
-  EXPECT_EQ(resumed.Game.PlayerCount, straight.Game.PlayerCount) << what;
-  EXPECT_EQ(resumed.Game.TickDelay, straight.Game.TickDelay) << what;
+  EXPECT_EQ(DifferingFields(resumed.Game, straight.Game), std::vector<const char*>{}) << what;
 }
 
 TEST(Resume, ARunTakenUpAtAnyOfItsResumePointsEndsAsPlayedStraight) {

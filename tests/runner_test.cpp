@@ -149,6 +149,13 @@ TEST_F(Runner, BadLinesAndOptionsAreNamedAndNothingRuns) {
       {"{script}", "size 100x100\n", "script line 1: size '100x100'"},
       {"{script}", "0 113\n50 end\n60 113\n", "script line 3: nothing may follow"},
       {"{script}", "50 113\n40 end\n", "script line 2: time 40 is earlier"},
+      {"--stats {script}", "", "--stats goes with --host or --join"},
+      {"--sync-test 0 {script}", "",
+       "--sync-test takes a number of resume points from 1 to 100, not '0'"},
+      {"--sync-test 101 {script}", "", "--sync-test takes a number of resume points"},
+      {"--sync-test {script}", "", "--sync-test takes a number of resume points"},
+      {"--sync-test 8 --host http://h:1/ {script}", "",
+       "--sync-test plays a script offline: it goes with neither --host nor --join"},
   };
   for (const Case& c : cases) {
     const Invocation run = Run(c.Args, c.Script);
@@ -252,7 +259,7 @@ TEST_F(Runner, WritesScreenIndicesAndStateByteIdenticallyForTheSameSeed) {
 
   const GameState& state = run.Final;
   const nlohmann::json fields = nlohmann::json::parse(json);
-  EXPECT_EQ(fields.size(), 11u);
+  EXPECT_EQ(fields.size(), 13u);
   EXPECT_EQ(fields.at("PlayerCount"), 2);
   EXPECT_EQ(fields.at("TickDelay"), 30);
   for (int i = 1; i <= MaxPlayers; ++i) {
@@ -268,6 +275,8 @@ TEST_F(Runner, WritesScreenIndicesAndStateByteIdenticallyForTheSameSeed) {
   EXPECT_EQ(fields.at("LastKey"), state.LastKey);
   EXPECT_EQ(fields.at("MenuKey"), 115);
   EXPECT_EQ(fields.at("ResultText"), state.ResultText);
+  EXPECT_EQ(fields.at("GraphDriver"), state.GraphDriver);
+  EXPECT_EQ(fields.at("GraphMode"), state.GraphMode);
   EXPECT_EQ(fields.at("TimeMs"), run.Outcome.TimeMs);
 }
 
@@ -371,7 +380,7 @@ TEST_F(Runner, HelpAndVersionAnswerOnStandardOutput) {
   EXPECT_TRUE(help.Out.starts_with(std::string(RunnerUsage) + "\n")) << help.Out;
   for (const char* option :
        {"--size WxH", "--seed N", "--until MS", "--fail-graphics", "--png FILE", "--indices FILE",
-        "--state FILE", "-h, --help", "--version", "Exit status:"}) {
+        "--state FILE", "--stats", "--sync-test N", "-h, --help", "--version", "Exit status:"}) {
     EXPECT_NE(help.Out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(Run("-h {script}").Out, help.Out);
@@ -439,6 +448,26 @@ TEST_F(Runner, SpecialFilesAndAClosedStandardInputAreRefusedAtOnce) {
 
 // A recording (its first line says so) names its seed; without its end line it was cut off, and
 // replays to its last whole key, where its last line says so, with exit status 3.
+// Going back and playing again changes nothing of the run: the same last line, status and
+// outputs as a plain run, after a line that says how much was played again.
+TEST_F(Runner, ASyncTestSaysItFoundNoDifferenceAndWritesWhatAPlainRunWrites) {
+  const std::string golden = std::string(ORVAN_GOLDEN_DIR) + "/esc_then_next_game.keys";
+  const std::string outputs = " --png {dir}/a.png --state {dir}/a.json ";
+  const Invocation plain = Run("--seed 3" + outputs + golden);
+  const std::string png = ReadAll(Dir / "a.png");
+  const std::string json = ReadAll(Dir / "a.json");
+  const Invocation sync = Run("--seed 3 --sync-test 4" + outputs + golden);
+  EXPECT_EQ(sync.Status, plain.Status);
+  EXPECT_EQ(sync.Err, "");
+  const auto firstLineEnd = sync.Out.find('\n') + 1;
+  EXPECT_TRUE(sync.Out.starts_with("sync test: 20 resume points, ")) << sync.Out;
+  EXPECT_TRUE(sync.Out.substr(0, firstLineEnd).ends_with(" played again, no difference\n"))
+      << sync.Out;
+  EXPECT_EQ(sync.Out.substr(firstLineEnd), plain.Out);
+  EXPECT_EQ(ReadAll(Dir / "a.png"), png);
+  EXPECT_EQ(ReadAll(Dir / "a.json"), json);
+}
+
 TEST_F(Runner, ACutRecordingStopsAtItsLastKeyAndSaysSo) {
   const std::string header = "# Kolvar Orvan recording: orvan --replay FILE\nversion 1\n";
   struct Case {

@@ -194,6 +194,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   NextPointMs = due;
   NextPointInPlay = true;
   if (Replaying && due <= *Replaying) {
+    ++Counters.TicksPlayedAgain;
     Deliver(due, true);
     return;
   }
@@ -379,6 +380,7 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
     case Arrival::Kind::Restored:
       break;  // taken above
     case Arrival::Kind::Message: {
+      Counters.BytesReceived += static_cast<std::int64_t>(arrival.Bytes.size());
       std::string error;
       if (const auto packet = DecodePacket(arrival.Bytes, error)) TakePacket(seat, *packet);
       break;

@@ -14,6 +14,7 @@
 
 #include "online/input_delay.h"
 #include "online/key_stream.h"
+#include "online/network_stats.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
 #include "recording/key_recorder.h"
@@ -31,13 +32,6 @@ struct OnlineOptions {
   InputDelay Delay;  // of this machine's keys in play
 };
 
-struct OnlineStats {
-  int Rollbacks = 0;
-  std::int64_t RolledBackMs = 0;  // game time played again, in all
-  int PacketsSent = 0;
-  std::int64_t BytesSent = 0;
-};
-
 class OnlineGame final : public Backend {
  public:
   OnlineGame(PeerDevice& device, PeerLink& link, OnlineOptions options);
@@ -46,6 +40,8 @@ class OnlineGame final : public Backend {
   // (DesyncExitCode when this machine's game and another's came apart).
   int Run();
   const OnlineStats& Stats() const { return Counters; }
+  // The counts so far and each other seat's round trip and distance, as of now.
+  NetworkStats NetworkStatsNow();
   // Why the game stopped, when it was not the program that ended it.
   const std::string& Failure() const { return FailureText; }
   // The room's seed, once the host's has come.
@@ -82,6 +78,11 @@ class OnlineGame final : public Backend {
     std::int64_t SentMicros = -1;   // its real time when it sent that message
     std::int64_t RoundTripMicros = 0;
     std::uint32_t ReceivedOwn = 0;  // how many of this machine's keys it holds
+    // Its game's moment now, as last heard and moved on by the time since (a wait stays).
+    std::int64_t ClockNowMs(std::int64_t nowMicros) const {
+      if (Waiting) return ClockMs;
+      return ClockMs + (nowMicros - HeardMicros + RoundTripMicros / 2) / 1000;
+    }
   };
   struct SeatDigest {
     int Seat = 0;

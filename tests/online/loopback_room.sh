@@ -2,7 +2,8 @@
 # Whole games on orvan-server over loopback sockets, with orvan-headless peers typing scripted
 # keys in real time: every machine that stays ends on the same screen and writes the same
 # recording, which replays offline to that screen; a watcher who comes in late ends there too;
-# a guest killed mid-game is dropped and the others still end alike. Every wait is bounded.
+# a guest killed mid-game is dropped and the others still end alike; a guest with --stats says
+# its network figures. Every wait is bounded.
 #   ORVAN_SERVER=... ORVAN_HEADLESS=... loopback_room.sh
 set -euo pipefail
 source "$(dirname "$0")/room_lib.sh"
@@ -24,7 +25,7 @@ play_room() {  # NAME-PREFIX KILL-GUEST-3
   [[ "$invite" == "${url}?room="* ]] || fail "$prefix: invite '$invite' is not ${url}?room=CODE"
   local guests=()
   for seat in 2 3; do
-    timeout 60 "$ORVAN_HEADLESS" --join "$invite" --record "$prefix-guest$seat.rec" \
+    timeout 60 "$ORVAN_HEADLESS" --join "$invite" --stats --record "$prefix-guest$seat.rec" \
       --png "$prefix-guest$seat.png" "guest$seat.keys" >"$prefix-guest$seat.out" \
       2>"$prefix-guest$seat.err" &
     guests+=($!)
@@ -46,6 +47,11 @@ play_room() {  # NAME-PREFIX KILL-GUEST-3
 
 play_room all no
 check_alike all host guest2 guest3 watcher
+# A guest's network figures each second, the host's among them, and over the whole game.
+grep -Eq '^orvan-headless: stats at [0-9]+\.[0-9] s: seat 1 round trip [0-9.]+ ms, ' all-guest2.err ||
+  fail "no network figures each second in all-guest2.err"
+grep -Eq '^orvan-headless: stats over [0-9.]+ s: .* a second: [0-9.]+ goings back, [0-9.]+ ticks played again, [0-9]+ bytes sent, [1-9][0-9]* received$' \
+  all-guest2.err || fail "no network figures over the game in all-guest2.err"
 play_room killed yes
 check_alike killed host guest2
 echo "rooms of three over loopback: every machine alike, the recording replayed offline alike"

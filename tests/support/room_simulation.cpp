@@ -175,6 +175,7 @@ void Machine::RunThread() {
   Result.Recording = Recorder.Lines;
   Result.EndMs = Game.NowMicros() / 1000;
   Result.Stats = Game.Stats();
+  Result.Network = Game.NetworkStatsNow();
   Result.Failure = Game.Failure();
   Sim.Finish(*this);
 }
@@ -381,4 +382,13 @@ RoomResult SimulateRoom(const std::vector<SimulatedPeer>& peers, const LinkCondi
   }
   UseBackend(nullptr);
   return result;
+}
+
+std::vector<PlayerKey> Typing(std::int64_t fromMs, std::int64_t stepMs, const std::string& keys) {
+  std::vector<PlayerKey> typed;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    typed.push_back({(fromMs + static_cast<std::int64_t>(i) * stepMs) * 1000,
+                     PcKey::Character(static_cast<std::uint8_t>(keys[i]))});
+  }
+  return typed;
 }

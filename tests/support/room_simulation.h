@@ -35,6 +35,9 @@ struct PlayerKey {
   bool Break = false;  // Ctrl-Break instead: this machine's program ends and leaves the room
 };
 
+// Each character of `keys` typed `stepMs` apart from `fromMs` on.
+std::vector<PlayerKey> Typing(std::int64_t fromMs, std::int64_t stepMs, const std::string& keys);
+
 struct SimulatedPeer {
   int Seat = 1;
   std::vector<PlayerKey> Keys;
@@ -65,6 +68,7 @@ struct PeerResult {
   std::string Recording;  // key script lines, as the recorder was told them
   std::int64_t EndMs = 0;
   OnlineStats Stats;
+  NetworkStats Network;  // as the program ended
   std::string Failure;
   std::vector<std::string> Said;  // the lines beside the screen, in order
   std::string Shown;              // the line beside the screen at the end ("" for none)

@@ -11,6 +11,7 @@
 #include "recording/number.h"
 #include "recording/seed.h"
 #include "recording/shown_argument.h"
+#include "runner/sync_test.h"
 
 namespace {
 
@@ -36,6 +37,18 @@ Problem ApplyUntil(RunnerArguments& arguments, std::string_view name, std::strin
   std::int64_t until = 0;
   if (!ParseDigitsInto(value, MaxScriptMs, until)) return ValueRefused(name, UntilRule, value);
   arguments.Options.UntilMs = until;
+  return std::nullopt;
+}
+
+const std::string SyncTestRule =
+    "a number of resume points from 1 to " + std::to_string(MaxSyncTestPoints);
+
+Problem ApplySyncTest(RunnerArguments& arguments, std::string_view name, std::string_view value) {
+  std::int64_t points = 0;
+  if (!ParseDigitsInto(value, MaxSyncTestPoints, points) || points == 0) {
+    return ValueRefused(name, SyncTestRule, value);
+  }
+  arguments.SyncTestPoints = static_cast<int>(points);
   return std::nullopt;
 }
 
@@ -71,6 +84,11 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
          arguments.Options.FailGraphics = true;
          return std::nullopt;
        }},
+      {"--sync-test", "", "N",
+       "at each resume point go back N of them and play again, comparing digests",
+       [&arguments](std::string_view name, std::string_view value) {
+         return ApplySyncTest(arguments, name, value);
+       }},
       {"--png", "", "FILE", "write the last screen, as seen, to FILE (PNG)",
        fileInto(&RunnerArguments::PngPath)},
       {"--indices", "", "FILE", "write the last screen's colour indices to FILE (PGM)",
@@ -101,6 +119,11 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
        }},
       {"--record", "", "FILE", "online: write the room's merged keys to FILE, a recording",
        fileInto(&RunnerArguments::RecordPath)},
+      {"--stats", "", "", "online: network figures each second and at the end, on stderr",
+       [&arguments](std::string_view, std::string_view) -> Problem {
+         arguments.Stats = true;
+         return std::nullopt;
+       }},
       {"--help", "-h", "", "print this help and exit", answer(Action::ShowHelp)},
       {"--version", "", "", "print the version and exit", answer(Action::ShowVersion)},
   };
@@ -115,10 +138,14 @@ Problem OnlineConflict(const RunnerArguments& arguments) {
   if (!arguments.RecordPath.empty() && !arguments.Online()) {
     return "--record goes with --host or --join";
   }
+  if (arguments.Stats && !arguments.Online()) return "--stats goes with --host or --join";
   if (arguments.DelayGiven && !arguments.Online())
     return "--input-delay goes with --host or --join";
   if (arguments.DelayGiven && arguments.Watch) {
     return "--input-delay and --watch cannot be used together";
+  }
+  if (arguments.Online() && arguments.SyncTestPoints) {
+    return "--sync-test plays a script offline: it goes with neither --host nor --join";
   }
   if (arguments.Online() && (arguments.SizeGiven || arguments.Options.FailGraphics)) {
     return "a room plays on the 640x480 screen: --size and --fail-graphics stay offline";
@@ -184,7 +211,8 @@ std::string RunnerHelpText() {
       "Exit status: the program's own when it ended (0 quit, 1 no graphics, 255\n"
       "Ctrl+Break), 0 when the run stopped before, 2 refused, an output not written or\n"
       "a room out of reach, 3 a recording cut off (replayed to its cut), 4 online, when\n"
-      "this machine's game came apart from another's.\n";
+      "this machine's game came apart from another's, and with --sync-test, when the\n"
+      "run played again came apart from itself.\n";
   return text;
 }
 

@@ -26,6 +26,9 @@ struct RunnerArguments {
   std::string RecordPath;
   InputDelay Delay;  // --input-delay
   bool DelayGiven = false;
+  bool Stats = false;  // online: network figures each second and at the end
+  // --sync-test: going back this many resume points at each one and playing again.
+  std::optional<int> SyncTestPoints;
   bool Online() const { return !HostUrl.empty() || !JoinUrl.empty(); }
 };
 
@@ -41,7 +44,8 @@ void TakeScript(KeyScript script, RunnerArguments& arguments);
 inline constexpr const char* RunnerUsage =
     "usage: orvan-headless [--size WxH] [--seed N] [--until MS] [--fail-graphics]\n"
     "                      [--host URL | --join URL [--watch]] [--input-delay MS|auto]\n"
-    "                      [--record FILE] [--png FILE] [--indices FILE] [--state FILE] SCRIPT";
+    "                      [--record FILE] [--stats] [--sync-test N]\n"
+    "                      [--png FILE] [--indices FILE] [--state FILE] SCRIPT";
 
 // What --help prints: the usage, what the runner does, its options and exit statuses.
 std::string RunnerHelpText();

@@ -10,16 +10,24 @@
 #include "recording/recording_file.h"
 #include "recording/shown_argument.h"
 #include "room_client/room_connection.h"
+#include "runner/stats_line.h"
 #include "services/screen_size.h"
 
 namespace {
 
 constexpr std::chrono::seconds WelcomeWait{10};
+constexpr std::int64_t StatsEveryMicros = 1'000'000;
+
+// "4.0 s": the real time from `start` to `now`.
+std::string Seconds(const NetworkStats& now, const NetworkStats& start) {
+  const std::int64_t tenths = (now.AtMicros - start.AtMicros) / 100'000;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
 
 }  // namespace
 
 OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> keys,
-                    std::ostream& out) {
+                    std::ostream& out, std::ostream& err) {
   OnlineRun run;
   const bool hosting = !arguments.HostUrl.empty();
   const std::string& url = hosting ? arguments.HostUrl : arguments.JoinUrl;
@@ -58,7 +66,22 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
   options.Recorder = &recording;
   RoomPeer peer(std::move(connection), *address, arguments.Udp, std::move(keys));
   OnlineGame game(peer, peer, options);
+  const NetworkStats start = game.NetworkStatsNow();
+  NetworkStats last = start;
+  if (arguments.Stats) {
+    peer.ReportEach(StatsEveryMicros, [&] {
+      const NetworkStats now = game.NetworkStatsNow();
+      err << "orvan-headless: "
+          << StatsLine("at " + Seconds(now, start), now, RatesBetween(last, now)) << std::endl;
+      last = now;
+    });
+  }
   run.Outcome.ExitCode = game.Run();
+  if (arguments.Stats) {
+    const NetworkStats end = game.NetworkStatsNow();
+    err << "orvan-headless: "
+        << StatsLine("over " + Seconds(end, start), end, RatesBetween(start, end)) << std::endl;
+  }
   run.Outcome.TimeMs = game.NowMicros() / 1000;
   run.Outcome.Screen = peer.LastScreen();
   run.Failure = game.Failure();

@@ -17,6 +17,7 @@ struct OnlineRun {
   std::vector<std::uint8_t> Recording;  // the room's merged keys, as a recording
 };
 
-// `keys` are the script's; the invite link goes to `out` as soon as the room exists.
+// `keys` are the script's; the invite link goes to `out` as soon as the room exists, the
+// --stats lines to `err`.
 OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> keys,
-                    std::ostream& out);
+                    std::ostream& out, std::ostream& err);

@@ -1,7 +1,11 @@
 #include "runner/outputs.h"
 
+#include <concepts>
 #include <cstdio>
 #include <fstream>
+#include <type_traits>
+
+#include "state/game_state_fields.h"
 
 namespace {
 
@@ -22,20 +26,27 @@ void AppendJsonString(std::string& out, const std::string& text) {
   out += '"';
 }
 
+// A number as itself, a text as a string, a per-player array as a list of players 1..3 (a
+// direction as a one-character string).
+template <std::integral T>
+void AppendValue(std::string& out, T value) {
+  if constexpr (std::is_same_v<T, char>) {
+    AppendJsonString(out, std::string(1, value));
+  } else {
+    out += std::to_string(value);
+  }
+}
+void AppendValue(std::string& out, const std::string& text) {
+  AppendJsonString(out, text);
+}
 template <typename T>
-void AppendPlayers(std::string& out, const char* name, const PerPlayer<T>& values) {
-  out += '"';
-  out += name;
-  out += "\":[";
+void AppendValue(std::string& out, const PerPlayer<T>& values) {
+  out += '[';
   for (int i = 1; i <= MaxPlayers; ++i) {
     if (i > 1) out += ',';
-    if constexpr (std::is_same_v<T, char>) {
-      AppendJsonString(out, std::string(1, values[i]));
-    } else {
-      out += std::to_string(values[i]);
-    }
+    AppendValue(out, values[i]);
   }
-  out += "],";
+  out += ']';
 }
 
 }  // namespace
@@ -50,18 +61,12 @@ std::vector<std::uint8_t> EncodeIndicesPgm(const FrameBuffer& screen) {
 
 std::string EncodeStateJson(const GameState& state, std::int64_t timeMs) {
   std::string out = "{";
-  out += "\"PlayerCount\":" + std::to_string(state.PlayerCount) + ",";
-  out += "\"TickDelay\":" + std::to_string(state.TickDelay) + ",";
-  AppendPlayers(out, "X", state.X);
-  AppendPlayers(out, "Y", state.Y);
-  AppendPlayers(out, "Alive", state.Alive);
-  AppendPlayers(out, "Colour", state.Colour);
-  AppendPlayers(out, "Direction", state.Direction);
-  out += "\"LastKey\":" + std::to_string(state.LastKey) + ",";
-  out += "\"MenuKey\":" + std::to_string(state.MenuKey) + ",";
-  out += "\"ResultText\":";
-  AppendJsonString(out, state.ResultText);
-  out += ",\"TimeMs\":" + std::to_string(timeMs) + "}\n";
+  ForEachStateField([&](const char* name, auto member) {
+    out += std::string("\"") + name + "\":";
+    AppendValue(out, state.*member);
+    out += ',';
+  });
+  out += "\"TimeMs\":" + std::to_string(timeMs) + "}\n";
   return out;
 }
 

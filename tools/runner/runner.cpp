@@ -11,6 +11,7 @@
 #include "recording/shown_argument.h"
 #include "runner/online_run.h"
 #include "runner/outputs.h"
+#include "runner/sync_test.h"
 #include "state/game_state.h"
 
 namespace {
@@ -83,12 +84,18 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
 
   OnlineRun online;
   if (arguments->Online()) {
-    online = RunOnline(*arguments, arguments->Options.Keys, io.Out);
+    online = RunOnline(*arguments, arguments->Options.Keys, io.Out, io.Err);
     if (!online.Played) return refuse(online.Problem);
     if (!online.Failure.empty()) io.Err << "orvan-headless: " << online.Failure << "\n";
   }
-  const RunOutcome outcome =
-      arguments->Online() ? online.Outcome : RunFreshProgram(arguments->Options);
+  std::optional<SyncTestResult> sync;
+  if (arguments->SyncTestPoints) {
+    SyncTestBackend backend(arguments->Options, *arguments->SyncTestPoints);
+    sync = backend.Run();
+  }
+  const RunOutcome outcome = arguments->Online() ? online.Outcome
+                             : sync              ? sync->Outcome
+                                                 : RunFreshProgram(arguments->Options);
   result.Status = outcome.How == RunOutcome::End::ProgramEnded ? outcome.ExitCode : 0;
   // Stopped at the cut, not at --until before it: past the cut nobody typed anything.
   if (cutOff && outcome.How != RunOutcome::End::ProgramEnded && outcome.TimeMs >= cutAtMs) {
@@ -114,6 +121,13 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
     const std::string json = EncodeStateJson(State, outcome.TimeMs);
     return std::vector<std::uint8_t>(json.begin(), json.end());
   });
+  if (sync && sync->Differs) {
+    io.Err << "orvan-headless: " << DescribeDifference(*sync->Differs) << "\n";
+    result.Status = DesyncExitCode;
+  } else if (sync) {
+    print("sync test: " + std::to_string(sync->Points) + " resume points, " +
+          std::to_string(sync->PlayedAgain) + " played again, no difference\n");
+  }
   print((result.CutOffMs ? DescribeCutOff(*result.CutOffMs) : DescribeOutcome(outcome)) + "\n");
   sayFailed();
   result.Arguments = std::move(arguments);

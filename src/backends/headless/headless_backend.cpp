@@ -6,9 +6,13 @@
 #include "backends/shared/time_of_day.h"
 
 HeadlessBackend::HeadlessBackend(HeadlessOptions options) : Options(std::move(options)) {
-  if (!Options.ResumedAtMs) return;
-  ClockMicros = *Options.ResumedAtMs * 1000;
-  while (NextKey < Options.Keys.size() && Options.Keys[NextKey].AtMs <= *Options.ResumedAtMs) {
+  if (Options.ResumedAtMs) RewindTo(*Options.ResumedAtMs * 1000);
+}
+
+void HeadlessBackend::RewindTo(std::int64_t micros) {
+  ClockMicros = micros;
+  NextKey = 0;
+  while (NextKey < Options.Keys.size() && Options.Keys[NextKey].AtMs * 1000 <= micros) {
     ++NextKey;
   }
 }

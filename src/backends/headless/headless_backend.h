@@ -39,6 +39,9 @@ class HeadlessBackend : public Backend {
   std::uint32_t TimeOfDaySeed() override;
 
   std::int64_t NowMs() const { return ClockMicros / 1000; }
+  // Sets the clock back (or on) to `micros`, for a run taken up again there: the script's keys
+  // after it are typed again as the clock reaches them, those up to it are taken as typed.
+  void RewindTo(std::int64_t micros);
   // The screen as it was last handed over; empty before the first wait.
   const FrameBuffer& LastScreen() const;
 

@@ -5,6 +5,10 @@
 RunOutcome RunHeadless(const HeadlessOptions& options, int (*program)()) {
   ResetKeyboard();
   HeadlessBackend backend(options);
+  return RunHeadlessOn(backend, program);
+}
+
+RunOutcome RunHeadlessOn(HeadlessBackend& backend, int (*program)()) {
   RunOutcome outcome;
   try {
     outcome.ExitCode = RunOnBackend(backend, program);

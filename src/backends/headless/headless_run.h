@@ -15,6 +15,8 @@ struct RunOutcome {
 };
 
 RunOutcome RunHeadless(const HeadlessOptions& options, int (*program)());
+// The same on a backend made by the caller, the keyboard as it stands.
+RunOutcome RunHeadlessOn(HeadlessBackend& backend, int (*program)());
 
 // The runner's last line: "ended: exit N at MS ms", "stopped: ...".
 std::string DescribeOutcome(const RunOutcome& outcome);

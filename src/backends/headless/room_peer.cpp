@@ -31,10 +31,21 @@ std::int64_t RoomPeer::RealMicros() {
       .count();
 }
 
+void RoomPeer::ReportEach(std::int64_t everyMicros, std::function<void()> report) {
+  Report = std::move(report);
+  ReportEveryMicros = everyMicros;
+  NextReportMicros = RealMicros() + everyMicros;
+}
+
 void RoomPeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
   Last = screen;
+  if (Report && RealMicros() >= NextReportMicros) {
+    NextReportMicros += ReportEveryMicros;
+    Report();
+  }
   std::int64_t until = untilMicros < 0 ? RealMicros() + LongestWaitMicros : untilMicros;
   if (NextKey < Keys.size()) until = std::min(until, Keys[NextKey].AtMs * 1000);
+  if (Report) until = std::min(until, NextReportMicros);
   const std::int64_t micros = until - RealMicros();
   if (micros <= 0) return;
   Link.WaitAtMost(std::chrono::milliseconds((micros + 999) / 1000));

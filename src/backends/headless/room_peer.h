@@ -3,6 +3,7 @@
 // moments of real time, no display, and the server's relay as its link.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,9 @@ class RoomPeer final : public PeerDevice, public PeerLink {
   std::vector<Arrival> Receive() override { return Link.Receive(); }
   bool Reliable() const override { return Link.Reliable(); }
 
+  // Calls `report` from its waits each `everyMicros` of real time.
+  void ReportEach(std::int64_t everyMicros, std::function<void()> report);
+
   const FrameBuffer& LastScreen() const { return Last; }
   // Why the room's connection closed, once it has.
   const std::string& Closed() const { return Link.Closed(); }
@@ -42,4 +46,7 @@ class RoomPeer final : public PeerDevice, public PeerLink {
   std::size_t NextKey = 0;
   std::chrono::steady_clock::time_point Start;
   FrameBuffer Last;
+  std::function<void()> Report;
+  std::int64_t ReportEveryMicros = 0;
+  std::int64_t NextReportMicros = 0;
 };

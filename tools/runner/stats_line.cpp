@@ -1,0 +1,32 @@
+#include "runner/stats_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string Fixed(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string Distance(std::int64_t aheadMs) {
+  if (aheadMs == 0) return "level";
+  return std::to_string(std::llabs(aheadMs)) + " ms " + (aheadMs > 0 ? "ahead" : "behind");
+}
+
+}  // namespace
+
+std::string StatsLine(const std::string& when, const NetworkStats& now, const NetworkRates& rates) {
+  std::string line = "stats " + when + ":";
+  for (const SeatFigures& seat : now.Others) {
+    line += " seat " + std::to_string(seat.Seat) + " round trip " +
+            Fixed(static_cast<double>(seat.RoundTripMicros) / 1000, 1) + " ms, " +
+            Distance(seat.AheadMs) + ";";
+  }
+  line += " a second: " + Fixed(rates.GoingsBack, 1) + " goings back, " +
+          Fixed(rates.TicksPlayedAgain, 1) + " ticks played again, " + Fixed(rates.BytesSent, 0) +
+          " bytes sent, " + Fixed(rates.BytesReceived, 0) + " received";
+  return line;
+}
