@@ -1,6 +1,7 @@
 #include "server_options.h"
 
 #include <boost/asio/ip/address.hpp>
+#include <ranges>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,22 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
       {"--no-udp", "", "", "no UDP paths beside the seats' WebSockets: the WebSocket alone",
        [&options](std::string_view, std::string_view) -> Problem {
          options.Udp = false;
+         return std::nullopt;
+       }},
+      {"--host-names", "", "NAME,...",
+       "the names clients reach the server by (a proxy's too), beside its IP addresses and "
+       "localhost: a WebSocket upgrade for another host is refused",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         options.HostNames.clear();
+         for (std::string_view each :
+              std::views::split(value, ',') | std::views::transform([](auto part) {
+                return std::string_view(part.begin(), part.end());
+              })) {
+           if (each.empty() || each.find_first_of(":/[] ") != std::string_view::npos) {
+             return ValueRefused(name, "host names separated by commas", value);
+           }
+           options.HostNames.emplace_back(each);
+         }
          return std::nullopt;
        }},
       {"--help", "-h", "", "print this help and exit", answer(ServerOptions::Action::ShowHelp)},

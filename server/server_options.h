@@ -17,6 +17,8 @@ struct ServerOptions {
   // A seated member silent this long is closed; 0: never.
   std::chrono::milliseconds DropSilentAfter = limits::SeatedSilence;
   bool Udp = true;  // the seats' UDP paths on the same port number
+  // Names clients reach the server by, beside its IP addresses and localhost (--host-names).
+  std::vector<std::string> HostNames;
 };
 
 // The options in `args` (without the program's name); nothing, and `error`, when refused.

@@ -192,12 +192,12 @@ void UdpPaths::OnPacket(Path& path, std::string_view bytes) {
 void UdpPaths::OnAttach(Path& path, std::string_view bytes) {
   const auto request = ParseAttachRequest(bytes);
   const auto now = GuessLimiter::Clock::now();
-  if (!request || !state_.Guesses.Allows(path.Address, now)) {
+  if (!request || !state_.Guesses.AllowsToken(path.Address, now)) {
     path.Drop();
     return;
   }
   if (!state_.Open.Attach(path, *request, path.Seated)) {
-    state_.Guesses.Failed(path.Address, now);
+    state_.Guesses.FailedToken(path.Address, now);
     path.Drop();
     return;
   }
