@@ -24,11 +24,15 @@ bool RunIo(asio::io_context& io, const bool& done, Clock::time_point deadline) {
 
 }  // namespace
 
-TestClient::TestClient(std::uint16_t port) {
+TestClient::TestClient(std::uint16_t port, const std::string& from) {
   auto deadline = Clock::now() + AnswerWait;
   bool done = false;
   beast::error_code failed;
   asio::ip::tcp::endpoint server(asio::ip::make_address("127.0.0.1"), port);
+  auto& tcp = beast::get_lowest_layer(socket_).socket();
+  tcp.open(asio::ip::tcp::v4(), failed);
+  if (!failed) tcp.bind({asio::ip::make_address(from), 0}, failed);
+  if (failed) return;
   beast::get_lowest_layer(socket_).async_connect(server, [&](beast::error_code error) {
     if (error) {
       failed = error;
@@ -54,6 +58,18 @@ bool TestClient::Send(const std::string& bytes, bool binary) {
   bool done = false;
   beast::error_code failed;
   socket_.async_write(asio::buffer(bytes), [&](beast::error_code error, std::size_t) {
+    failed = error;
+    done = true;
+  });
+  return RunUntil(done, Clock::now() + AnswerWait) && !failed;
+}
+
+bool TestClient::SendPart(const std::string& bytes) {
+  if (!connected_ || ended_) return false;
+  socket_.binary(true);
+  bool done = false;
+  beast::error_code failed;
+  socket_.async_write_some(false, asio::buffer(bytes), [&](beast::error_code error, std::size_t) {
     failed = error;
     done = true;
   });

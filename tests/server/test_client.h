@@ -27,12 +27,15 @@ struct TestMessage {
 
 class TestClient {
  public:
-  // Connects to the rooms at 127.0.0.1:`port`; Connected() says whether it did.
-  explicit TestClient(std::uint16_t port);
+  // Connects to the rooms at 127.0.0.1:`port` from `from` (any 127.x.y.z); Connected() says
+  // whether it did.
+  explicit TestClient(std::uint16_t port, const std::string& from = "127.0.0.1");
   bool Connected() const { return connected_; }
 
   bool SendText(const std::string& text);
   bool SendBinary(const std::string& bytes);
+  // Sends `bytes` as a frame of a binary message that is not finished.
+  bool SendPart(const std::string& bytes);
   // The next message; nothing when none came in time or the connection ended.
   std::optional<TestMessage> Read(std::chrono::milliseconds wait = AnswerWait);
   // The next message as a notice; nothing when it is none.
