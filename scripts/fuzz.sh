@@ -45,3 +45,14 @@ build-fuzz/tools/fuzz/orvan-fuzz-packet -max_total_time="$((seconds / 4 + 1))" -
   { tail -n 40 build-fuzz/fuzz-packet.log >&2; exit 1; }
 grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" \
   build-fuzz/fuzz-packet.log
+
+# The server's HTTP request path (a connection's bytes: the header, an upgrade, the first
+# WebSocket frames) for a quarter as long too, from the seeds in tools/fuzz/http-corpus.
+cmake --build build-fuzz -j"$(nproc)" --target orvan-fuzz-http
+mkdir -p build-fuzz/http-corpus
+build-fuzz/tools/fuzz/orvan-fuzz-http -max_total_time="$((seconds / 4 + 1))" -timeout=10 \
+  -max_len=4096 -print_final_stats=1 -dict=tools/fuzz/http.dict \
+  -artifact_prefix=build-fuzz/findings/http- build-fuzz/http-corpus tools/fuzz/http-corpus \
+  2>build-fuzz/fuzz-http.log || { tail -n 40 build-fuzz/fuzz-http.log >&2; exit 1; }
+grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" \
+  build-fuzz/fuzz-http.log

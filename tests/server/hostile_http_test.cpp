@@ -120,22 +120,23 @@ TEST_F(HostileHttp, UpgradesOnlyForTheServersOwnNames) {
 }
 
 TEST_F(HostileHttp, ASlowReaderGetsTheWholeFile) {
-  // Longer than the kernel's buffers hold, read so slowly that it takes longer than the server
-  // allows one piece of it: the deadline is on each piece, not the whole.
+  // Far longer than the kernel's buffers hold, read with two pauses each shorter than the server
+  // allows one piece of it, together longer: the deadline is on each piece, not the whole.
   std::string file;
-  for (int i = 0; file.size() < (1 << 20); ++i) file += std::to_string(i) + "\n";
+  for (int i = 0; file.size() < (12 << 20); ++i) file += std::to_string(i) + "\n";
   std::ofstream(site_ / "site" / "big.txt") << file;
-  RawConnection client(Port(), "127.0.0.1", 16 * 1024);
+  RawConnection client(Port(), "127.0.0.1", 64 * 1024);
   ASSERT_TRUE(client.Send("GET /big.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
   const auto start = std::chrono::steady_clock::now();
-  const auto deadline = start + limits::WriteProgress * 3;
-  // 80 KB a second at most: 13 s for the file.
-  while (!client.ClosedNow() && std::chrono::steady_clock::now() < deadline) {
-    client.ReadSome(8 * 1024, 1s);
-    std::this_thread::sleep_for(100ms);
+  const auto pause = limits::WriteProgress * 6 / 10;
+  for (int part = 0; part < 2; ++part) {
+    const std::size_t until = client.Received().size() + (1 << 20);
+    while (client.Received().size() < until && client.ReadSome(65536, AnswerWait) > 0) {
+    }
+    std::this_thread::sleep_for(pause);
   }
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GT(took, limits::WriteProgress) << "read faster than the test means to";
+  EXPECT_TRUE(client.ReadToEnd(AnswerWait));
+  EXPECT_GT(std::chrono::steady_clock::now() - start, limits::WriteProgress);
   const std::string& received = client.Received();
   const std::size_t body = received.find("\r\n\r\n");
   ASSERT_NE(body, std::string::npos);
