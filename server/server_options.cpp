@@ -1,7 +1,7 @@
 #include "server_options.h"
 
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
-#include <ranges>
 #include <string>
 #include <string_view>
 
@@ -62,14 +62,14 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
        "localhost: a WebSocket upgrade for another host is refused",
        [&options](std::string_view name, std::string_view value) -> Problem {
          options.HostNames.clear();
-         for (std::string_view each :
-              std::views::split(value, ',') | std::views::transform([](auto part) {
-                return std::string_view(part.begin(), part.end());
-              })) {
+         for (std::size_t start = 0; start <= value.size();) {
+           const std::size_t end = std::min(value.find(',', start), value.size());
+           const std::string_view each = value.substr(start, end - start);
            if (each.empty() || each.find_first_of(":/[] ") != std::string_view::npos) {
              return ValueRefused(name, "host names separated by commas", value);
            }
            options.HostNames.emplace_back(each);
+           start = end + 1;
          }
          return std::nullopt;
        }},

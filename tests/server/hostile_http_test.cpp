@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,15 +123,18 @@ TEST_F(HostileHttp, UpgradesOnlyForTheServersOwnNames) {
 TEST_F(HostileHttp, ASlowReaderGetsTheWholeFile) {
   // Far longer than the kernel's buffers hold, read with two pauses each shorter than the server
   // allows one piece of it, together longer: the deadline is on each piece, not the whole.
+  // Between the pauses the reader takes more than the server's socket can hold (4 MiB at most
+  // here), so the server must have written on meanwhile.
+  constexpr std::size_t Between = 6 << 20;
   std::string file;
-  for (int i = 0; file.size() < (12 << 20); ++i) file += std::to_string(i) + "\n";
+  for (int i = 0; file.size() < 4 * Between; ++i) file += std::to_string(i) + "\n";
   std::ofstream(site_ / "site" / "big.txt") << file;
   RawConnection client(Port(), "127.0.0.1", 64 * 1024);
   ASSERT_TRUE(client.Send("GET /big.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
   const auto start = std::chrono::steady_clock::now();
   const auto pause = limits::WriteProgress * 6 / 10;
   for (int part = 0; part < 2; ++part) {
-    const std::size_t until = client.Received().size() + (1 << 20);
+    const std::size_t until = client.Received().size() + Between;
     while (client.Received().size() < until && client.ReadSome(65536, AnswerWait) > 0) {
     }
     std::this_thread::sleep_for(pause);
@@ -145,26 +149,49 @@ TEST_F(HostileHttp, ASlowReaderGetsTheWholeFile) {
   EXPECT_TRUE(received.ends_with(file.substr(file.size() - 100)));
 }
 
-// The lowest descriptor number the server has free: what it opens next.
-int NextDescriptor(pid_t pid) {
-  std::set<int> open;
+// The server's open descriptors: their numbers, and what each names.
+std::map<int, std::string> Descriptors(pid_t pid) {
+  std::map<int, std::string> open;
+  std::error_code error;
   for (const auto& entry :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-    open.insert(std::stoi(entry.path().filename().string()));
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    open[std::stoi(entry.path().filename().string())] =
+        std::filesystem::read_symlink(entry.path(), error).string();
   }
+  return open;
+}
+
+// The lowest descriptor number the server has free, what it opens next, once it has let go of
+// every file of `site` (an answer's file is closed a little after its last byte went).
+int NextDescriptor(pid_t pid, const std::filesystem::path& site) {
+  std::map<int, std::string> open;
+  const auto deadline = std::chrono::steady_clock::now() + AnswerWait;
+  do {
+    open = Descriptors(pid);
+    if (std::none_of(open.begin(), open.end(), [&site](const auto& each) {
+          return each.second.starts_with(site.string());
+        })) {
+      break;
+    }
+    std::this_thread::sleep_for(10ms);
+  } while (std::chrono::steady_clock::now() < deadline);
   int next = 0;
   while (open.contains(next)) ++next;
   return next;
 }
 
 TEST_F(HostileHttp, OutOfDescriptorsAFileIsBusyNotMissing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own checks take descriptors (a pipe to probe memory), so "
+                  "they report errors of their own at the limit";
+#endif
   RawConnection client(Port());
   ASSERT_TRUE(client.Send(PageRequest));
   ASSERT_TRUE(client.ReadUntil("page", AnswerWait));
   rlimit before{};
   ASSERT_EQ(prlimit(server_->Pid(), RLIMIT_NOFILE, nullptr, &before), 0);
   rlimit none = before;
-  none.rlim_cur = static_cast<rlim_t>(NextDescriptor(server_->Pid()));
+  none.rlim_cur = static_cast<rlim_t>(NextDescriptor(server_->Pid(), site_));
   ASSERT_EQ(prlimit(server_->Pid(), RLIMIT_NOFILE, &none, nullptr), 0);
   ASSERT_TRUE(client.Send(PageRequest));
   EXPECT_TRUE(client.ReadUntil("busy", AnswerWait)) << client.Received();
