@@ -12,12 +12,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-sockaddr_in Loopback(const std::string& address, std::uint16_t port) {
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_port = htons(port);
-  inet_pton(AF_INET, address.c_str(), &at.sin_addr);
-  return at;
+// `address`:`port` as a socket address of its family.
+socklen_t SocketAddress(const std::string& address, std::uint16_t port, sockaddr_storage& at) {
+  at = {};
+  if (address.find(':') != std::string::npos) {
+    auto& v6 = reinterpret_cast<sockaddr_in6&>(at);
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(port);
+    inet_pton(AF_INET6, address.c_str(), &v6.sin6_addr);
+    return sizeof v6;
+  }
+  auto& v4 = reinterpret_cast<sockaddr_in&>(at);
+  v4.sin_family = AF_INET;
+  v4.sin_port = htons(port);
+  inet_pton(AF_INET, address.c_str(), &v4.sin_addr);
+  return sizeof v4;
 }
 
 int Remaining(Clock::time_point deadline) {
@@ -27,16 +36,22 @@ int Remaining(Clock::time_point deadline) {
 
 }  // namespace
 
-RawConnection::RawConnection(std::uint16_t port, const std::string& from, int receiveBuffer) {
-  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+RawConnection::RawConnection(std::uint16_t port, const std::string& from, int receiveBuffer,
+                             const std::string& server) {
+  sockaddr_storage self{};
+  sockaddr_storage to{};
+  const socklen_t selfSize = SocketAddress(from, 0, self);
+  const socklen_t toSize = SocketAddress(server, port, to);
+  fd_ = socket(self.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) return;
   if (receiveBuffer > 0) {
     setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   }
-  const sockaddr_in self = Loopback(from, 0);
-  const sockaddr_in server = Loopback("127.0.0.1", port);
-  if (bind(fd_, reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0 ||
-      connect(fd_, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) {
+  // An address of a local route that no interface holds.
+  const int freely = 1;
+  setsockopt(fd_, IPPROTO_IP, IP_FREEBIND, &freely, sizeof freely);
+  if (bind(fd_, reinterpret_cast<const sockaddr*>(&self), selfSize) != 0 ||
+      connect(fd_, reinterpret_cast<const sockaddr*>(&to), toSize) != 0) {
     close(fd_);
     fd_ = -1;
   }

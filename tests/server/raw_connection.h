@@ -1,7 +1,8 @@
 #pragma once
 // A TCP connection of a test's own, from a loopback address it picks (on Linux every 127.x.y.z
-// is this machine's), that sends bytes as they are written and reads what comes: for requests
-// and timings no well-behaved client makes.
+// is this machine's, and in a namespace of the test's own any address of a local route), that
+// sends bytes as they are written and reads what comes: for requests and timings no
+// well-behaved client makes.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -9,10 +10,11 @@
 
 class RawConnection {
  public:
-  // Connects to 127.0.0.1:`port` from `from`; a `receiveBuffer` above 0 is the socket's
-  // receive buffer, so a test that reads slowly holds the server's writes back.
+  // Connects to `server`:`port` from `from` (IPv4 or IPv6, any address routed to this machine);
+  // a `receiveBuffer` above 0 is the socket's receive buffer, so a test that reads slowly holds
+  // the server's writes back.
   explicit RawConnection(std::uint16_t port, const std::string& from = "127.0.0.1",
-                         int receiveBuffer = 0);
+                         int receiveBuffer = 0, const std::string& server = "127.0.0.1");
   ~RawConnection();
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;

@@ -27,9 +27,10 @@ struct TestMessage {
 
 class TestClient {
  public:
-  // Connects to the rooms at 127.0.0.1:`port` from `from` (any 127.x.y.z); Connected() says
-  // whether it did.
-  explicit TestClient(std::uint16_t port, const std::string& from = "127.0.0.1");
+  // Connects to the rooms at `server`:`port` from `from` (any 127.x.y.z, or in a namespace of
+  // the test's own any address of a local route); Connected() says whether it did.
+  explicit TestClient(std::uint16_t port, const std::string& from = "127.0.0.1",
+                      const std::string& server = "127.0.0.1");
   bool Connected() const { return connected_; }
 
   bool SendText(const std::string& text);
