@@ -2,6 +2,7 @@
 // server's rules say, and what a slow or hurried client sends is served whole.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -108,6 +109,13 @@ TEST_F(HostileHttp, UpgradesOnlyForTheServersOwnNames) {
                     {"127.0.0.1.attacker.example", "http://127.0.0.1.attacker.example", 421},
                     {"127.0.0.1", "http://attacker.example", 403},
                 });
+  // A list with an empty name, a port or a path in it is refused at the start.
+  for (const char* refused : {"games.example,,play.example", "games.example:8000", "a/b", ""}) {
+    ServerProcess wrong(ORVAN_SERVER_EXE, {"--host-names", refused});
+    EXPECT_EQ(wrong.Port(), 0) << refused;
+    const int status = wrong.Stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << refused << ": " << status;
+  }
   ServerProcess named(ORVAN_SERVER_EXE, {"--site", (site_ / "site").string(), "--host-names",
                                          "games.example,play.example"});
   ASSERT_NE(named.Port(), 0);
