@@ -137,8 +137,21 @@ void UdpPaths::FlushSoon() {
 }
 
 void UdpPaths::Service() {
+  ForgetUnproven();
   ENetEvent event;
   while (enet_host_service(host_, &event, 0) > 0) Take(event);
+}
+
+// Before ENet's own timers run, so that it never answers an unproven source again.
+void UdpPaths::ForgetUnproven() {
+  const enet_uint32 now = enet_time_get();
+  for (ENetPeer* peer = host_->peers; peer < host_->peers + host_->peerCount; ++peer) {
+    // The only datagram such a peer was sent is ENet's answer to its CONNECT.
+    if (peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && peer->lastSendTime != 0 &&
+        now - peer->lastSendTime >= limits::UdpUnprovenFor.count()) {
+      enet_peer_reset(peer);
+    }
+  }
 }
 
 void UdpPaths::Take(const ENetEvent& event) {
