@@ -99,8 +99,8 @@ class Member : public std::enable_shared_from_this<Member> {
     // own: the server lets one address hold only a few connections.
     static std::atomic<unsigned> members{0};
     const unsigned n = members++;
-    const auto from = asio::ip::make_address_v4(
-        "127.1." + std::to_string(n / 250 % 250) + "." + std::to_string(n % 250 + 1));
+    const auto from = asio::ip::make_address_v4("127.1." + std::to_string(n / 250 % 250) + "." +
+                                                std::to_string(n % 250 + 1));
     beast::error_code failed;
     auto& tcp = beast::get_lowest_layer(socket_).socket();
     tcp.open(asio::ip::tcp::v4(), failed);
