@@ -24,24 +24,28 @@ build-fuzz/tools/fuzz/orvan-fuzz -max_total_time="$seconds" -timeout=10 -print_f
 grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" \
   build-fuzz/fuzz.log
 
-# The rooms' text messages (orvan-server's requests, a member's notices) for a quarter as long,
-# from the seeds in tools/fuzz/rooms-corpus: a message is at most 256 bytes, so it saturates soon.
-cmake --build build-fuzz -j"$(nproc)" --target orvan-fuzz-rooms
-mkdir -p build-fuzz/rooms-corpus
-build-fuzz/tools/fuzz/orvan-fuzz-rooms -max_total_time="$((seconds / 4 + 1))" -timeout=10 \
-  -max_len=512 -print_final_stats=1 -dict=tools/fuzz/rooms.dict \
-  -artifact_prefix=build-fuzz/findings/rooms- build-fuzz/rooms-corpus tools/fuzz/rooms-corpus \
-  2>build-fuzz/fuzz-rooms.log || { tail -n 40 build-fuzz/fuzz-rooms.log >&2; exit 1; }
-grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" \
-  build-fuzz/fuzz-rooms.log
+# A further target for a quarter as long: NAME, its corpus folder in build-fuzz/, then its own
+# options (a seed folder of tools/fuzz last, if it has one).
+run_quarter() {
+  local name=$1 corpus=$2
+  shift 2
+  cmake --build build-fuzz -j"$(nproc)" --target "orvan-fuzz-$name"
+  mkdir -p "build-fuzz/$corpus"
+  build-fuzz/tools/fuzz/orvan-fuzz-"$name" -max_total_time="$((seconds / 4 + 1))" -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$name-" "$@" \
+    2>"build-fuzz/fuzz-$name.log" || { tail -n 40 "build-fuzz/fuzz-$name.log" >&2; exit 1; }
+  grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" \
+    "build-fuzz/fuzz-$name.log"
+}
 
-# The online packet another machine sends, for a quarter as long too, from no seeds: a packet is
-# at most 1024 bytes of fixed fields.
-cmake --build build-fuzz -j"$(nproc)" --target orvan-fuzz-packet
-mkdir -p build-fuzz/packet-corpus
-build-fuzz/tools/fuzz/orvan-fuzz-packet -max_total_time="$((seconds / 4 + 1))" -timeout=10 \
-  -max_len=1100 -print_final_stats=1 -artifact_prefix=build-fuzz/findings/packet- \
-  build-fuzz/packet-corpus 2>build-fuzz/fuzz-packet.log ||
-  { tail -n 40 build-fuzz/fuzz-packet.log >&2; exit 1; }
-grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" \
-  build-fuzz/fuzz-packet.log
+# The rooms' text messages (orvan-server's requests, a member's notices), from the seeds in
+# tools/fuzz/rooms-corpus: a message is at most 256 bytes, so it saturates soon.
+run_quarter rooms rooms-corpus -max_len=512 -dict=tools/fuzz/rooms.dict build-fuzz/rooms-corpus \
+  tools/fuzz/rooms-corpus
+# The online packet another machine sends, from no seeds: a packet is at most 1024 bytes of
+# fixed fields.
+run_quarter packet packet-corpus -max_len=1100 build-fuzz/packet-corpus
+# The server's HTTP request path (a connection's bytes: the header, an upgrade, the first
+# WebSocket frames), from the seeds in tools/fuzz/http-corpus.
+run_quarter http http-corpus -max_len=4096 -dict=tools/fuzz/http.dict build-fuzz/http-corpus \
+  tools/fuzz/http-corpus

@@ -46,17 +46,41 @@ class BatchedStream : public SendQueue {
   // True once it was closed for holding more than a limit allows.
   bool OverLimit() const { return failed_ == boost::asio::error::no_buffer_space; }
 
+  // What was read from the socket before the WebSocket took it (a member's first frames, sent
+  // with its upgrade): it is read first.
+  void Preload(const boost::beast::flat_buffer& read) {
+    preloaded_.commit(boost::asio::buffer_copy(preloaded_.prepare(read.size()), read.data()));
+  }
+
   template <class Buffers>
   std::size_t read_some(const Buffers& buffers, boost::system::error_code& error) {
+    if (preloaded_.size() > 0) {
+      error = {};
+      return TakePreloaded(buffers);
+    }
     return socket_.read_some(buffers, error);
   }
   template <class Buffers>
   std::size_t read_some(const Buffers& buffers) {
-    return socket_.read_some(buffers);
+    boost::system::error_code error;
+    std::size_t read = read_some(buffers, error);
+    if (error) throw boost::system::system_error(error);
+    return read;
   }
   template <class Buffers, class Handler>
   auto async_read_some(const Buffers& buffers, Handler&& handler) {
-    return socket_.async_read_some(buffers, std::forward<Handler>(handler));
+    return boost::asio::async_initiate<Handler, void(boost::system::error_code, std::size_t)>(
+        [this](auto done, const Buffers& buffers) {
+          if (preloaded_.size() == 0) {
+            socket_.async_read_some(buffers, std::move(done));
+            return;
+          }
+          std::size_t read = TakePreloaded(buffers);
+          boost::asio::post(
+              get_executor(),
+              boost::beast::bind_front_handler(std::move(done), boost::system::error_code{}, read));
+        },
+        handler, buffers);
   }
 
   template <class Buffers>
@@ -119,6 +143,12 @@ class BatchedStream : public SendQueue {
   void Count();
   // Ends the stream: what is kept is let go and the socket closed, so the member's read fails.
   void Fail(boost::system::error_code error);
+  template <class Buffers>
+  std::size_t TakePreloaded(const Buffers& buffers) {
+    std::size_t read = boost::asio::buffer_copy(buffers, preloaded_.data());
+    preloaded_.consume(read);
+    return read;
+  }
   void Schedule();
   // Tells the drain's waiter, if there is one.
   void Drained();
@@ -128,8 +158,9 @@ class BatchedStream : public SendQueue {
   Socket socket_;
   SendBudget& budget_;
   std::size_t counted_ = 0;            // what the budget has of this stream
-  boost::beast::flat_buffer kept_;     // written, waiting for the next write
-  boost::beast::flat_buffer sending_;  // in the write under way
+  boost::beast::flat_buffer kept_;       // written, waiting for the next write
+  boost::beast::flat_buffer sending_;    // in the write under way
+  boost::beast::flat_buffer preloaded_;  // read before the WebSocket began, not yet taken
   bool scheduled_ = false;
   bool draining_ = false;  // someone waits on drained_
   boost::system::error_code failed_;

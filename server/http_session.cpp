@@ -2,6 +2,7 @@
 
 #include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -22,8 +23,7 @@ std::string_view PathOf(beast::string_view target) {
 }
 
 // A page may open a room only from this server's own pages; a program sends no Origin at all.
-template <class Request>
-bool SameOrigin(const Request& request) {
+bool SameOrigin(const HttpRequest& request) {
   auto origin = request.find(http::field::origin);
   if (origin == request.end()) return true;
   std::string host(request[http::field::host]);
@@ -33,8 +33,7 @@ bool SameOrigin(const Request& request) {
   return false;
 }
 
-template <class Request>
-http::response<http::string_body> Plain(const Request& request, http::status status,
+http::response<http::string_body> Plain(const HttpRequest& request, http::status status,
                                         std::string_view text) {
   http::response<http::string_body> response{status, request.version()};
   response.set(http::field::content_type, "text/plain; charset=utf-8");
@@ -45,8 +44,8 @@ http::response<http::string_body> Plain(const Request& request, http::status sta
   return response;
 }
 
-template <class Response, class Request>
-void FileHeaders(Response& response, const Request& request, const SiteFile& file) {
+template <class Response>
+void FileHeaders(Response& response, const HttpRequest& request, const SiteFile& file) {
   response.set(http::field::content_type, std::string(file.Type));
   if (file.Gzipped) response.set(http::field::content_encoding, "gzip");
   response.set(http::field::vary, "Accept-Encoding");
@@ -54,14 +53,29 @@ void FileHeaders(Response& response, const Request& request, const SiteFile& fil
   response.keep_alive(request.keep_alive());
 }
 
+// The server itself out of descriptors (or the system out of open files): the file is there.
+bool OutOfFiles(const beast::error_code& error) {
+  return error == boost::system::errc::too_many_files_open ||
+         error == boost::system::errc::too_many_files_open_in_system;
+}
+
+// A response and what writes it piece by piece.
+template <class Response>
+struct Sending {
+  explicit Sending(Response response) : Message(std::move(response)), Writer(Message) {}
+  Response Message;
+  http::response_serializer<typename Response::body_type> Writer;
+};
+
 }  // namespace
 
-HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, ServerState& state)
-    : stream_(std::move(socket)), state_(state), counted_(state) {
-  beast::error_code error;
-  auto peer = stream_.socket().remote_endpoint(error);
-  if (!error) address_ = peer.address().to_string();
-}
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, ServerState& state,
+                         std::string address)
+    : stream_(std::move(socket)),
+      state_(state),
+      address_(std::move(address)),
+      counted_(state, address_),
+      buffer_(2 * limits::RequestHeaderBytes) {}
 
 void HttpSession::Run() {
   Read();
@@ -70,34 +84,57 @@ void HttpSession::Run() {
 void HttpSession::Read() {
   parser_.emplace();
   parser_->header_limit(limits::RequestHeaderBytes);
-  stream_.expires_after(limits::Handshake);
+  // From the first byte to the last, however slowly they come: a connection kept alive waits
+  // as long for its next request.
+  stream_.expires_after(limits::RequestWithin);
+  ReadOn();
+}
+
+void HttpSession::ReadOn() {
+  switch (ReadHeader(*parser_, buffer_)) {
+    case HeaderRead::Refused:
+      return RefuseBadRequest();
+    case HeaderRead::Read:
+      if (parser_->is_done()) return OnRequest(parser_->release());
+      return ReadBody();
+    case HeaderRead::NeedMore:
+      break;
+  }
+  stream_.async_read_some(buffer_.prepare(buffer_.max_size() - buffer_.size()),
+                          [self = shared_from_this()](beast::error_code error, std::size_t size) {
+                            if (error == boost::asio::error::eof) {
+                              self->stream_.socket().shutdown(
+                                  boost::asio::ip::tcp::socket::shutdown_send, error);
+                            }
+                            if (error) return;  // a deadline passed closed it already
+                            self->buffer_.commit(size);
+                            self->ReadOn();
+                          });
+}
+
+void HttpSession::ReadBody() {
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](beast::error_code error, std::size_t) {
-                     if (error) {
-                       if (error == http::error::end_of_stream) {
-                         self->stream_.socket().shutdown(
-                             boost::asio::ip::tcp::socket::shutdown_send, error);
-                       } else if (error != beast::error::timeout) {
-                         // A request that does not parse gets its answer, then the door.
-                         Request bad;
-                         bad.version(11);
-                         auto response = Plain(bad, http::status::bad_request, "bad request");
-                         response.keep_alive(false);
-                         self->Send(std::move(response));
-                       }
-                       return;
-                     }
+                     if (error == beast::error::timeout) return;
+                     if (error) return self->RefuseBadRequest();
                      self->OnRequest(self->parser_->release());
                    });
 }
 
-void HttpSession::OnRequest(Request request) {
+void HttpSession::RefuseBadRequest() {
+  HttpRequest bad;
+  bad.version(11);
+  auto response = Plain(bad, http::status::bad_request, "bad request");
+  response.keep_alive(false);
+  Send(std::move(response));
+}
+
+void HttpSession::OnRequest(HttpRequest request) {
+  if (!StrictRequest(request)) return RefuseBadRequest();
   std::string_view path = PathOf(request.target());
   if (beast::websocket::is_upgrade(request)) {
     if (path != RoomsPath) return Send(Plain(request, http::status::not_found, "not found"));
-    if (!SameOrigin(request)) return Send(Plain(request, http::status::forbidden, "forbidden"));
-    std::make_shared<RoomSession>(stream_.release_socket(), state_, address_)->Run(request);
-    return;
+    return OnUpgrade(request);
   }
   if (path == RoomsPath) {
     auto response = Plain(request, http::status::upgrade_required, "WebSocket only");
@@ -115,6 +152,11 @@ void HttpSession::OnRequest(Request request) {
   http::file_body::value_type body;
   beast::error_code error;
   if (file) body.open(file->Path.c_str(), beast::file_mode::scan, error);
+  if (file && OutOfFiles(error)) {
+    auto response = Plain(request, http::status::service_unavailable, "busy, try again");
+    response.set(http::field::retry_after, "1");
+    return Send(std::move(response));
+  }
   if (!file || error) return Send(Plain(request, http::status::not_found, "not found"));
   if (head) {
     http::response<http::empty_body> response{http::status::ok, request.version()};
@@ -131,16 +173,39 @@ void HttpSession::OnRequest(Request request) {
   Send(std::move(response));
 }
 
+void HttpSession::OnUpgrade(const HttpRequest& request) {
+  beast::string_view host = request[http::field::host];
+  // Checked before the Origin: a page whose name was turned to this server's address sends
+  // its own name as both, which agree.
+  if (!ServedHost({host.data(), host.size()}, state_.HostNames)) {
+    return Send(Plain(request, http::status::misdirected_request, "not this server's name"));
+  }
+  if (!SameOrigin(request)) return Send(Plain(request, http::status::forbidden, "forbidden"));
+  // What the member sent after its upgrade is the start of its WebSocket.
+  std::make_shared<RoomSession>(stream_.release_socket(), state_, address_)->Run(request, buffer_);
+}
+
 template <class Response>
 void HttpSession::Send(Response response) {
-  auto kept = std::make_shared<Response>(std::move(response));
-  stream_.expires_after(limits::Handshake);
-  http::async_write(
-      stream_, *kept, [self = shared_from_this(), kept](beast::error_code error, std::size_t) {
-        if (error || !kept->keep_alive()) {
-          self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, error);
-          return;
-        }
-        self->Read();
+  WriteOn(std::make_shared<Sending<Response>>(std::move(response)));
+}
+
+// Each piece of the response has its own deadline: a slow reader gets all of it.
+template <class Writing>
+void HttpSession::WriteOn(std::shared_ptr<Writing> sending) {
+  stream_.expires_after(limits::WriteProgress);
+  http::async_write_some(
+      stream_, sending->Writer,
+      [self = shared_from_this(), sending](beast::error_code error, std::size_t) {
+        if (!error && !sending->Writer.is_done()) return self->WriteOn(sending);
+        self->Written(sending->Message.keep_alive(), error);
       });
+}
+
+void HttpSession::Written(bool keepAlive, beast::error_code error) {
+  if (error || !keepAlive) {
+    stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, error);
+    return;
+  }
+  Read();
 }

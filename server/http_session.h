@@ -3,12 +3,11 @@
 // a WebSocket upgrade at /rooms.
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/empty_body.hpp>
-#include <boost/beast/http/parser.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "http_request.h"
 #include "server_state.h"
 
 // Where the rooms are entered.
@@ -16,21 +15,32 @@ inline constexpr std::string_view RoomsPath = "/rooms";
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(boost::asio::ip::tcp::socket socket, ServerState& state);
+  // `address` is the client's AddressKey.
+  HttpSession(boost::asio::ip::tcp::socket socket, ServerState& state, std::string address);
   void Run();
 
  private:
-  using Request = boost::beast::http::request<boost::beast::http::empty_body>;
-
+  // Starts the next request.
   void Read();
-  void OnRequest(Request request);
+  // Reads on until the request's header is whole.
+  void ReadOn();
+  // The rest of a request that has a body (which can only be empty here).
+  void ReadBody();
+  void OnRequest(HttpRequest request);
+  void OnUpgrade(const HttpRequest& request);
+  // A request that does not parse gets its answer, then the door.
+  void RefuseBadRequest();
   template <class Response>
   void Send(Response response);
+  template <class Writing>
+  void WriteOn(std::shared_ptr<Writing> sending);
+  void Written(bool keepAlive, boost::beast::error_code error);
 
   boost::beast::tcp_stream stream_;
   ServerState& state_;
-  ConnectionCount counted_;
   std::string address_;
+  ConnectionCount counted_;
+  // Room for a whole header and a little of what a client sends after it.
   boost::beast::flat_buffer buffer_;
-  std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;
+  std::optional<HttpRequestParser> parser_;
 };

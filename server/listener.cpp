@@ -1,7 +1,9 @@
 #include "listener.h"
 
 #include <memory>
+#include <string>
 
+#include "address_key.h"
 #include "http_session.h"
 #include "server_limits.h"
 
@@ -15,22 +17,27 @@ Listener::Listener(boost::asio::io_context& io, const boost::asio::ip::tcp::endp
 }
 
 void Listener::Run() {
-  acceptor_.async_accept(
-      [this](boost::system::error_code error, boost::asio::ip::tcp::socket socket) {
-        if (error == boost::asio::error::operation_aborted) return;
-        if (error) {
-          // Out of descriptors, say: try again a little later rather than spin.
-          retry_.expires_after(std::chrono::milliseconds(100));
-          retry_.async_wait([this](boost::system::error_code) { Run(); });
-          return;
-        }
-        // Past the limit a connection is closed at once, before it costs anything more.
-        if (state_.Connections < limits::Connections) {
-          // One small message a tick each way: none may wait for the next to fill a packet.
-          boost::system::error_code ignored;
-          socket.set_option(boost::asio::ip::tcp::no_delay(true), ignored);
-          std::make_shared<HttpSession>(std::move(socket), state_)->Run();
-        }
-        Run();
-      });
+  acceptor_.async_accept([this](boost::system::error_code error,
+                                boost::asio::ip::tcp::socket socket) {
+    if (error == boost::asio::error::operation_aborted) return;
+    if (error) {
+      // Out of descriptors, say: try again a little later rather than spin.
+      retry_.expires_after(std::chrono::milliseconds(100));
+      retry_.async_wait([this](boost::system::error_code) { Run(); });
+      return;
+    }
+    // Past a limit a connection is closed at once, before it costs anything more.
+    boost::system::error_code failed;
+    const auto peer = socket.remote_endpoint(failed);
+    if (!failed && state_.Connections < limits::Connections) {
+      std::string address = AddressKey(peer.address());
+      auto from = state_.ConnectionsFrom.find(address);
+      if (from == state_.ConnectionsFrom.end() || from->second < limits::ConnectionsPerAddress) {
+        // One small message a tick each way: none may wait for the next to fill a packet.
+        socket.set_option(boost::asio::ip::tcp::no_delay(true), failed);
+        std::make_shared<HttpSession>(std::move(socket), state_, std::move(address))->Run();
+      }
+    }
+    Run();
+  });
 }

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   try {
     // The state outlives the io_context, whose end destroys the sessions still open.
     ServerState state{StaticSite(options->Site), options->DropSilentAfter, options->QueuedLimit};
+    state.HostNames = options->HostNames;
     boost::asio::io_context io(1);
     Listener listener(io, {boost::asio::ip::make_address(options->Listen), options->Port}, state);
     listener.Run();

@@ -12,16 +12,19 @@ RoomSession::RoomSession(boost::asio::ip::tcp::socket socket, ServerState& state
                          std::string address)
     : socket_(std::move(socket), state.Queued),
       state_(state),
-      counted_(state),
+      counted_(state, address),
       address_(std::move(address)),
       firstMessage_(socket_.get_executor()),
-      silence_(socket_.get_executor()) {}
+      silence_(socket_.get_executor()),
+      unfinished_(socket_.get_executor()) {}
 
 // A session ends only once its read has ended, which took it out of its room; at the server's
 // own end the rooms go whole, with no one left to tell.
 RoomSession::~RoomSession() = default;
 
-void RoomSession::Run(const beast::http::request<beast::http::empty_body>& request) {
+void RoomSession::Run(const beast::http::request<beast::http::empty_body>& request,
+                      const beast::flat_buffer& read) {
+  socket_.next_layer().Preload(read);
   // The WebSocket keeps its own time: pings while idle, a close when unanswered.
   socket_.next_layer().KeepAlive(weak_from_this());
   beast::error_code ignored;
@@ -43,14 +46,30 @@ void RoomSession::Run(const beast::http::request<beast::http::empty_body>& reque
 }
 
 void RoomSession::Read() {
-  socket_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-    if (error) {
-      self->Ended(error);
-      return;
-    }
-    self->OnMessage();
-    self->buffer_.consume(self->buffer_.size());
-    self->Read();
+  // A message a piece at a time, so one left unfinished is seen.
+  socket_.async_read_some(buffer_, MaxPeerMessageBytes,
+                          [self = shared_from_this()](beast::error_code error, std::size_t) {
+                            if (error) {
+                              self->Ended(error);
+                              return;
+                            }
+                            if (!self->socket_.is_message_done()) {
+                              self->Unfinished();
+                            } else {
+                              self->partRead_ = false;
+                              self->unfinished_.cancel();
+                              self->OnMessage();
+                              self->buffer_.consume(self->buffer_.size());
+                            }
+                            self->Read();
+                          });
+}
+
+void RoomSession::Unfinished() {
+  if (std::exchange(partRead_, true)) return;
+  unfinished_.expires_after(limits::MessageWithin);
+  unfinished_.async_wait([self = shared_from_this()](beast::error_code error) {
+    if (!error && self->partRead_) self->Abort();
   });
 }
 
@@ -62,6 +81,7 @@ void RoomSession::Ended(const beast::error_code& error) {
                       error.category() != make_error_code(websocket::error::closed).category();
   closing_ = true;
   firstMessage_.cancel();
+  unfinished_.cancel();
   if (broken && seating_.Seat != WatcherSeat && state_.DropSilentAfter.count() > 0) {
     held_ = true;  // the silence watch goes on, and leaves the seat when it is up
     beast::error_code ignored;
@@ -133,8 +153,12 @@ void RoomSession::OnRequest(std::string_view text) {
     return;
   }
   auto now = GuessLimiter::Clock::now();
-  bool guess = request->Op != RoomOp::Host;
-  if (guess && !state_.Guesses.Allows(address_, now)) {
+  // A rejoin's secret is its seat's token; a join's or a watch's is the room's code alone.
+  const bool byToken = request->Op == RoomOp::Rejoin;
+  const bool allowed =
+      request->Op == RoomOp::Host || (byToken ? state_.Guesses.AllowsToken(address_, now)
+                                              : state_.Guesses.AllowsCode(address_, now));
+  if (!allowed) {
     Refuse("too many attempts");
     return;
   }
@@ -146,9 +170,8 @@ void RoomSession::OnRequest(std::string_view text) {
     }
     return;
   }
-  if (refusal == Refusal::NoSuchRoom || refusal == Refusal::NoSuchSeat) {
-    state_.Guesses.Failed(address_, now);
-  }
+  if (refusal == Refusal::NoSuchRoom) state_.Guesses.FailedCode(address_, now);
+  if (refusal == Refusal::NoSuchSeat) state_.Guesses.FailedToken(address_, now);
   Refuse(RefusalReason(refusal));
 }
 

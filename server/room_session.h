@@ -22,8 +22,9 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
   RoomSession(boost::asio::ip::tcp::socket socket, ServerState& state, std::string address);
   ~RoomSession() override;
 
-  // Accepts the upgrade `request` and reads from then on.
-  void Run(const boost::beast::http::request<boost::beast::http::empty_body>& request);
+  // Accepts the upgrade `request` and reads from then on, first what came after it in `read`.
+  void Run(const boost::beast::http::request<boost::beast::http::empty_body>& request,
+           const boost::beast::flat_buffer& read);
 
   void Deliver(SharedBytes message, bool binary) override;
   void TakenOver() override;
@@ -31,6 +32,8 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
  private:
   void Read();
   void OnMessage();
+  // Part of a message came: the rest must come within the server's limit.
+  void Unfinished();
   void OnRequest(std::string_view text);
   // Sends a refusal, then closes.
   void Refuse(std::string_view reason);
@@ -54,5 +57,7 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
   MessageRate rate_;
   boost::asio::steady_timer firstMessage_;
   boost::asio::steady_timer silence_;
+  boost::asio::steady_timer unfinished_;  // runs while a message is part read
+  bool partRead_ = false;
   std::chrono::steady_clock::time_point heard_;  // the last message from a seated member
 };

@@ -29,11 +29,16 @@ inline constexpr std::size_t ProcessQueuedBytes = std::size_t{256} << 20;
 // The kernel's send buffer of a member's socket: what the system holds for one member beside
 // the server's own queue.
 inline constexpr int SocketSendBytes = 64 * 1024;
-// Failed join or watch attempts one address may make in a minute before it is refused for
-// GuessBlock, so room codes cannot be found by trying them.
-inline constexpr int FailedAttemptsPerMinute = 20;
-inline constexpr std::chrono::seconds GuessWindow{60};
-inline constexpr std::chrono::seconds GuessBlock{300};
+// Failed joins, watches and rejoins, counted in token buckets (so no timing walks around them):
+// one address (an IPv6 /64) may fail GuessBurst times at once and one more each GuessRefill;
+// with its bucket empty every attempt from it is refused, right codes too.
+inline constexpr int GuessBurst = 10;
+inline constexpr std::chrono::seconds GuessRefill{60};
+// Wrong room codes the whole server takes, from every address together: with that bucket empty
+// every join and watch is refused until it fills again, so a thousand addresses guess no faster
+// than a few.
+inline constexpr int ServerGuessBurst = 20;
+inline constexpr std::chrono::seconds ServerGuessRefill{3};
 // An HTTP request, a WebSocket handshake and a member's first message each arrive within this.
 inline constexpr std::chrono::seconds Handshake{10};
 // A member that answers nothing, not even the keep-alive pings, for this long is closed.
@@ -55,8 +60,26 @@ inline constexpr std::size_t UdpPaths = 3000;
 inline constexpr std::size_t UdpPathsPerAddress = 32;
 // Bytes of packets ENet may hold for one path before it is read.
 inline constexpr std::size_t UdpWaitingBytes = 64 * 1024;
+// A UDP source that sent ENet's CONNECT has this long to acknowledge the server's one answer,
+// or it is forgotten without a word: a forged source (the address of someone to be flooded)
+// gets one datagram, smaller than the one it sent, and no state for longer. ENet would send its
+// answer again after 500 ms (its first round trip's guess) for up to 30 s; so a member must
+// answer within a round trip of 400 ms, else it plays over its WebSocket alone.
+inline constexpr std::chrono::milliseconds UdpUnprovenFor{400};
 // How often ENet's own timers (its pings, resends and timeouts) are served.
 inline constexpr std::chrono::milliseconds UdpTick{10};
 // The largest HTTP request header.
 inline constexpr std::size_t RequestHeaderBytes = 8 * 1024;
+// Connections open at once from one address (an IPv6 /64 counts as one): a household or a
+// club behind one address has room, and one machine cannot take the server's connections.
+inline constexpr std::size_t ConnectionsPerAddress = 64;
+// An HTTP request's header (the first on a connection, or the next on one kept alive) arrives
+// whole within this, however slowly its bytes come.
+inline constexpr std::chrono::seconds RequestWithin{5};
+// A response is written on while each piece of it goes within this: a slow reader gets the
+// whole file, one that stops reading is closed.
+inline constexpr std::chrono::seconds WriteProgress{10};
+// A WebSocket message whose first bytes came is finished within this, or its member is closed:
+// a frame left unfinished holds no connection.
+inline constexpr std::chrono::seconds MessageWithin{5};
 }  // namespace limits

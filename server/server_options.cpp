@@ -1,5 +1,6 @@
 #include "server_options.h"
 
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <string>
 #include <string_view>
@@ -66,6 +67,22 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
            return ValueRefused(name, "1 to " + std::to_string(MaxQueuedMiB) + " MiB", value);
          }
          options.QueuedLimit = static_cast<std::size_t>(mib) << 20;
+         return std::nullopt;
+       }},
+      {"--host-names", "", "NAME,...",
+       "the names clients reach the server by (a proxy's too), beside its IP addresses and "
+       "localhost: a WebSocket upgrade for another host is refused",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         options.HostNames.clear();
+         for (std::size_t start = 0; start <= value.size();) {
+           const std::size_t end = std::min(value.find(',', start), value.size());
+           const std::string_view each = value.substr(start, end - start);
+           if (each.empty() || each.find_first_of(":/[] ") != std::string_view::npos) {
+             return ValueRefused(name, "host names separated by commas", value);
+           }
+           options.HostNames.emplace_back(each);
+           start = end + 1;
+         }
          return std::nullopt;
        }},
       {"--help", "-h", "", "print this help and exit", answer(ServerOptions::Action::ShowHelp)},

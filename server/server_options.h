@@ -20,6 +20,8 @@ struct ServerOptions {
   bool Udp = true;  // the seats' UDP paths on the same port number
   // What all members together may have queued, in bytes.
   std::size_t QueuedLimit = limits::ProcessQueuedBytes;
+  // Names clients reach the server by, beside its IP addresses and localhost (--host-names).
+  std::vector<std::string> HostNames;
 };
 
 // The options in `args` (without the program's name); nothing, and `error`, when refused.

@@ -4,6 +4,10 @@
 // server's one thread.
 #include <chrono>
 #include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "guess_limiter.h"
 #include "rooms.h"
@@ -18,20 +22,33 @@ struct ServerState {
 
   StaticSite Site;
   std::chrono::milliseconds DropSilentAfter;  // 0: never
+  // The names besides IP addresses and localhost that clients reach the server by (--host-names).
+  std::vector<std::string> HostNames;
   Rooms Open;
   GuessLimiter Guesses;
   std::size_t Connections = 0;
   SendBudget Queued;
+  // Connections open by AddressKey; an address with none is not listed.
+  std::unordered_map<std::string, std::size_t> ConnectionsFrom;
 };
 
-// Counts a connection for as long as it lives.
+// Counts a connection from `address` (an AddressKey) for as long as it lives.
 class ConnectionCount {
  public:
-  explicit ConnectionCount(ServerState& state) : state_(state) { ++state_.Connections; }
-  ~ConnectionCount() { --state_.Connections; }
+  ConnectionCount(ServerState& state, std::string address)
+      : state_(state), address_(std::move(address)) {
+    ++state_.Connections;
+    ++state_.ConnectionsFrom[address_];
+  }
+  ~ConnectionCount() {
+    --state_.Connections;
+    auto found = state_.ConnectionsFrom.find(address_);
+    if (--found->second == 0) state_.ConnectionsFrom.erase(found);
+  }
   ConnectionCount(const ConnectionCount&) = delete;
   ConnectionCount& operator=(const ConnectionCount&) = delete;
 
  private:
   ServerState& state_;
+  std::string address_;
 };

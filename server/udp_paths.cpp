@@ -137,8 +137,21 @@ void UdpPaths::FlushSoon() {
 }
 
 void UdpPaths::Service() {
+  ForgetUnproven();
   ENetEvent event;
   while (enet_host_service(host_, &event, 0) > 0) Take(event);
+}
+
+// Before ENet's own timers run, so that it never answers an unproven source again.
+void UdpPaths::ForgetUnproven() {
+  const enet_uint32 now = enet_time_get();
+  for (ENetPeer* peer = host_->peers; peer < host_->peers + host_->peerCount; ++peer) {
+    // The only datagram such a peer was sent is ENet's answer to its CONNECT.
+    if (peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && peer->lastSendTime != 0 &&
+        now - peer->lastSendTime >= limits::UdpUnprovenFor.count()) {
+      enet_peer_reset(peer);
+    }
+  }
 }
 
 void UdpPaths::Take(const ENetEvent& event) {
@@ -192,12 +205,12 @@ void UdpPaths::OnPacket(Path& path, std::string_view bytes) {
 void UdpPaths::OnAttach(Path& path, std::string_view bytes) {
   const auto request = ParseAttachRequest(bytes);
   const auto now = GuessLimiter::Clock::now();
-  if (!request || !state_.Guesses.Allows(path.Address, now)) {
+  if (!request || !state_.Guesses.AllowsToken(path.Address, now)) {
     path.Drop();
     return;
   }
   if (!state_.Open.Attach(path, *request, path.Seated)) {
-    state_.Guesses.Failed(path.Address, now);
+    state_.Guesses.FailedToken(path.Address, now);
     path.Drop();
     return;
   }

@@ -35,6 +35,8 @@ class UdpPaths {
 
   // Hands every event ENet has to Take, then sends what it queued.
   void Service();
+  // Forgets the sources that sent a CONNECT and have not answered ENet's one reply in time.
+  void ForgetUnproven();
   void Take(const ENetEvent& event);
   void OnPacket(Path& path, std::string_view bytes);
   void OnAttach(Path& path, std::string_view bytes);

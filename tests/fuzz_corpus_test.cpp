@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/http_fuzz_check.h"
 
 namespace {
 
@@ -59,4 +60,18 @@ TEST(FuzzCorpus, HoldsEveryGoldenReplayAsItIsPlayed) {
     ++replays;
   }
   EXPECT_GE(replays, 6);
+}
+
+// The server's HTTP request path starts from its own seeds: requests, upgrades and the first
+// WebSocket frames after them.
+TEST(FuzzCorpus, EveryHttpSeedKeepsTheServersRules) {
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ORVAN_HTTP_CORPUS)) {
+    const std::string input = ReadFile(entry.path());
+    EXPECT_EQ(CheckHttpRequest(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()),
+              "")
+        << entry.path();
+    ++inputs;
+  }
+  EXPECT_GE(inputs, 5);
 }

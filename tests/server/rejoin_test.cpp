@@ -11,6 +11,7 @@
 #include "expected_notices.h"
 #include "rooms/room_code.h"
 #include "server_fixture.h"
+#include "server_limits.h"
 
 namespace {
 
@@ -132,8 +133,8 @@ TEST(RoomRejoin, AWrongTokenOrRoomIsNoSuchSeatAndCountsAsAGuess) {
       {RoomOp::Rejoin, elsewhere.Answer->Room, room.Token(2)},
       {RoomOp::Rejoin, room.Room, elsewhere.Answer->Token},
   };
-  // As many as an address may fail in a minute.
-  constexpr int Allowed = 20;
+  // As many as an address may fail at once.
+  constexpr int Allowed = limits::GuessBurst;
   for (int i = 0; i < Allowed; ++i) {
     Joined guess = Ask(port, wrong[i % wrong.size()]);
     EXPECT_EQ(guess.Answer, Refused("no such seat")) << PrintRoomRequest(wrong[i % wrong.size()]);

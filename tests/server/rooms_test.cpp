@@ -11,6 +11,7 @@
 #include "expected_notices.h"
 #include "rooms/room_code.h"
 #include "server_fixture.h"
+#include "server_limits.h"
 
 namespace {
 
@@ -313,13 +314,15 @@ TEST_F(Rooms, CodeGuessingIsRefusedPastTheLimit) {
   RoomNotice welcome;
   auto host = Host(welcome);
   const std::string room = welcome.Room;
-  // Twenty codes that are not the room's: the first character turned through the alphabet.
+  // As many codes as an address may get wrong at once, none the room's: the first character
+  // turned through the alphabet.
+  const std::size_t allowed = limits::GuessBurst;
   std::vector<std::string> wrong;
   for (char c : RoomCodeAlphabet) {
-    if (c == room[0] || wrong.size() == 20) continue;
+    if (c == room[0] || wrong.size() == allowed) continue;
     wrong.push_back(std::string(1, c) + room.substr(1));
   }
-  ASSERT_EQ(wrong.size(), 20u);
+  ASSERT_EQ(wrong.size(), allowed);
   std::optional<RoomNotice> answer;
   for (std::size_t i = 0; i < wrong.size(); ++i) {
     auto guess = Member({i % 2 ? RoomOp::Watch : RoomOp::Join, wrong[i]}, answer);

@@ -1,5 +1,7 @@
 #include "test_client.h"
 
+#include <netinet/in.h>
+
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -24,24 +26,32 @@ bool RunIo(asio::io_context& io, const bool& done, Clock::time_point deadline) {
 
 }  // namespace
 
-TestClient::TestClient(std::uint16_t port, int receiveBuffer) {
+TestClient::TestClient(std::uint16_t port, const std::string& from, const std::string& to,
+                       int receiveBuffer) {
   auto deadline = Clock::now() + AnswerWait;
   bool done = false;
   beast::error_code failed;
-  asio::ip::tcp::endpoint server(asio::ip::make_address("127.0.0.1"), port);
-  if (receiveBuffer > 0) {
-    // Before the connection, so the window the server sees is small from the start.
-    auto& socket = beast::get_lowest_layer(socket_).socket();
-    socket.open(server.protocol());
-    socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
+  asio::ip::tcp::endpoint server(asio::ip::make_address(to), port);
+  const asio::ip::tcp::endpoint self(asio::ip::make_address(from), 0);
+  auto& tcp = beast::get_lowest_layer(socket_).socket();
+  tcp.open(self.protocol(), failed);
+  // An address of a local route that no interface holds.
+  const int freely = 1;
+  if (!failed) setsockopt(tcp.native_handle(), IPPROTO_IP, IP_FREEBIND, &freely, sizeof freely);
+  if (!failed) tcp.bind(self, failed);
+  // Before the connection, so the window the server sees is small from the start.
+  if (!failed && receiveBuffer > 0) {
+    tcp.set_option(asio::socket_base::receive_buffer_size(receiveBuffer), failed);
   }
+  if (failed) return;
+  const std::string host = server.address().is_v6() ? "[" + to + "]" : to;
   beast::get_lowest_layer(socket_).async_connect(server, [&](beast::error_code error) {
     if (error) {
       failed = error;
       done = true;
       return;
     }
-    socket_.async_handshake("127.0.0.1:" + std::to_string(port), "/rooms",
+    socket_.async_handshake(host + ":" + std::to_string(port), "/rooms",
                             [&](beast::error_code error) {
                               failed = error;
                               done = true;
@@ -71,6 +81,18 @@ bool TestClient::SendPing(const std::string& payload) {
   bool done = false;
   beast::error_code failed;
   socket_.async_ping(beast::websocket::ping_data(payload.c_str()), [&](beast::error_code error) {
+    failed = error;
+    done = true;
+  });
+  return RunUntil(done, Clock::now() + AnswerWait) && !failed;
+}
+
+bool TestClient::SendPart(const std::string& bytes) {
+  if (!connected_ || ended_) return false;
+  socket_.binary(true);
+  bool done = false;
+  beast::error_code failed;
+  socket_.async_write_some(false, asio::buffer(bytes), [&](beast::error_code error, std::size_t) {
     failed = error;
     done = true;
   });

@@ -27,16 +27,22 @@ struct TestMessage {
 
 class TestClient {
  public:
-  // Connects to the rooms at 127.0.0.1:`port`; Connected() says whether it did. A
+  // Connects to the rooms at `server`:`port` from `from` (any 127.x.y.z, or in a namespace of
+  // the test's own any address of a local route); Connected() says whether it did. A
   // `receiveBuffer` (bytes) keeps the system's buffer for what the server sends that small, as
   // for a member that reads slowly.
-  explicit TestClient(std::uint16_t port, int receiveBuffer = 0);
+  explicit TestClient(std::uint16_t port, const std::string& from = "127.0.0.1",
+                      const std::string& server = "127.0.0.1", int receiveBuffer = 0);
+  TestClient(std::uint16_t port, int receiveBuffer)
+      : TestClient(port, "127.0.0.1", "127.0.0.1", receiveBuffer) {}
   bool Connected() const { return connected_; }
 
   bool SendText(const std::string& text);
   bool SendBinary(const std::string& bytes);
   // A WebSocket ping of `payload` (at most 125 bytes), which the server answers with a pong.
   bool SendPing(const std::string& payload);
+  // Sends `bytes` as a frame of a binary message that is not finished.
+  bool SendPart(const std::string& bytes);
   // The next message; nothing when none came in time or the connection ended.
   std::optional<TestMessage> Read(std::chrono::milliseconds wait = AnswerWait);
   // The next message as a notice; nothing when it is none.

@@ -117,6 +117,17 @@ class Member : public std::enable_shared_from_this<Member> {
     request_ = std::move(request);
     seated_ = std::move(seated);
     asio::ip::tcp::endpoint server(asio::ip::make_address("127.0.0.1"), port_);
+    // Each member from a loopback address of its own, as members come from machines of their
+    // own: the server lets one address hold only a few connections.
+    static std::atomic<unsigned> members{0};
+    const unsigned n = members++;
+    const auto from = asio::ip::make_address_v4("127.1." + std::to_string(n / 250 % 250) + "." +
+                                                std::to_string(n % 250 + 1));
+    beast::error_code failed;
+    auto& tcp = beast::get_lowest_layer(socket_).socket();
+    tcp.open(asio::ip::tcp::v4(), failed);
+    if (!failed) tcp.bind({from, 0}, failed);
+    if (failed) return Fail();
     beast::get_lowest_layer(socket_).async_connect(server, [self = shared_from_this()](
                                                                beast::error_code error) {
       if (error) return self->Fail();
