@@ -258,3 +258,52 @@ test('a recording cut off without its end line replays to its last whole key, as
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// As many keys as the page's 4 MiB bound on a recording lets a file hold: its shortest key
+// lines, all at one moment.
+function recordingAtTheBound() {
+  const head = '# Kolvar Orvan recording\nseed 5\nsize 640x480\n';
+  const end = '2 end\n';
+  const bound = 4 << 20;
+  return Buffer.from(head + '1 32\n'.repeat(Math.floor((bound - head.length - end.length) / 5)) + end);
+}
+
+test('a recording at the page\'s bound replays from a file and a link as headless; a program that dies says so and a key reloads it', async () => {
+  const largest = recordingAtTheBound();
+  assert.ok(largest.length <= 4 << 20 && largest.length > (4 << 20) - 16, `${largest.length} bytes`);
+  const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
+  await waitForState(page, 'waiting');
+  await page.evaluate((text) => {
+    const carried = new DataTransfer();
+    carried.items.add(new File([text], 'largest.txt'));
+    document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true}));
+  }, largest.toString('utf8'));
+  await waitForState(page, 'replayed', 60000);
+  await assertReplayedAsHeadless(page, largest, 'a recording at the bound');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+
+  const link = `${shared.site.url}?seed=3#recording=${toBase64Url(gzipSync(largest))}`;
+  const opened = await openPage(shared.chromium.browser, link);
+  await waitForState(opened, 'replayed', 60000);
+  await assertReplayedAsHeadless(opened, largest, 'a link at the bound');
+  assert.deepEqual(opened.errors, []);
+
+  // The program's own abort, as running out of memory ends it.
+  await opened.evaluate(() => {
+    try {
+      abort('OOM');
+    } catch (died) {
+      // The abort's exception, which the program's caller would see.
+    }
+  });
+  await waitForState(opened, 'aborted');
+  assert.match((await canvasData(opened)).message, /^Program spadl \(.*OOM.*\)\. Znovu nacist stranku: /);
+  const reloaded = opened.waitForNavigation();
+  await opened.keyboard.press('KeyX');
+  await reloaded;
+  await waitForState(opened, 'replayed', 60000);  // the link's fragment, opened again
+  await assertReplayedAsHeadless(opened, largest, 'the link reloaded');
+  assert.deepEqual(opened.errors, []);
+  await opened.close();
+});

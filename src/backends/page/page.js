@@ -184,6 +184,10 @@ var OrvanPage = (function () {
       printScreenDown = true;
       return;
     }
+    if (state === 'aborted') {
+      if (!browserKeeps(event) && !modifierNames.includes(event.key)) window.location.reload();
+      return;
+    }
     if (!ready) return;
     if (state === 'ended' || state === 'replayed') {
       if (!browserKeeps(event)) event.preventDefault();
@@ -233,6 +237,10 @@ var OrvanPage = (function () {
   document.addEventListener('fullscreenchange', onFullscreenChange);
   canvas.addEventListener('dblclick', toggleFullscreen);
   document.addEventListener('mousedown', (event) => {
+    if (state === 'aborted') {
+      window.location.reload();
+      return;
+    }
     const ended = state === 'ended' || state === 'replayed';
     if (ended && !event.target.closest('#help, #help-toggle, #replay-bar')) restart();
   });
@@ -240,6 +248,13 @@ var OrvanPage = (function () {
     event.currentTarget.blur();  // Space and Enter go to the game, not to the button
     OrvanLayout.toggleHelp();
   });
+  // The program died (out of memory, a fault of its own): nothing of it can run again without
+  // a reload, so the page says so rather than leave a screen that answers nothing.
+  Module.onAbort = (reason) => {
+    ready = false;
+    setState('aborted');
+    say(`Program spadl (${reason}). Znovu nacist stranku: libovolna klavesa nebo kliknuti.`);
+  };
   Module.onRuntimeInitialized = () => {
     ready = true;
     for (const task of whenReady) task();
