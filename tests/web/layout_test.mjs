@@ -245,3 +245,41 @@ test('where the help does not fit, ? and its button show it over the screen and 
   assert.equal(differing, 0, 'the colours screen is still waiting');
   await closeCleanly(page);
 });
+
+// The page as the browser shows it, at `points` (CSS pixels): each one's RGB.
+async function shownPixels(page, points) {
+  const shot = await page.screenshot({encoding: 'base64', captureBeyondViewport: false});
+  return page.evaluate(async (png, wanted) => {
+    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+    const drawn = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    drawn.drawImage(image, 0, 0);
+    const ratio = image.width / window.innerWidth;
+    return wanted.map(({x, y}) => [...drawn.getImageData(Math.floor(x * ratio), Math.floor(y * ratio), 1, 1).data.slice(0, 3)]);
+  }, shot, points);
+}
+
+// WCAG's relative luminance of an sRGB colour.
+function luminance([r, g, b]) {
+  const linear = (c) => (c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+const contrast = (a, b) => (Math.max(luminance(a), luminance(b)) + 0.05) /
+                           (Math.min(luminance(a), luminance(b)) + 0.05);
+
+test('a frame outside the game\'s 640 x 480 pixels shows the screen\'s edge on the black page', async () => {
+  const page = await openMenu();
+  for (const viewport of [{width: 1000, height: 700}, {width: 1920, height: 1080}]) {
+    await resize(page, viewport);
+    const box = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().toJSON());
+    const middle = {x: box.left + box.width / 2, y: box.top + box.height / 2};
+    const outside = [{x: box.left - 0.5, y: middle.y}, {x: box.right + 0.5, y: middle.y},
+                     {x: middle.x, y: box.top - 0.5}, {x: middle.x, y: box.bottom + 0.5}];
+    for (const [i, colour] of (await shownPixels(page, outside)).entries()) {
+      assert.ok(contrast(colour, [0, 0, 0]) >= 3, `${viewport.width}: side ${i} of the frame is ${colour}`);
+    }
+    const menu = runHeadless(headlessExe, 1, '');
+    assert.equal(compareRgb(await canvasRgb(page), menu.screen.rgb, 640).differing, 0,
+                 'the game\'s own pixels');
+  }
+  await closeCleanly(page);
+});
