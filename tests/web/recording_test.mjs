@@ -32,6 +32,15 @@ async function assertReplayedAsHeadless(page, recording, what) {
   return expected;
 }
 
+// Drops a file of `text` named `name` on the page, as a player drops one from a file manager.
+async function dropFile(page, name, text) {
+  await page.evaluate((content, named) => {
+    const carried = new DataTransfer();
+    carried.items.add(new File([content], named, {type: 'text/plain'}));
+    document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true}));
+  }, text.toString('utf8'), name);
+}
+
 const mode = (page) => page.evaluate(() => document.getElementById('screen').dataset.mode);
 const toBase64Url = (bytes) => Buffer.from(bytes).toString('base64url');
 
@@ -124,11 +133,7 @@ test('a recording of the window opened in the page replays as headless, at 1x, 2
 test('a recording dropped on the page, or carried by a link, replays as headless', async () => {
   const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
   await waitForState(page, 'waiting');
-  await page.evaluate((text) => {
-    const carried = new DataTransfer();
-    carried.items.add(new File([text], 'game.txt', {type: 'text/plain'}));
-    document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true}));
-  }, windowRecording.toString('utf8'));
+  await dropFile(page, 'game.txt', windowRecording);
   await waitForState(page, 'replayed', 60000);
   await assertReplayedAsHeadless(page, windowRecording, 'dropped recording');
   await page.close();
@@ -223,11 +228,7 @@ test('hostile recordings and links are refused in one line, and nothing runs', a
   for (const {name, text, fault} of hostileRecordings) {
     const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
     await waitForState(page, 'waiting');
-    await page.evaluate((content) => {
-      const carried = new DataTransfer();
-      carried.items.add(new File([content], 'hostile.txt'));
-      document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true}));
-    }, text);
+    await dropFile(page, 'hostile.txt', text);
     await assertRefused(page, fault ?? escaped(runnerRefusal(text)), name);
     assert.deepEqual(page.errors, [], name);
     await page.close();
@@ -246,11 +247,7 @@ test('a recording cut off without its end line replays to its last whole key, as
   const cut = Buffer.from(lines.filter((line) => !/ end$/.test(line)).join('\n'));
   const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
   await waitForState(page, 'waiting');
-  await page.evaluate((text) => {
-    const carried = new DataTransfer();
-    carried.items.add(new File([text], 'cut.txt'));
-    document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true}));
-  }, cut.toString('utf8'));
+  await dropFile(page, 'cut.txt', cut);
   await waitForState(page, 'replayed', 60000);
   const expected = await assertReplayedAsHeadless(page, cut, 'cut recording');
   const lastKeyMs = /cut off at (\d+) ms/.exec(expected.lastLine)[1];
@@ -273,11 +270,7 @@ test('a recording at the page\'s bound replays from a file and a link as headles
   assert.ok(largest.length <= 4 << 20 && largest.length > (4 << 20) - 16, `${largest.length} bytes`);
   const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
   await waitForState(page, 'waiting');
-  await page.evaluate((text) => {
-    const carried = new DataTransfer();
-    carried.items.add(new File([text], 'largest.txt'));
-    document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true}));
-  }, largest.toString('utf8'));
+  await dropFile(page, 'largest.txt', largest);
   await waitForState(page, 'replayed', 60000);
   await assertReplayedAsHeadless(page, largest, 'a recording at the bound');
   assert.deepEqual(page.errors, []);
