@@ -31,6 +31,9 @@ var OrvanRoom = (function () {
   const RejoinWithinMs = 3000;  // as the native members' (RejoinWithin, room_connection.h)
   const FirstRejoinPauseMs = 100;
 
+  const canvas = document.getElementById('screen');
+  const modifierKeys = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta'];  // ! wants Shift
+
   let socket = null;
   // The room the page is in, across its sockets: from the welcome its code, the seat's token
   // (none for a watcher) and whether it watches; while a lost socket is being opened again,
@@ -189,6 +192,23 @@ var OrvanRoom = (function () {
     });
   }
 
+  // Hosting throws away a game played here: a first ! (or the help's button) in one asks, a
+  // second hosts, and any other key keeps the game.
+  let hostAsked = false;
+
+  function host() {
+    const inGame = OrvanPage.mode() === 'live' &&
+                   ['running', 'waiting'].includes(canvas.dataset.state) && _OrvanAtMenu() === 0;
+    if (inGame && !hostAsked) {
+      hostAsked = true;
+      OrvanPage.say('Zalozenim mistnosti skonci rozehrana hra. Zalozit: znovu !, hrat dal: ' +
+                    'jina klavesa.');
+      return;
+    }
+    hostAsked = false;
+    choose(Ops.host, '');
+  }
+
   function button(id, label, action) {
     const made = document.createElement('button');
     made.type = 'button';
@@ -231,7 +251,7 @@ var OrvanRoom = (function () {
     inviteRow.append(document.createElement('a'), ' ', button('room-copy', text.copy, () => {
       navigator.clipboard.writeText(invite).then(() => OrvanPage.say(text.copied), () => {});
     }));
-    section.append(title, button('room-host', text.host, () => choose(Ops.host, '')), codeRow,
+    section.append(title, button('room-host', text.host, host), codeRow,
                    inviteRow);
     help.append(section);
     showInvite();
@@ -245,10 +265,13 @@ var OrvanRoom = (function () {
       if (event.key === 'Enter') choose(Ops.join, event.target.value);
       return;
     }
-    if (event.key !== '!' || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (event.key !== '!' || event.ctrlKey || event.altKey || event.metaKey) {
+      if (!modifierKeys.includes(event.key)) hostAsked = false;
+      return;
+    }
     event.preventDefault();
     event.stopImmediatePropagation();
-    if (!event.repeat) choose(Ops.host, '');
+    if (!event.repeat) host();
   }, true);
   document.addEventListener('orvanhelp', addToHelp);
   addToHelp();
