@@ -13,8 +13,8 @@ import {after, before, test} from 'node:test';
 import {gzipSync} from 'node:zlib';
 
 import {
-  canvasData, canvasRgb, compareRgb, headlessExe, openPage, replayHeadless, runHeadless, settle,
-  siteAndBrowser, waitForState,
+  canvasData, canvasRgb, compareRgb, copiedByHand, headlessExe, openPage, replayHeadless,
+  runHeadless, settle, siteAndBrowser, waitForState,
 } from './page_driver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -151,9 +151,17 @@ test('a recording dropped on the page, or carried by a link, replays as headless
   await waitForState(opened, 'waiting');
   await opened.keyboard.press('Escape');  // back to the menu
   await waitForState(opened, 'waiting');
-  await opened.evaluate(() => document.getElementById('link-recording').click());
-  await opened.waitForFunction(() => window.location.hash.startsWith('#recording='));
-  const ownLink = await opened.evaluate(() => window.location.href);
+  // As on a LAN address, which is no secure context: no Clipboard API.
+  const address = await opened.evaluate(() => {
+    Object.defineProperty(navigator, 'clipboard', {get: () => undefined});
+    return window.location.href;
+  });
+  await opened.keyboard.press('?');  // the help, over the screen
+  await opened.click('#link-recording');
+  const ownLink = await copiedByHand(opened);
+  assert.ok(ownLink.startsWith(`${shared.site.url}#recording=`) && ownLink !== address, ownLink);
+  assert.equal(await opened.evaluate(() => window.location.href), address,
+               'copying the link changed the address');
   await opened.evaluate(() => document.getElementById('download-recording').click());
   const own = await shared.downloads.next();
   const again = await openPage(shared.chromium.browser, ownLink);

@@ -113,6 +113,40 @@ var OrvanPage = (function () {
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
+  // Puts `text` on the clipboard where the browser lets the page (a secure context), and
+  // otherwise (a page on a LAN address has no Clipboard API) selects it in a field after `near`
+  // for the player to copy, trying the older copy command on it too. Says `copied` when it is
+  // on the clipboard, else `selected`.
+  async function copyText(text, near, copied, selected) {
+    if (navigator.clipboard && window.isSecureContext) {
+      try {
+        await navigator.clipboard.writeText(text);
+        say(copied);
+        return;
+      } catch (refused) {
+        // Refused (no permission, the page not in front): the field below.
+      }
+    }
+    let field = document.getElementById('copy-field');
+    if (!field) {
+      field = document.createElement('input');
+      field.id = 'copy-field';
+      field.readOnly = true;
+      field.size = 24;
+    }
+    field.value = text;
+    near.after(field);
+    field.focus();
+    field.select();
+    let done = false;
+    try {
+      done = document.execCommand('copy');
+    } catch (refused) {
+      // No such command: the text stays selected.
+    }
+    say(done ? copied : selected);
+  }
+
   // The screen as a PNG of 640 x 480, one image pixel per game pixel.
   function saveScreenshot() {
     canvas.toBlob((blob) => {
@@ -292,6 +326,7 @@ var OrvanPage = (function () {
     },
     wakeAll: wakeAll,
     download: download,
+    copyText: copyText,
     datedName: datedName,
     setReplayPaused: setReplayPaused,
     setReplaySpeed: setReplaySpeed,

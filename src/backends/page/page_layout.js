@@ -110,12 +110,16 @@ var OrvanLayout = (function () {
     canvas.dataset.scale = String(scale);
 
     if (helpFits) {
+      help.style.maxHeight = '';
       help.style.left = px(left + shownWidth + Math.ceil(HelpGap * ratio), ratio);
       help.style.top = px(Math.max(0, Math.floor((roomHeight - help.offsetHeight * ratio) / 2)),
                           ratio);
     } else {
+      // Over the screen, in the room above the line under it, which would cover its end.
+      const above = view.clientHeight - messageHeight;
       help.style.left = '';
-      help.style.top = '';
+      help.style.top = `${above / 2}px`;
+      help.style.maxHeight = `${above}px`;
       help.classList.add('over');
       help.hidden = helpMode !== 'shown';
     }

@@ -135,21 +135,15 @@ var OrvanRecording = (function () {
     OrvanPage.download(new Blob([text], {type: 'text/plain'}), OrvanPage.datedName('txt'));
   }
 
-  async function copyLink() {
+  // The address stays as it is: with the link in it, every reload would replay that game.
+  async function copyLink(button) {
     const text = lastRecording();
     if (text === '') {
       OrvanPage.say(OrvanHelp.text('noRecording'));
       return;
     }
-    const link = await linkFor(text);
-    // In the address too, where it can be copied by hand; the page does not open it again.
-    history.replaceState(null, '', link);
-    try {
-      await navigator.clipboard.writeText(link);
-    } catch (refused) {
-      // No clipboard (an insecure page, a refusal): the address holds it.
-    }
-    OrvanPage.say(OrvanHelp.text('linkCopied'));
+    await OrvanPage.copyText(await linkFor(text), button, OrvanHelp.text('linkCopied'),
+                             OrvanHelp.text('linkSelected'));
   }
 
   function button(label, action) {
@@ -178,7 +172,7 @@ var OrvanRecording = (function () {
   document.addEventListener('click', (event) => {
     const id = event.target.id;
     if (id === 'download-recording') downloadLast();
-    if (id === 'link-recording') copyLink();
+    if (id === 'link-recording') copyLink(event.target);
     if (id === 'open-recording') picker.click();
     if (event.target.closest('#help button')) event.target.blur();
   });

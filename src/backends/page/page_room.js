@@ -18,10 +18,12 @@ var OrvanRoom = (function () {
       title: 'Hra po siti', host: 'Zalozit mistnost (klavesa !)', code: 'kod mistnosti',
       join: 'Pripojit se', watch: 'Divat se', copy: 'Zkopirovat pozvanku',
       copied: 'Pozvanka je ve schrance.',
+      selected: 'Pozvanka je vybrana v poli u tlacitka: zkopirujte ji (Ctrl+C).',
     },
     en: {
       title: 'Online', host: 'Host a room (key !)', code: 'room code', join: 'Join',
       watch: 'Watch', copy: 'Copy the invite', copied: 'The invite is on the clipboard.',
+      selected: 'The invite is selected in the field by the button: copy it (Ctrl+C).',
     },
   };
   const Ops = {host: 0, join: 1, watch: 2};  // as OrvanChooseRoom reads them
@@ -248,9 +250,9 @@ var OrvanRoom = (function () {
                    ' ', button('room-watch', text.watch, () => choose(Ops.watch, code.value)));
     const inviteRow = document.createElement('p');
     inviteRow.id = 'room-invite';
-    inviteRow.append(document.createElement('a'), ' ', button('room-copy', text.copy, () => {
-      navigator.clipboard.writeText(invite).then(() => OrvanPage.say(text.copied), () => {});
-    }));
+    const copy = button('room-copy', text.copy,
+                        () => OrvanPage.copyText(invite, copy, text.copied, text.selected));
+    inviteRow.append(document.createElement('a'), ' ', copy);
     section.append(title, button('room-host', text.host, host), codeRow,
                    inviteRow);
     help.append(section);
