@@ -251,6 +251,25 @@ async function chooseKeyFile(page, path) {
   await chooser.accept([path]);
 }
 
+// The line under the screen and the help both say which keys are in force (`name` a file's, ''
+// for the defaults), and the help lists the file's bindings as [key, action].
+async function expectKeysInForce(page, name, bindings) {
+  await page.waitForFunction(() => document.getElementById('keys-in-force') !== null);
+  const {line, says, listed} = await page.evaluate(() => ({
+    line: document.getElementById('message').textContent,
+    says: document.querySelector('#keys-in-force p').textContent,
+    listed: [...document.querySelectorAll('#keys-in-force dt')].map((key) => [key.textContent, key.nextElementSibling.textContent]),
+  }));
+  if (name === '') {
+    assert.equal(says, 'The default keys are in force.');
+    assert.equal(line, says);
+  } else {
+    assert.match(says, new RegExp(`^The keys of ${name.replace('.', '\\.')} are in force`));
+    assert.match(line, new RegExp(`^The keys of ${name.replace('.', '\\.')} are in force; the help lists them`));
+  }
+  assert.deepEqual(listed, bindings);
+}
+
 test('own keys from a key file steer as the keys they stand for, last to the next visit, and a bad file is refused in one line', async () => {
   const seed = 31;
   const page = await shared.chromium.browser.newPage();
@@ -265,9 +284,11 @@ test('own keys from a key file steer as the keys they stand for, last to the nex
   try {
     await chooseKeyFile(page, good.path);
     await page.waitForFunction(() => OrvanKeys.loaded() === 'my-keys.txt');
+    await expectKeysInForce(page, 'my-keys.txt', [['KeyK', 'player1-up'], ['KeyG', 'menu-start']]);
     await page.reload();  // kept in the browser's storage
     await waitForState(page, 'waiting');
     await page.waitForFunction(() => OrvanKeys.loaded() === 'my-keys.txt');
+    await expectKeysInForce(page, 'my-keys.txt', [['KeyK', 'player1-up'], ['KeyG', 'menu-start']]);
     await keyboardOnly(page);
 
     await chooseKeyFile(page, bad.path);
@@ -296,6 +317,10 @@ test('own keys from a key file steer as the keys they stand for, last to the nex
 
     await page.click('#default-keys');
     await page.waitForFunction(() => OrvanKeys.loaded() === '');
+    await expectKeysInForce(page, '', []);
+    await page.keyboard.press('KeyS');  // S starts again: the colours screen
+    await waitForState(page, 'waiting');
+    assert.equal(keysOf(await page.evaluate(() => UTF8ToString(_OrvanRecordingText())))[0], 115);
     await page.evaluate(() => localStorage.clear());
   } finally {
     good.remove();

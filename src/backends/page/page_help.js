@@ -48,6 +48,9 @@ var OrvanHelp = (function () {
       ownKeysTitle: 'Vlastni klavesy',
       ownKeys: 'Radek na akci, napr. "player1-up KeyW", jako soubor klaves okna.',
       loadKeys: 'Nacist soubor klaves', defaultKeys: 'Vychozi klavesy',
+      keysInForce: 'Plati klavesy ze souboru NAME (ostatni jsou vychozi):',
+      defaultsInForce: 'Plati vychozi klavesy.',
+      keysLoaded: 'Plati klavesy ze souboru NAME; napoveda je vypisuje. Zpet: Vychozi klavesy.',
     },
     en: {
       label: 'Kolvar Orvan: the 640 x 480 game screen',
@@ -95,6 +98,9 @@ var OrvanHelp = (function () {
       ownKeysTitle: 'Own keys',
       ownKeys: 'One action a line, as "player1-up KeyW", as in the window\'s key file.',
       loadKeys: 'Load a key file', defaultKeys: 'Default keys',
+      keysInForce: 'The keys of NAME are in force (the others are the defaults):',
+      defaultsInForce: 'The default keys are in force.',
+      keysLoaded: 'The keys of NAME are in force; the help lists them. Back: Default keys.',
     },
   };
   // Each player's keys as the menu draws them: the eight headings around the middle, colour.
