@@ -91,6 +91,13 @@ async function openRecordingFile(page, path) {
   await chooser.accept([path]);
 }
 
+// What the replay bar shows: its first button's label and the speed button pressed.
+const barShows = (page) => page.evaluate(() => ({
+  pause: document.querySelector('#replay-bar button').textContent,
+  speed: [...document.querySelectorAll('#replay-bar button[aria-pressed=true]')]
+             .map((pressed) => pressed.textContent).filter((label) => /x$/.test(label)).join(),
+}));
+
 test('a recording of the window opened in the page replays as headless, at 1x, 2x and 4x, held still and again', async () => {
   const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
   await waitForState(page, 'waiting');
@@ -104,6 +111,7 @@ test('a recording of the window opened in the page replays as headless, at 1x, 2
     await page.keyboard.press('KeyR');  // again from the start
     await waitForState(page, 'running');
     await page.keyboard.press(speed);
+    assert.deepEqual(await barShows(page), {pause: 'Pause', speed: `${speed.slice(-1)}x`});
     await waitForState(page, 'replayed', 60000);
     await assertReplayedAsHeadless(page, windowRecording, `replay after ${speed}`);
   }
@@ -113,6 +121,7 @@ test('a recording of the window opened in the page replays as headless, at 1x, 2
   await waitForState(page, 'running');
   await page.keyboard.press(' ');
   await page.waitForFunction(() => document.getElementById('screen').dataset.paused === 'true');
+  assert.deepEqual(await barShows(page), {pause: 'Resume', speed: '1x'});
   const held = await page.evaluate(() => OrvanPage.stats().clockMs);
   await new Promise((done) => setTimeout(done, 400));
   assert.equal(await page.evaluate(() => OrvanPage.stats().clockMs), held);

@@ -44,7 +44,7 @@ var OrvanHelp = (function () {
       noRecording: 'Zatim neni zadna hra k ulozeni.',
       linkCopied: 'Odkaz na posledni hru je ve schrance.',
       linkSelected: 'Odkaz na posledni hru je vybrany v poli u tlacitka: zkopirujte ho (Ctrl+C).',
-      pause: 'Pauza', again: 'Znovu', live: 'Hrat',
+      pause: 'Pauza', resume: 'Pokracovat', again: 'Znovu', live: 'Hrat',
       ownKeysTitle: 'Vlastni klavesy',
       ownKeys: 'Radek na akci, napr. "player1-up KeyW", jako soubor klaves okna.',
       loadKeys: 'Nacist soubor klaves', defaultKeys: 'Vychozi klavesy',
@@ -94,7 +94,7 @@ var OrvanHelp = (function () {
       linkCopied: 'The link to the last game is on the clipboard.',
       linkSelected: 'The link to the last game is selected in the field by the button: copy it ' +
           '(Ctrl+C).',
-      pause: 'Pause', again: 'Again', live: 'Play',
+      pause: 'Pause', resume: 'Resume', again: 'Again', live: 'Play',
       ownKeysTitle: 'Own keys',
       ownKeys: 'One action a line, as "player1-up KeyW", as in the window\'s key file.',
       loadKeys: 'Load a key file', defaultKeys: 'Default keys',

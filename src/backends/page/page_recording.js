@@ -157,16 +157,20 @@ var OrvanRecording = (function () {
     return made;
   }
 
+  // The bar as the replay stands: "Pause" or "Resume", and the speed it runs at pressed.
   function showBar() {
     bar.hidden = OrvanPage.mode() !== 'replay';
-    bar.replaceChildren(
-        button(OrvanHelp.text('pause'),
-               () => OrvanPage.setReplayPaused(canvas.dataset.paused !== 'true')),
-        button(OrvanHelp.text('again'), () => OrvanPage.replayAgain()),
-        button('1x', () => OrvanPage.setReplaySpeed(1)),
-        button('2x', () => OrvanPage.setReplaySpeed(2)),
-        button('4x', () => OrvanPage.setReplaySpeed(4)),
-        button(OrvanHelp.text('live'), () => OrvanPage.playLive()));
+    const paused = canvas.dataset.paused === 'true';
+    const speeds = [1, 2, 4].map((speed) => {
+      const made = button(`${speed}x`, () => OrvanPage.setReplaySpeed(speed));
+      made.setAttribute('aria-pressed', String(canvas.dataset.speed === String(speed)));
+      return made;
+    });
+    const pause = button(OrvanHelp.text(paused ? 'resume' : 'pause'),
+                         () => OrvanPage.setReplayPaused(!paused));
+    pause.setAttribute('aria-pressed', String(paused));
+    bar.replaceChildren(pause, button(OrvanHelp.text('again'), () => OrvanPage.replayAgain()),
+                        ...speeds, button(OrvanHelp.text('live'), () => OrvanPage.playLive()));
   }
 
   document.addEventListener('click', (event) => {
@@ -189,6 +193,7 @@ var OrvanRecording = (function () {
   window.addEventListener('hashchange', openFragment);
   document.addEventListener('orvanrun', showBar);
   document.addEventListener('orvanhelp', showBar);
+  new MutationObserver(showBar).observe(canvas, {attributeFilter: ['data-paused', 'data-speed']});
   openFragment();
 
   return {linkFor: linkFor, open: open};
