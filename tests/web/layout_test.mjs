@@ -79,8 +79,10 @@ const placements = [
 
 test('a change of size or pixel density re-places the screen on whole device pixels, never cut off', async () => {
   const page = await openMenu();
-  // The help put away (by ? where it stands beside the screen) leaves the screen centred.
+  // The help put away (where it stands beside the screen, ? moves the keyboard into it and ?
+  // there puts it away) leaves the screen centred.
   await resize(page, {width: 1920, height: 1080});
+  await page.keyboard.press('?');
   await page.keyboard.press('?');
   await settle(page);
   assert.equal((await layoutOf(page)).help.place, 'hidden');
@@ -281,5 +283,81 @@ test('a frame outside the game\'s 640 x 480 pixels shows the screen\'s edge on t
     assert.equal(compareRgb(await canvasRgb(page), menu.screen.rgb, 640).differing, 0,
                  'the game\'s own pixels');
   }
+  await closeCleanly(page);
+});
+
+const activeInHelp = (page) => page.evaluate(() => {
+  const active = document.activeElement;
+  return {inHelp: document.getElementById('help').contains(active),
+          visible: active.matches(':focus-visible'), tag: active.tagName};
+});
+
+test('on laptop windows the help stands beside the screen, and its ? button reads at 4.5:1', async () => {
+  const page = await openMenu();
+  for (const viewport of [{width: 1280, height: 800}, {width: 1366, height: 768}]) {
+    await resize(page, viewport);
+    const {screen, help, innerWidth, innerHeight} = await layoutOf(page);
+    const what = `${viewport.width}x${viewport.height}`;
+    assert.equal(help.place, 'beside', what);
+    assert.ok(help.box.left >= screen.right && help.box.right <= innerWidth, what);
+    assert.ok(help.box.top >= 0 && help.box.bottom <= innerHeight, `${what}: ${JSON.stringify(help.box)}`);
+    for (const word of helpWords.en) assert.match(help.text, word, what);
+    const toggle = await page.$eval('#help-toggle', (button) => ({
+      colour: getComputedStyle(button).color, shown: button.checkVisibility({visibilityProperty: true}),
+    }));
+    const rgb = toggle.colour.match(/\d+/g).slice(0, 3).map(Number);
+    assert.ok(contrast(rgb, [0, 0, 0]) >= 4.5, `${what}: ? at ${contrast(rgb, [0, 0, 0])}:1`);
+  }
+  await closeCleanly(page);
+});
+
+test('? moves the keyboard into the help, Tab walks its controls with the focus shown, Esc leaves it; play puts a help over the screen away', async () => {
+  const seed = 78;
+  const page = await openMenu(`seed=${seed}`);
+  await resize(page, {width: 1000, height: 700});
+  await page.keyboard.press('?');
+  await settle(page);
+  assert.equal((await layoutOf(page)).help.place, 'over');
+  assert.deepEqual(await activeInHelp(page), {inHelp: true, visible: true, tag: 'BUTTON'});
+  const controls = await page.$$eval('#help button, #help input', (all) => all.length);
+  const seen = new Set();
+  for (let i = 0; i < controls + 2; ++i) {  // round past the last
+    await page.keyboard.press('Tab');
+    const now = await activeInHelp(page);
+    assert.ok(now.inHelp && now.visible, `Tab ${i + 1} left the help: ${JSON.stringify(now)}`);
+    seen.add(await page.evaluate(() => document.activeElement.id || document.activeElement.textContent));
+  }
+  for (const id of ['download-recording', 'link-recording', 'open-recording', 'load-keys', 'default-keys']) {
+    assert.ok(seen.has(id), `Tab never reached ${id}: ${[...seen]}`);
+  }
+  await page.keyboard.press('Escape');
+  await settle(page);
+  assert.equal((await layoutOf(page)).help.place, 'hidden');
+  assert.equal((await activeInHelp(page)).inHelp, false);
+  // Neither Tab nor Esc reached the game: the menu waits as the runner's with no keys.
+  assert.equal(compareRgb(await canvasRgb(page), runHeadless(headlessExe, seed, '').screen.rgb, 640).differing, 0);
+
+  // S with the help over the screen starts the game and puts the help away.
+  await page.keyboard.press('?');
+  await page.keyboard.press('Escape');  // out of the help's controls, the help stays over
+  await page.click('#help-toggle');
+  await settle(page);
+  assert.equal((await layoutOf(page)).help.place, 'over');
+  await page.keyboard.press('KeyS');
+  await waitForState(page, 'waiting');
+  await settle(page);
+  assert.equal((await layoutOf(page)).help.place, 'hidden', 'the help stays over the colours screen');
+  assert.equal(compareRgb(await canvasRgb(page), runHeadless(headlessExe, seed, '0 83\n').screen.rgb, 640).differing, 0);
+
+  // A replay opened from the help puts it away too.
+  await page.keyboard.press('Escape');
+  await page.click('#help-toggle');
+  await settle(page);
+  assert.equal((await layoutOf(page)).help.place, 'over');
+  await page.evaluate(() => OrvanRecording.open(new TextEncoder().encode(
+      '# Kolvar Orvan recording\nseed 5\nsize 640x480\n1 32\n2000 end\n')));
+  await page.waitForFunction(() => document.getElementById('screen').dataset.mode === 'replay');
+  await settle(page);
+  assert.equal((await layoutOf(page)).help.place, 'hidden', 'the help stays over the replay');
   await closeCleanly(page);
 });

@@ -207,9 +207,15 @@ var OrvanPage = (function () {
       if (!event.repeat) toggleFullscreen();
       return;
     }
-    if (isHelpKey(event)) {
+    const inHelp = OrvanLayout.focusInHelp();
+    if (isHelpKey(event) || (inHelp && event.code === 'Escape')) {
       event.preventDefault();
-      if (!event.repeat) OrvanLayout.toggleHelp();
+      if (!event.repeat) OrvanLayout.helpKey(event.key);
+      return;
+    }
+    // The help's own keys (Tab, Enter, Space ...) work its controls, not the game.
+    if (inHelp) {
+      OrvanLayout.wrapTab(event);
       return;
     }
     if (isScreenshotKey(event)) {
@@ -250,6 +256,7 @@ var OrvanPage = (function () {
     }
     if (mode === 'replay') return false;
     if (message.textContent !== roomLine) say('');
+    OrvanLayout.putAwayOver();
     stringToUTF8(code, _OrvanCodeBuffer(), 32);
     const stop = _OrvanKeyDown(modifiers) !== 0;
     const resolve = wakeInput;
@@ -339,6 +346,7 @@ var OrvanPage = (function () {
       replayPaused = false;
       canvas.dataset.paused = 'false';
       canvas.dataset.speed = '1';
+      if (replay) OrvanLayout.putAwayOver();
       document.dispatchEvent(new Event('orvanrun'));
     },
     showReplayOver(cutOffAtMs) {

@@ -178,7 +178,8 @@ var OrvanRecording = (function () {
     if (id === 'download-recording') downloadLast();
     if (id === 'link-recording') copyLink(event.target);
     if (id === 'open-recording') picker.click();
-    if (event.target.closest('#help button')) event.target.blur();
+    // After a click Space and Enter go to the game; a key that pressed it stays in the help.
+    if (event.target.closest('#help button') && event.detail > 0) event.target.blur();
   });
   picker.addEventListener('change', () => {
     if (picker.files.length > 0) openFile(picker.files[0]);
