@@ -24,6 +24,7 @@ const landscape = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true
                    isLandscape: true};
 const tablet = {width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
                 isLandscape: true};
+const upright = {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 
 async function openTouch(viewport, seed = 1) {
   const page = await shared.chromium.browser.newPage();
@@ -103,6 +104,21 @@ test('on a phone upright, turned and on a tablet, the whole screen shows and no 
     const fresh = await openTouch(viewport);
     await expectWholeScreenBesideControls(fresh, viewport, what);
     await closeCleanly(fresh);
+  }
+});
+
+test('every touch control is at least 44 x 44 CSS pixels, and an upright phone hints at turning it', async () => {
+  for (const [viewport, what, hint] of [[portrait, 'phone upright', true], [landscape, 'phone turned', false],
+                                        [tablet, 'tablet', false], [upright, 'tablet upright', false]]) {
+    const page = await openTouch(viewport);
+    const {controls} = await touchLayout(page);
+    for (const {what: name, box} of controls) {
+      assert.ok(box.width >= 44 - 0.01 && box.height >= 44 - 0.01,
+                `${what}: ${name} is ${box.width} x ${box.height}`);
+    }
+    const line = await page.$eval('#message', (message) => (message.hidden ? '' : message.textContent));
+    assert.equal(/^Otocte telefon na sirku/.test(line), hint, `${what}: "${line}"`);
+    await closeCleanly(page);
   }
 });
 
@@ -292,7 +308,7 @@ test('own keys from a key file steer as the keys they stand for, last to the nex
     await keyboardOnly(page);
 
     await chooseKeyFile(page, bad.path);
-    await page.waitForFunction(() => !document.getElementById('message').hidden);
+    await page.waitForFunction(() => /bad-keys/.test(document.getElementById('message').textContent));
     const refusal = await page.$eval('#message', (line) => line.textContent);
     assert.match(refusal, /^'bad-keys\.txt': key file line 2: unknown action 'player9-up'/);
     assert.doesNotMatch(refusal, /\n/);
@@ -329,7 +345,6 @@ test('own keys from a key file steer as the keys they stand for, last to the nex
   await closeCleanly(page);
 });
 
-const upright = {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 
 // Each player's heading keys with the way its worm then goes on the screen, in degrees
 // counter-clockwise from right, written from the players' key table.
@@ -369,6 +384,11 @@ test('on an upright phone and tablet every arrow under a finger, also on the tur
     const what = `${viewport.width}x${viewport.height}`;
     assert.equal(await page.$eval('#touch .panel[data-panel="2"]', (panel) => panel.dataset.turned),
                  'true', `${what}: player 2's panel is turned round`);
+    await tap(page, 'KeyS');
+    await waitForState(page, 'waiting');
+    await tap(page, 'Enter');
+    await waitForState(page, 'running');
+    await settle(page);
     const marks = await marksOnScreen(page);
     assert.equal(marks.length, 16);
     for (const {player, key, glyph, lies, clockwise} of marks) {
@@ -376,10 +396,6 @@ test('on an upright phone and tablet every arrow under a finger, also on the tur
       assert.equal(turnAngle(lies), headings[key], `${what}: player ${player}'s ${key} lies off its way`);
       assert.equal(points, headings[key], `${what}: player ${player}'s ${key} arrow points at ${points}`);
     }
-    await tap(page, 'KeyS');
-    await waitForState(page, 'waiting');
-    await tap(page, 'Enter');
-    await waitForState(page, 'running');
     const second = marks.filter((mark) => mark.player === '2');
     for (const {centre} of second) await page.touchscreen.tap(centre.x, centre.y);
     await tap(page, 'Escape');

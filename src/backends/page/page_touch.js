@@ -119,10 +119,18 @@ var OrvanTouch = (function () {
 
   touch.append(panelFor(0), panelFor(1));
 
+  // Said once, on an upright phone, where the screen has under two device pixels a game pixel.
+  let hinted = false;
+
   function show(shown) {
     if (touch.hidden !== shown) return;
     touch.hidden = !shown;
     OrvanLayout.place();
+    const upright = window.innerHeight > window.innerWidth;
+    if (shown && upright && Number(canvas.dataset.scale) < 2 && !hinted) {
+      hinted = true;
+      OrvanPage.say('Otocte telefon na sirku: obrazovka hry bude vetsi.');
+    }
   }
 
   // The menu's keys while the program waits for a key or has ended; Esc stays in play.
