@@ -137,10 +137,10 @@ test('in the ended state the key that starts the program again is kept from the 
 });
 
 // What orvan-icon draws at `size`, as RGB bytes.
-function drawnIcon(size) {
+function drawnIcon(size, maskable = false) {
   const dir = mkdtempSync(join(tmpdir(), 'orvan-icon-'));
   try {
-    execFileSync(iconExe, [String(size), join(dir, 'icon.png')]);
+    execFileSync(iconExe, [...(maskable ? ['--maskable'] : []), String(size), join(dir, 'icon.png')]);
     return decodePng(readFileSync(join(dir, 'icon.png')));
   } finally {
     rmSync(dir, {recursive: true, force: true});
@@ -157,17 +157,35 @@ test('the favicon and the manifest\'s icons are the desktop icon, and the screen
   });
   const wanted = [{src: links.icon, sizes: '32x32'}].concat(
       links.manifest.icons.map((icon) => ({src: new URL(icon.src, links.manifestUrl).href,
-                                           sizes: icon.sizes})));
+                                           sizes: icon.sizes, purpose: icon.purpose})));
   assert.ok(wanted.some((icon) => icon.sizes === '512x512'), 'an icon of 512 x 512');
-  for (const {src, sizes} of wanted) {
+  assert.ok(wanted.some((icon) => icon.purpose === 'maskable'), 'a maskable icon');
+  // Installed, the page may stand upright too: it has layouts for both.
+  assert.ok([undefined, 'any'].includes(links.manifest.orientation), links.manifest.orientation);
+  for (const {src, sizes, purpose} of wanted) {
     const response = await fetch(src);
     assert.equal(response.status, 200, src);
     assert.equal(response.headers.get('content-type'), 'image/png', src);
     const served = decodePng(Buffer.from(await response.arrayBuffer()));
     const size = Number(sizes.split('x')[0]);
-    const drawn = drawnIcon(size);
+    const maskable = purpose === 'maskable';
+    const drawn = drawnIcon(size, maskable);
     assert.deepEqual([served.width, served.height], [size, size], src);
     assert.ok(served.rgb.equals(drawn.rgb), `${src} is not what orvan-icon draws`);
+    if (maskable) {
+      // A mask keeps at least the circle of 80% of the size: nothing drawn lies outside it.
+      let lit = 0;
+      for (let y = 0; y < size; ++y) {
+        for (let x = 0; x < size; ++x) {
+          const at = (y * size + x) * 3;
+          if (served.rgb[at] + served.rgb[at + 1] + served.rgb[at + 2] === 0) continue;
+          ++lit;
+          assert.ok(Math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) <= 0.4 * size,
+                    `${src}: (${x}, ${y}) lies outside the mask's circle`);
+        }
+      }
+      assert.ok(lit > 0, `${src} is empty`);
+    }
   }
   assert.match(links.manifest.display, /^(fullscreen|standalone)$/);
 
