@@ -379,3 +379,31 @@ test('? moves the keyboard into the help, Tab walks its controls with the focus 
   assert.equal((await layoutOf(page)).help.place, 'hidden', 'the help stays over the replay');
   await closeCleanly(page);
 });
+
+test('the page has its landmarks, a level-one heading, no empty table header and a description', async () => {
+  const page = await openMenu();
+  await resize(page, {width: 1920, height: 1080});  // the help beside, its table shown
+  const found = await page.evaluate(() => {
+    const landmarks = 'main, aside, header, footer, nav, [role=region]';
+    const outside = [...document.querySelectorAll('body *')].filter((element) =>
+        element.getClientRects().length > 0 && !element.closest(landmarks) &&
+        !['SCRIPT', 'A'].includes(element.tagName));
+    return {
+      mains: document.querySelectorAll('main').length,
+      canvasInMain: document.querySelector('main #screen') !== null,
+      headings: [...document.querySelectorAll('h1')].map((heading) => heading.textContent),
+      emptyHeaders: [...document.querySelectorAll('th')].filter((th) => th.textContent.trim() === '').length,
+      description: document.querySelector('meta[name=description]')?.content ?? '',
+      outside: outside.map((element) => element.id || element.tagName),
+      complementaryInMain: document.querySelector('main aside') !== null,
+    };
+  });
+  assert.equal(found.mains, 1);
+  assert.ok(found.canvasInMain, 'the screen is not in the main landmark');
+  assert.ok(found.headings.includes('Kolvar Orvan'), `level-one headings: ${found.headings}`);
+  assert.equal(found.emptyHeaders, 0, 'an empty table header');
+  assert.match(found.description, /Kolvar Orvan/);
+  assert.deepEqual(found.outside, [], 'content outside every landmark');
+  assert.equal(found.complementaryInMain, false, 'the help is inside main');
+  await closeCleanly(page);
+});

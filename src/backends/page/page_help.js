@@ -131,7 +131,7 @@ var OrvanHelp = (function () {
   function playersTable(text) {
     const table = element('table', undefined, 'players');
     const head = table.insertRow();
-    head.append(element('th'));
+    head.append(element('td'));  // the corner: no header of its own
     for (const name of text.players) head.append(element('th', name));
     const turns = table.insertRow();
     turns.append(element('th', text.turn));

@@ -19,7 +19,7 @@ var OrvanRecording = (function () {
   const bar = document.createElement('div');
   bar.id = 'replay-bar';
   bar.hidden = true;
-  document.body.append(bar);
+  document.querySelector('main').append(bar);
 
   function refuse(fault) {
     OrvanPage.say(OrvanHelp.text('refused') + fault);

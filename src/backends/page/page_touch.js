@@ -28,7 +28,7 @@ var OrvanTouch = (function () {
   const touch = document.createElement('div');
   touch.id = 'touch';
   touch.hidden = true;
-  document.body.append(touch);
+  document.querySelector('main').append(touch);
 
   // The keypad's codes stand for its digits, as with Num Lock on.
   function type(code) {
