@@ -307,6 +307,8 @@ var OrvanPage = (function () {
       roomLine = line;
       say('');
     },
+    // Whether the page is in a room or was opened to join one.
+    inRoom: () => roomLine !== '' || new URLSearchParams(window.location.search).has('room'),
     setState: setState,
     typeCode: typeCode,
     NumLockBit: NumLockBit,

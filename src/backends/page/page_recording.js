@@ -50,8 +50,29 @@ var OrvanRecording = (function () {
                             () => refuse(`${file.name} cannot be read`));
   }
 
+  // The last game's recording kept across a reload that took a new build, for the session.
+  const KeptRecording = 'orvan-last-recording';
+
+  function keptRecording() {
+    try {
+      return sessionStorage.getItem(KeptRecording) || '';
+    } catch (refused) {
+      return '';  // no storage: nothing was kept
+    }
+  }
+
+  // The program's, or until it has one of its own, the one kept across a reload.
   function lastRecording() {
-    return UTF8ToString(_OrvanRecordingText());
+    return UTF8ToString(_OrvanRecordingText()) || keptRecording();
+  }
+
+  function keepAcrossReload() {
+    const text = lastRecording();
+    try {
+      if (text !== '') sessionStorage.setItem(KeptRecording, text);
+    } catch (refused) {
+      // No storage: the recording goes with the old build.
+    }
   }
 
   function toBase64Url(bytes) {
@@ -197,5 +218,5 @@ var OrvanRecording = (function () {
   new MutationObserver(showBar).observe(canvas, {attributeFilter: ['data-paused', 'data-speed']});
   openFragment();
 
-  return {linkFor: linkFor, open: open};
+  return {linkFor: linkFor, open: open, keepAcrossReload: keepAcrossReload, last: lastRecording};
 })();
