@@ -29,6 +29,7 @@ while [ $# -gt 0 ]; do
       for size in 32 192 512; do
         build/tools/orvan-icon "$size" "src/backends/page/icons/icon-$size.png"
       done
+      build/tools/orvan-icon --maskable 512 src/backends/page/icons/icon-maskable-512.png
       echo "The page's icons: src/backends/page/icons/"
       exit 0
       ;;

@@ -79,8 +79,10 @@ const placements = [
 
 test('a change of size or pixel density re-places the screen on whole device pixels, never cut off', async () => {
   const page = await openMenu();
-  // The help put away (by ? where it stands beside the screen) leaves the screen centred.
+  // The help put away (where it stands beside the screen, ? moves the keyboard into it and ?
+  // there puts it away) leaves the screen centred.
   await resize(page, {width: 1920, height: 1080});
+  await page.keyboard.press('?');
   await page.keyboard.press('?');
   await settle(page);
   assert.equal((await layoutOf(page)).help.place, 'hidden');
@@ -135,10 +137,10 @@ test('in the ended state the key that starts the program again is kept from the 
 });
 
 // What orvan-icon draws at `size`, as RGB bytes.
-function drawnIcon(size) {
+function drawnIcon(size, maskable = false) {
   const dir = mkdtempSync(join(tmpdir(), 'orvan-icon-'));
   try {
-    execFileSync(iconExe, [String(size), join(dir, 'icon.png')]);
+    execFileSync(iconExe, [...(maskable ? ['--maskable'] : []), String(size), join(dir, 'icon.png')]);
     return decodePng(readFileSync(join(dir, 'icon.png')));
   } finally {
     rmSync(dir, {recursive: true, force: true});
@@ -155,17 +157,35 @@ test('the favicon and the manifest\'s icons are the desktop icon, and the screen
   });
   const wanted = [{src: links.icon, sizes: '32x32'}].concat(
       links.manifest.icons.map((icon) => ({src: new URL(icon.src, links.manifestUrl).href,
-                                           sizes: icon.sizes})));
+                                           sizes: icon.sizes, purpose: icon.purpose})));
   assert.ok(wanted.some((icon) => icon.sizes === '512x512'), 'an icon of 512 x 512');
-  for (const {src, sizes} of wanted) {
+  assert.ok(wanted.some((icon) => icon.purpose === 'maskable'), 'a maskable icon');
+  // Installed, the page may stand upright too: it has layouts for both.
+  assert.ok([undefined, 'any'].includes(links.manifest.orientation), links.manifest.orientation);
+  for (const {src, sizes, purpose} of wanted) {
     const response = await fetch(src);
     assert.equal(response.status, 200, src);
     assert.equal(response.headers.get('content-type'), 'image/png', src);
     const served = decodePng(Buffer.from(await response.arrayBuffer()));
     const size = Number(sizes.split('x')[0]);
-    const drawn = drawnIcon(size);
+    const maskable = purpose === 'maskable';
+    const drawn = drawnIcon(size, maskable);
     assert.deepEqual([served.width, served.height], [size, size], src);
     assert.ok(served.rgb.equals(drawn.rgb), `${src} is not what orvan-icon draws`);
+    if (maskable) {
+      // A mask keeps at least the circle of 80% of the size: nothing drawn lies outside it.
+      let lit = 0;
+      for (let y = 0; y < size; ++y) {
+        for (let x = 0; x < size; ++x) {
+          const at = (y * size + x) * 3;
+          if (served.rgb[at] + served.rgb[at + 1] + served.rgb[at + 2] === 0) continue;
+          ++lit;
+          assert.ok(Math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) <= 0.4 * size,
+                    `${src}: (${x}, ${y}) lies outside the mask's circle`);
+        }
+      }
+      assert.ok(lit > 0, `${src} is empty`);
+    }
   }
   assert.match(links.manifest.display, /^(fullscreen|standalone)$/);
 
@@ -243,5 +263,147 @@ test('where the help does not fit, ? and its button show it over the screen and 
   const expected = runHeadless(headlessExe, seed, '0 83\n');
   const {differing} = compareRgb(await canvasRgb(page), expected.screen.rgb, 640);
   assert.equal(differing, 0, 'the colours screen is still waiting');
+  await closeCleanly(page);
+});
+
+// The page as the browser shows it, at `points` (CSS pixels): each one's RGB.
+async function shownPixels(page, points) {
+  const shot = await page.screenshot({encoding: 'base64', captureBeyondViewport: false});
+  return page.evaluate(async (png, wanted) => {
+    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+    const drawn = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    drawn.drawImage(image, 0, 0);
+    const ratio = image.width / window.innerWidth;
+    return wanted.map(({x, y}) => [...drawn.getImageData(Math.floor(x * ratio), Math.floor(y * ratio), 1, 1).data.slice(0, 3)]);
+  }, shot, points);
+}
+
+// WCAG's relative luminance of an sRGB colour.
+function luminance([r, g, b]) {
+  const linear = (c) => (c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+const contrast = (a, b) => (Math.max(luminance(a), luminance(b)) + 0.05) /
+                           (Math.min(luminance(a), luminance(b)) + 0.05);
+
+test('a frame outside the game\'s 640 x 480 pixels shows the screen\'s edge on the black page', async () => {
+  const page = await openMenu();
+  for (const viewport of [{width: 1000, height: 700}, {width: 1920, height: 1080}]) {
+    await resize(page, viewport);
+    const box = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().toJSON());
+    const middle = {x: box.left + box.width / 2, y: box.top + box.height / 2};
+    const outside = [{x: box.left - 0.5, y: middle.y}, {x: box.right + 0.5, y: middle.y},
+                     {x: middle.x, y: box.top - 0.5}, {x: middle.x, y: box.bottom + 0.5}];
+    for (const [i, colour] of (await shownPixels(page, outside)).entries()) {
+      assert.ok(contrast(colour, [0, 0, 0]) >= 3, `${viewport.width}: side ${i} of the frame is ${colour}`);
+    }
+    const menu = runHeadless(headlessExe, 1, '');
+    assert.equal(compareRgb(await canvasRgb(page), menu.screen.rgb, 640).differing, 0,
+                 'the game\'s own pixels');
+  }
+  await closeCleanly(page);
+});
+
+const activeInHelp = (page) => page.evaluate(() => {
+  const active = document.activeElement;
+  return {inHelp: document.getElementById('help').contains(active),
+          visible: active.matches(':focus-visible'), tag: active.tagName};
+});
+
+test('on laptop windows the help stands beside the screen, and its ? button reads at 4.5:1', async () => {
+  const page = await openMenu();
+  for (const viewport of [{width: 1280, height: 800}, {width: 1366, height: 768}]) {
+    await resize(page, viewport);
+    const {screen, help, innerWidth, innerHeight} = await layoutOf(page);
+    const what = `${viewport.width}x${viewport.height}`;
+    assert.equal(help.place, 'beside', what);
+    assert.ok(help.box.left >= screen.right && help.box.right <= innerWidth, what);
+    assert.ok(help.box.top >= 0 && help.box.bottom <= innerHeight, `${what}: ${JSON.stringify(help.box)}`);
+    for (const word of helpWords.en) assert.match(help.text, word, what);
+    const toggle = await page.$eval('#help-toggle', (button) => ({
+      colour: getComputedStyle(button).color, shown: button.checkVisibility({visibilityProperty: true}),
+    }));
+    const rgb = toggle.colour.match(/\d+/g).slice(0, 3).map(Number);
+    assert.ok(contrast(rgb, [0, 0, 0]) >= 4.5, `${what}: ? at ${contrast(rgb, [0, 0, 0])}:1`);
+  }
+  await closeCleanly(page);
+});
+
+test('? moves the keyboard into the help, Tab walks its controls with the focus shown, Esc leaves it; play puts a help over the screen away', async () => {
+  const seed = 78;
+  const page = await openMenu(`seed=${seed}`);
+  await resize(page, {width: 1000, height: 700});
+  await page.keyboard.press('?');
+  await settle(page);
+  assert.equal((await layoutOf(page)).help.place, 'over');
+  assert.deepEqual(await activeInHelp(page), {inHelp: true, visible: true, tag: 'BUTTON'});
+  const controls = await page.$$eval('#help button, #help input', (all) => all.length);
+  const seen = new Set();
+  for (let i = 0; i < controls + 2; ++i) {  // round past the last
+    await page.keyboard.press('Tab');
+    const now = await activeInHelp(page);
+    assert.ok(now.inHelp && now.visible, `Tab ${i + 1} left the help: ${JSON.stringify(now)}`);
+    seen.add(await page.evaluate(() => document.activeElement.id || document.activeElement.textContent));
+  }
+  for (const id of ['download-recording', 'link-recording', 'open-recording', 'load-keys', 'default-keys']) {
+    assert.ok(seen.has(id), `Tab never reached ${id}: ${[...seen]}`);
+  }
+  await page.keyboard.press('Escape');
+  await settle(page);
+  assert.equal((await layoutOf(page)).help.place, 'hidden');
+  assert.equal((await activeInHelp(page)).inHelp, false);
+  // Neither Tab nor Esc reached the game: the menu waits as the runner's with no keys.
+  assert.equal(compareRgb(await canvasRgb(page), runHeadless(headlessExe, seed, '').screen.rgb, 640).differing, 0);
+
+  // S with the help over the screen starts the game and puts the help away.
+  await page.keyboard.press('?');
+  await page.keyboard.press('Escape');  // out of the help's controls, the help stays over
+  await page.click('#help-toggle');
+  await settle(page);
+  assert.equal((await layoutOf(page)).help.place, 'over');
+  await page.keyboard.press('KeyS');
+  await waitForState(page, 'waiting');
+  await settle(page);
+  assert.equal((await layoutOf(page)).help.place, 'hidden', 'the help stays over the colours screen');
+  assert.equal(compareRgb(await canvasRgb(page), runHeadless(headlessExe, seed, '0 83\n').screen.rgb, 640).differing, 0);
+
+  // A replay opened from the help puts it away too.
+  await page.keyboard.press('Escape');
+  await page.click('#help-toggle');
+  await settle(page);
+  assert.equal((await layoutOf(page)).help.place, 'over');
+  await page.evaluate(() => OrvanRecording.open(new TextEncoder().encode(
+      '# Kolvar Orvan recording\nseed 5\nsize 640x480\n1 32\n2000 end\n')));
+  await page.waitForFunction(() => document.getElementById('screen').dataset.mode === 'replay');
+  await settle(page);
+  assert.equal((await layoutOf(page)).help.place, 'hidden', 'the help stays over the replay');
+  await closeCleanly(page);
+});
+
+test('the page has its landmarks, a level-one heading, no empty table header and a description', async () => {
+  const page = await openMenu();
+  await resize(page, {width: 1920, height: 1080});  // the help beside, its table shown
+  const found = await page.evaluate(() => {
+    const landmarks = 'main, aside, header, footer, nav, [role=region]';
+    const outside = [...document.querySelectorAll('body *')].filter((element) =>
+        element.getClientRects().length > 0 && !element.closest(landmarks) &&
+        !['SCRIPT', 'A'].includes(element.tagName));
+    return {
+      mains: document.querySelectorAll('main').length,
+      canvasInMain: document.querySelector('main #screen') !== null,
+      headings: [...document.querySelectorAll('h1')].map((heading) => heading.textContent),
+      emptyHeaders: [...document.querySelectorAll('th')].filter((th) => th.textContent.trim() === '').length,
+      description: document.querySelector('meta[name=description]')?.content ?? '',
+      outside: outside.map((element) => element.id || element.tagName),
+      complementaryInMain: document.querySelector('main aside') !== null,
+    };
+  });
+  assert.equal(found.mains, 1);
+  assert.ok(found.canvasInMain, 'the screen is not in the main landmark');
+  assert.ok(found.headings.includes('Kolvar Orvan'), `level-one headings: ${found.headings}`);
+  assert.equal(found.emptyHeaders, 0, 'an empty table header');
+  assert.match(found.description, /Kolvar Orvan/);
+  assert.deepEqual(found.outside, [], 'content outside every landmark');
+  assert.equal(found.complementaryInMain, false, 'the help is inside main');
   await closeCleanly(page);
 });

@@ -1,6 +1,6 @@
 // The page's service worker in a headless browser: after one visit the page opens and plays a
 // seeded game with the network gone, equal to the headless run; a new build replaces the old
-// one on reload, while a tab still on the old build keeps playing.
+// one, which a tab opened on the old build says and takes at its menu, keeping its recording.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
@@ -76,11 +76,30 @@ test('after one visit the page opens and plays a seeded game with the network go
   await page.close();
 });
 
-test('a new build replaces the old one on reload, and a tab on the old build keeps playing', async () => {
+// Polls the page's title until it is `title` (a reload in between may cut a try short).
+async function untilTitle(page, title, ms = 30000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    try {
+      if (await page.title() === title) return;
+    } catch (reloading) {
+      // The page was between documents: try again.
+    }
+    if (Date.now() > end) throw new Error(`the title never became ${title}`);
+    await new Promise((done) => setTimeout(done, 100));
+  }
+}
+
+const keysOf = (recording) => recording.split('\n').filter((line) => /^\d+ \d+$/.test(line))
+                                  .map((line) => Number(line.split(' ')[1]));
+
+test('a new build is said to be ready and taken at the menu; a tab in a game plays on to its menu and keeps its recording', async () => {
   const dir = copySite();
   const site = await serveSite(dir);
   const oldCache = cacheOf(dir);
   const old = await openControlled(`${site.url}?seed=5`);
+  await old.keyboard.press('KeyS');  // in a game: its colours screen waits
+  await waitForState(old, 'waiting');
 
   // A new build: another index.html, and its worker made as the build makes it.
   const index = join(dir, 'index.html');
@@ -91,20 +110,29 @@ test('a new build replaces the old one on reload, and a tab on the old build kee
   const newCache = cacheOf(dir);
   assert.notEqual(newCache, oldCache);
 
+  // A tab opened now comes from the old build's worker, which finds the new one: once it has
+  // taken over, the tab at its menu loads the new build on its own, one load after the first.
   const fresh = await openPage(chromium.browser, `${site.url}?seed=5`);
-  await fresh.waitForFunction(async (wanted) => {
-    const names = await caches.keys();
-    return names.length === 1 && names[0] === wanted;
-  }, {timeout: 20000}, newCache);
-  await fresh.reload();
+  await untilTitle(fresh, 'Kolvar Orvan, again');
   await waitForState(fresh, 'waiting');
-  assert.equal(await fresh.title(), 'Kolvar Orvan, again');
+  assert.deepEqual(await fresh.evaluate(() => caches.keys()), [newCache]);
 
-  // The old tab has its files loaded: it plays on as before.
+  // The tab in a game is told, and plays on in the old build.
+  await old.waitForFunction(() => /^Nova verze stranky je pripravena: nacte se v menu\.$/.test(
+      document.getElementById('message').textContent), {timeout: 20000});
   assert.equal(await old.title(), 'Kolvar Orvan');
-  await old.keyboard.press('KeyS');
-  await waitForState(old, 'waiting');
   await assertScreen(old, 5, '0 83\n', 'colours screen in the old tab');
+  await old.bringToFront();  // a hidden tab holds its game still
+  await old.keyboard.press(' ');
+  await waitForState(old, 'running');
+  await old.keyboard.press('Numpad8');  // a key of play: the menu after Esc is not the colours screen
+  await old.keyboard.press('Escape');  // back to the menu: the new build comes
+  await untilTitle(old, 'Kolvar Orvan, again');
+  await waitForState(old, 'waiting');
+  await assertScreen(old, 5, '', 'the new build\'s menu');
+  const kept = await old.evaluate(() => OrvanRecording.last());
+  assert.match(kept, /^seed 5$/m);
+  assert.deepEqual(keysOf(kept), [115, 32, 56, 27], `the old build's game: ${kept}`);
   assert.deepEqual(old.errors, []);
   assert.deepEqual(fresh.errors, []);
   await old.close();

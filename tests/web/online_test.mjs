@@ -11,8 +11,8 @@ import {join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
-  canvasData, canvasRgb, catchDownloads, compareRgb, decodePng, exited, firstLine, headlessExe,
-  launchBrowser, openPage, quitFromResult, replayHeadless, siteDir,
+  canvasData, canvasRgb, catchDownloads, compareRgb, copiedByHand, decodePng, exited, firstLine,
+  headlessExe, launchBrowser, openPage, quitFromResult, replayHeadless, siteDir,
 } from './page_driver.mjs';
 
 const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server');
@@ -189,4 +189,18 @@ test('a join to a room that does not exist, by its link or its code typed, is re
   assert.equal(await lineOf(page), 'Do mistnosti YYYYYY nelze: no such room');
   await waitForState(page, 'waiting', Wait);
   assert.deepEqual(page.errors, []);
+});
+
+test('without the Clipboard API (a page on a LAN address), "Copy the invite" selects the invite for the player and says so', async () => {
+  const host = await openPage(shared.chromium.browser, `${shared.url}?seed=4`);
+  await waitForState(host, 'waiting', Wait);
+  await host.evaluate(() => Object.defineProperty(navigator, 'clipboard', {get: () => undefined}));
+  await host.keyboard.type('!');
+  await host.waitForFunction(() => OrvanRoom.invite() !== '', {timeout: Wait, polling: 50});
+  const invite = await host.evaluate(() => OrvanRoom.invite());
+  await host.keyboard.press('?');  // the help, over the screen
+  await host.click('#room-copy');
+  assert.equal(await copiedByHand(host), invite);
+  assert.deepEqual(host.errors, []);
+  await host.close();
 });

@@ -20,6 +20,7 @@ const shared = siteAndBrowser();
 // The standard layout's buttons the test presses.
 const A = 0;
 const Back = 8;
+const Start = 9;
 const Up = 12;
 const Right = 15;
 const RightShoulder = 5;
@@ -169,6 +170,25 @@ test('no direction of a pad types a menu key', async () => {
   assert.deepEqual(recording.split('\n').filter((line) => /^\d+ \d+$/.test(line))
                        .map((line) => Number(line.split(' ')[1])), [43], recording);
   await expectScreenOf(page, seed, '0 43\n', 'the menu with one player more');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('after Back ends the program, A or Start of a pad starts it again at its menu', async () => {
+  const seed = 12;
+  const page = await openWithPads(seed);
+  for (const [pad, button] of [[0, A], [1, Start]]) {
+    await press(page, pad, Back);
+    await waitForState(page, 'ended');
+    await press(page, pad, button);
+    await waitForState(page, 'waiting');
+    await expectScreenOf(page, seed, '', `the menu after Back and button ${button}`);
+    // Still the menu a few frames on: the button pressed into the new run typed nothing there
+    // (A or Start would have started a game).
+    await settle(page);
+    await settle(page);
+    await expectScreenOf(page, seed, '', `the menu frames after button ${button}`);
+  }
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -1,6 +1,7 @@
 // What the browser tests and the browser benchmark share: the site served on 127.0.0.1, a
 // headless browser (Chromium, or Firefox through WebDriver BiDi), the page's state, its canvas
 // pixels and the headless runner's screens to compare.
+import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
 import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:http';
@@ -412,4 +413,18 @@ export async function quitFromResult(host, timeout = 30000) {
     return canvas.dataset.state === 'waiting' && corner[0] + corner[1] + corner[2] > 0;
   }, {timeout, polling: 50});
   await host.keyboard.press('KeyQ');
+}
+
+// The text a copy without the Clipboard API leaves selected whole in its field, once the line
+// says so (on the clipboard, where the older copy command took it; else to copy by hand).
+export async function copiedByHand(page) {
+  await page.waitForFunction(() => document.getElementById('copy-field')?.value, {timeout: 20000});
+  const {value, start, end, focused, message} = await page.$eval('#copy-field', (field) => ({
+    value: field.value, start: field.selectionStart, end: field.selectionEnd,
+    focused: document.activeElement === field,
+    message: document.getElementById('message').textContent,
+  }));
+  assert.deepEqual([start, end, focused], [0, value.length, true], 'the copied text is not selected');
+  assert.match(message, /(is on the clipboard|is selected in the field by the button: copy it)/);
+  return value;
 }

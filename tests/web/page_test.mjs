@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import {after, test} from 'node:test';
 
 import {
-  canvasData, canvasRgb, compareRgb, headlessExe, openPage, runHeadless, siteAndBrowser,
-  waitForState,
+  canvasData, canvasRgb, compareRgb, headlessExe, openPage, replayHeadless, runHeadless,
+  siteAndBrowser, waitForState,
 } from './page_driver.mjs';
 
 const shared = siteAndBrowser();
@@ -192,4 +192,64 @@ test('a hidden page holds the game still and goes on where it stopped, with no b
   assert.ok(advanced >= 150 && advanced <= 450, `${advanced} ms of play in 300 ms after showing`);
   assert.equal((await canvasData(page)).state, 'running');
   await closeCleanly(page);
+});
+
+// The page with a count of the WebSockets it opens (a room's way to the server), once its menu
+// waits; the test's static server has no rooms, so each one fails and the page plays on alone.
+async function openCountingSockets(seed) {
+  const page = await shared.chromium.browser.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  await page.evaluateOnNewDocument(() => {
+    delete window.RTCPeerConnection;
+    const Opened = window.WebSocket;
+    window.socketsOpened = 0;
+    window.WebSocket = function (...args) {
+      ++window.socketsOpened;
+      return new Opened(...args);
+    };
+  });
+  await page.goto(`${shared.site.url}?seed=${seed}`);
+  await waitForState(page, 'waiting');
+  return page;
+}
+
+// Firefox reports the refused socket as an error of the page's.
+async function closeBesidesRefusedSocket(page) {
+  page.errors = page.errors.filter((error) => !/can.t establish a connection/.test(error));
+  await closeCleanly(page);
+}
+
+const socketsOpened = (page) => page.evaluate(() => window.socketsOpened);
+
+test('! in a game asks before hosting throws it away: another key plays on, a second ! hosts; at the menu it hosts at once', async () => {
+  const page = await openCountingSockets(2);
+  await press(page, ['KeyS']);
+  await waitForState(page, 'waiting');  // the colours screen
+  await press(page, [' ']);
+  await waitForState(page, 'running');
+  await press(page, ['!']);
+  assert.match((await canvasData(page)).message, /^Zalozenim mistnosti skonci rozehrana hra\./);
+  assert.equal(await socketsOpened(page), 0, 'the first ! hosted');
+  assert.equal((await canvasData(page)).state, 'running');
+  await press(page, ['KeyW', '!']);  // another key keeps the game, and the next ! asks again
+  assert.equal(await socketsOpened(page), 0, 'a ! after another key hosted');
+  assert.match((await canvasData(page)).message, /^Zalozenim mistnosti/);
+  await press(page, ['Escape']);
+  await waitForState(page, 'waiting');
+  const recording = await page.evaluate(() => UTF8ToString(_OrvanRecordingText()));
+  assert.doesNotMatch(recording, /^\d+ 33$/m, 'a ! reached the game');
+  const {differing} = compareRgb(await canvasRgb(page), replayHeadless(headlessExe, recording).screen.rgb, 640);
+  assert.equal(differing, 0, 'the game went on as its recording replays headless');
+
+  await press(page, ['KeyS']);
+  await waitForState(page, 'waiting');
+  await press(page, [' ', '!', '!']);
+  await page.waitForFunction(() => window.socketsOpened === 1);
+  await closeBesidesRefusedSocket(page);
+
+  const atMenu = await openCountingSockets(2);
+  await press(atMenu, ['!']);
+  await atMenu.waitForFunction(() => window.socketsOpened === 1);
+  await closeBesidesRefusedSocket(atMenu);
 });

@@ -13,8 +13,8 @@ import {after, before, test} from 'node:test';
 import {gzipSync} from 'node:zlib';
 
 import {
-  canvasData, canvasRgb, compareRgb, headlessExe, openPage, replayHeadless, runHeadless, settle,
-  siteAndBrowser, waitForState,
+  canvasData, canvasRgb, compareRgb, copiedByHand, headlessExe, openPage, replayHeadless,
+  runHeadless, settle, siteAndBrowser, waitForState,
 } from './page_driver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -30,6 +30,15 @@ async function assertReplayedAsHeadless(page, recording, what) {
   const {differing, first} = compareRgb(await canvasRgb(page), expected.screen.rgb, 640);
   assert.equal(differing, 0, `${what}: ${differing} pixels differ, first at ${JSON.stringify(first)}`);
   return expected;
+}
+
+// Drops a file of `text` named `name` on the page, as a player drops one from a file manager.
+async function dropFile(page, name, text) {
+  await page.evaluate((content, named) => {
+    const carried = new DataTransfer();
+    carried.items.add(new File([content], named, {type: 'text/plain'}));
+    document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true}));
+  }, text.toString('utf8'), name);
 }
 
 const mode = (page) => page.evaluate(() => document.getElementById('screen').dataset.mode);
@@ -82,6 +91,13 @@ async function openRecordingFile(page, path) {
   await chooser.accept([path]);
 }
 
+// What the replay bar shows: its first button's label and the speed button pressed.
+const barShows = (page) => page.evaluate(() => ({
+  pause: document.querySelector('#replay-bar button').textContent,
+  speed: [...document.querySelectorAll('#replay-bar button[aria-pressed=true]')]
+             .map((pressed) => pressed.textContent).filter((label) => /x$/.test(label)).join(),
+}));
+
 test('a recording of the window opened in the page replays as headless, at 1x, 2x and 4x, held still and again', async () => {
   const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
   await waitForState(page, 'waiting');
@@ -95,6 +111,7 @@ test('a recording of the window opened in the page replays as headless, at 1x, 2
     await page.keyboard.press('KeyR');  // again from the start
     await waitForState(page, 'running');
     await page.keyboard.press(speed);
+    assert.deepEqual(await barShows(page), {pause: 'Pause', speed: `${speed.slice(-1)}x`});
     await waitForState(page, 'replayed', 60000);
     await assertReplayedAsHeadless(page, windowRecording, `replay after ${speed}`);
   }
@@ -104,6 +121,7 @@ test('a recording of the window opened in the page replays as headless, at 1x, 2
   await waitForState(page, 'running');
   await page.keyboard.press(' ');
   await page.waitForFunction(() => document.getElementById('screen').dataset.paused === 'true');
+  assert.deepEqual(await barShows(page), {pause: 'Resume', speed: '1x'});
   const held = await page.evaluate(() => OrvanPage.stats().clockMs);
   await new Promise((done) => setTimeout(done, 400));
   assert.equal(await page.evaluate(() => OrvanPage.stats().clockMs), held);
@@ -124,11 +142,7 @@ test('a recording of the window opened in the page replays as headless, at 1x, 2
 test('a recording dropped on the page, or carried by a link, replays as headless', async () => {
   const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
   await waitForState(page, 'waiting');
-  await page.evaluate((text) => {
-    const carried = new DataTransfer();
-    carried.items.add(new File([text], 'game.txt', {type: 'text/plain'}));
-    document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true}));
-  }, windowRecording.toString('utf8'));
+  await dropFile(page, 'game.txt', windowRecording);
   await waitForState(page, 'replayed', 60000);
   await assertReplayedAsHeadless(page, windowRecording, 'dropped recording');
   await page.close();
@@ -146,9 +160,17 @@ test('a recording dropped on the page, or carried by a link, replays as headless
   await waitForState(opened, 'waiting');
   await opened.keyboard.press('Escape');  // back to the menu
   await waitForState(opened, 'waiting');
-  await opened.evaluate(() => document.getElementById('link-recording').click());
-  await opened.waitForFunction(() => window.location.hash.startsWith('#recording='));
-  const ownLink = await opened.evaluate(() => window.location.href);
+  // As on a LAN address, which is no secure context: no Clipboard API.
+  const address = await opened.evaluate(() => {
+    Object.defineProperty(navigator, 'clipboard', {get: () => undefined});
+    return window.location.href;
+  });
+  await opened.keyboard.press('?');  // the help, over the screen
+  await opened.click('#link-recording');
+  const ownLink = await copiedByHand(opened);
+  assert.ok(ownLink.startsWith(`${shared.site.url}#recording=`) && ownLink !== address, ownLink);
+  assert.equal(await opened.evaluate(() => window.location.href), address,
+               'copying the link changed the address');
   await opened.evaluate(() => document.getElementById('download-recording').click());
   const own = await shared.downloads.next();
   const again = await openPage(shared.chromium.browser, ownLink);
@@ -223,11 +245,7 @@ test('hostile recordings and links are refused in one line, and nothing runs', a
   for (const {name, text, fault} of hostileRecordings) {
     const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
     await waitForState(page, 'waiting');
-    await page.evaluate((content) => {
-      const carried = new DataTransfer();
-      carried.items.add(new File([content], 'hostile.txt'));
-      document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true}));
-    }, text);
+    await dropFile(page, 'hostile.txt', text);
     await assertRefused(page, fault ?? escaped(runnerRefusal(text)), name);
     assert.deepEqual(page.errors, [], name);
     await page.close();
@@ -246,15 +264,56 @@ test('a recording cut off without its end line replays to its last whole key, as
   const cut = Buffer.from(lines.filter((line) => !/ end$/.test(line)).join('\n'));
   const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
   await waitForState(page, 'waiting');
-  await page.evaluate((text) => {
-    const carried = new DataTransfer();
-    carried.items.add(new File([text], 'cut.txt'));
-    document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true}));
-  }, cut.toString('utf8'));
+  await dropFile(page, 'cut.txt', cut);
   await waitForState(page, 'replayed', 60000);
   const expected = await assertReplayedAsHeadless(page, cut, 'cut recording');
   const lastKeyMs = /cut off at (\d+) ms/.exec(expected.lastLine)[1];
   assert.match((await canvasData(page)).message, new RegExp(`cut off .*\\(${lastKeyMs} ms\\)`));
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+// As many keys as the page's 4 MiB bound on a recording lets a file hold: its shortest key
+// lines, all at one moment.
+function recordingAtTheBound() {
+  const head = '# Kolvar Orvan recording\nseed 5\nsize 640x480\n';
+  const end = '2 end\n';
+  const bound = 4 << 20;
+  return Buffer.from(head + '1 32\n'.repeat(Math.floor((bound - head.length - end.length) / 5)) + end);
+}
+
+test('a recording at the page\'s bound replays from a file and a link as headless; a program that dies says so and a key reloads it', async () => {
+  const largest = recordingAtTheBound();
+  assert.ok(largest.length <= 4 << 20 && largest.length > (4 << 20) - 16, `${largest.length} bytes`);
+  const page = await openPage(shared.chromium.browser, `${shared.site.url}?seed=3`);
+  await waitForState(page, 'waiting');
+  await dropFile(page, 'largest.txt', largest);
+  await waitForState(page, 'replayed', 60000);
+  await assertReplayedAsHeadless(page, largest, 'a recording at the bound');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+
+  const link = `${shared.site.url}?seed=3#recording=${toBase64Url(gzipSync(largest))}`;
+  const opened = await openPage(shared.chromium.browser, link);
+  await waitForState(opened, 'replayed', 60000);
+  await assertReplayedAsHeadless(opened, largest, 'a link at the bound');
+  assert.deepEqual(opened.errors, []);
+
+  // The program's own abort, as running out of memory ends it.
+  await opened.evaluate(() => {
+    try {
+      abort('OOM');
+    } catch (died) {
+      // The abort's exception, which the program's caller would see.
+    }
+  });
+  await waitForState(opened, 'aborted');
+  assert.match((await canvasData(opened)).message, /^Program spadl \(.*OOM.*\)\. Znovu nacist stranku: /);
+  const reloaded = opened.waitForNavigation();
+  await opened.keyboard.press('KeyX');
+  await reloaded;
+  await waitForState(opened, 'replayed', 60000);  // the link's fragment, opened again
+  await assertReplayedAsHeadless(opened, largest, 'the link reloaded');
+  assert.deepEqual(opened.errors, []);
+  await opened.close();
 });

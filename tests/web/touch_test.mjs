@@ -24,6 +24,7 @@ const landscape = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true
                    isLandscape: true};
 const tablet = {width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
                 isLandscape: true};
+const upright = {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 
 async function openTouch(viewport, seed = 1) {
   const page = await shared.chromium.browser.newPage();
@@ -103,6 +104,21 @@ test('on a phone upright, turned and on a tablet, the whole screen shows and no 
     const fresh = await openTouch(viewport);
     await expectWholeScreenBesideControls(fresh, viewport, what);
     await closeCleanly(fresh);
+  }
+});
+
+test('every touch control is at least 44 x 44 CSS pixels, and an upright phone hints at turning it', async () => {
+  for (const [viewport, what, hint] of [[portrait, 'phone upright', true], [landscape, 'phone turned', false],
+                                        [tablet, 'tablet', false], [upright, 'tablet upright', false]]) {
+    const page = await openTouch(viewport);
+    const {controls} = await touchLayout(page);
+    for (const {what: name, box} of controls) {
+      assert.ok(box.width >= 44 - 0.01 && box.height >= 44 - 0.01,
+                `${what}: ${name} is ${box.width} x ${box.height}`);
+    }
+    const line = await page.$eval('#message', (message) => (message.hidden ? '' : message.textContent));
+    assert.equal(/^Otocte telefon na sirku/.test(line), hint, `${what}: "${line}"`);
+    await closeCleanly(page);
   }
 });
 
@@ -192,7 +208,7 @@ test('taps start a game of two and two fingers steer it at once; the recording r
   for (const code of ['Numpad8', 'Numpad9', 'Numpad6']) first.push(await centreOf(page, mark(1, code)));
   for (const code of ['KeyW', 'KeyE', 'KeyD']) second.push(await centreOf(page, mark(2, code)));
   const across = await centreOf(page, '#touch .pad[data-player="2"]');
-  assert.ok(second[0].y > across.y, 'player 2\'s up is below its pad\'s middle: turned round');
+  assert.ok(second[0].y < across.y, 'player 2\'s up is above its pad\'s middle, as on the screen');
   await slide(page, [first, second]);
 
   await waitForState(page, 'waiting', 120000);  // the result waits for Enter
@@ -251,6 +267,25 @@ async function chooseKeyFile(page, path) {
   await chooser.accept([path]);
 }
 
+// The line under the screen and the help both say which keys are in force (`name` a file's, ''
+// for the defaults), and the help lists the file's bindings as [key, action].
+async function expectKeysInForce(page, name, bindings) {
+  await page.waitForFunction(() => document.getElementById('keys-in-force') !== null);
+  const {line, says, listed} = await page.evaluate(() => ({
+    line: document.getElementById('message').textContent,
+    says: document.querySelector('#keys-in-force p').textContent,
+    listed: [...document.querySelectorAll('#keys-in-force dt')].map((key) => [key.textContent, key.nextElementSibling.textContent]),
+  }));
+  if (name === '') {
+    assert.equal(says, 'The default keys are in force.');
+    assert.equal(line, says);
+  } else {
+    assert.match(says, new RegExp(`^The keys of ${name.replace('.', '\\.')} are in force`));
+    assert.match(line, new RegExp(`^The keys of ${name.replace('.', '\\.')} are in force; the help lists them`));
+  }
+  assert.deepEqual(listed, bindings);
+}
+
 test('own keys from a key file steer as the keys they stand for, last to the next visit, and a bad file is refused in one line', async () => {
   const seed = 31;
   const page = await shared.chromium.browser.newPage();
@@ -265,13 +300,15 @@ test('own keys from a key file steer as the keys they stand for, last to the nex
   try {
     await chooseKeyFile(page, good.path);
     await page.waitForFunction(() => OrvanKeys.loaded() === 'my-keys.txt');
+    await expectKeysInForce(page, 'my-keys.txt', [['KeyK', 'player1-up'], ['KeyG', 'menu-start']]);
     await page.reload();  // kept in the browser's storage
     await waitForState(page, 'waiting');
     await page.waitForFunction(() => OrvanKeys.loaded() === 'my-keys.txt');
+    await expectKeysInForce(page, 'my-keys.txt', [['KeyK', 'player1-up'], ['KeyG', 'menu-start']]);
     await keyboardOnly(page);
 
     await chooseKeyFile(page, bad.path);
-    await page.waitForFunction(() => !document.getElementById('message').hidden);
+    await page.waitForFunction(() => /bad-keys/.test(document.getElementById('message').textContent));
     const refusal = await page.$eval('#message', (line) => line.textContent);
     assert.match(refusal, /^'bad-keys\.txt': key file line 2: unknown action 'player9-up'/);
     assert.doesNotMatch(refusal, /\n/);
@@ -296,12 +333,80 @@ test('own keys from a key file steer as the keys they stand for, last to the nex
 
     await page.click('#default-keys');
     await page.waitForFunction(() => OrvanKeys.loaded() === '');
+    await expectKeysInForce(page, '', []);
+    await page.keyboard.press('KeyS');  // S starts again: the colours screen
+    await waitForState(page, 'waiting');
+    assert.equal(keysOf(await page.evaluate(() => UTF8ToString(_OrvanRecordingText())))[0], 115);
     await page.evaluate(() => localStorage.clear());
   } finally {
     good.remove();
     bad.remove();
   }
   await closeCleanly(page);
+});
+
+
+// Each player's heading keys with the way its worm then goes on the screen, in degrees
+// counter-clockwise from right, written from the players' key table.
+const headings = {
+  Numpad6: 0, Numpad9: 45, Numpad8: 90, Numpad7: 135, Numpad4: 180, Numpad1: 225, Numpad2: 270,
+  Numpad3: 315, KeyD: 0, KeyE: 45, KeyW: 90, KeyQ: 135, KeyA: 180, KeyZ: 225, KeyX: 270,
+  KeyC: 315,
+};
+const Glyphs = ['\u2192', '\u2197', '\u2191', '\u2196', '\u2190', '\u2199', '\u2193', '\u2198'];
+const turnAngle = (degrees) => ((Math.round(degrees) % 360) + 360) % 360;
+
+// Every mark of both pads as the screen shows it: its key, the way it lies from its pad's middle
+// and the way its arrow points after every turn of the elements round it (degrees, CCW).
+async function marksOnScreen(page) {
+  return page.$$eval('#touch .pad span', (marks) => marks.map((mark) => {
+    const pad = mark.closest('.pad').getBoundingClientRect();
+    const box = mark.getBoundingClientRect();
+    let clockwise = 0;
+    for (let at = mark; at; at = at.parentElement) {
+      const transform = getComputedStyle(at).transform;
+      if (transform === 'none') continue;
+      const matrix = new DOMMatrix(transform);
+      clockwise += Math.atan2(matrix.b, matrix.a) * 180 / Math.PI;
+    }
+    return {
+      player: mark.closest('.pad').dataset.player, key: mark.dataset.key, glyph: mark.textContent,
+      lies: Math.atan2(-(box.top + box.height / 2 - (pad.top + pad.height / 2)),
+                       box.left + box.width / 2 - (pad.left + pad.width / 2)) * 180 / Math.PI,
+      clockwise, centre: {x: box.left + box.width / 2, y: box.top + box.height / 2},
+    };
+  }));
+}
+
+test('on an upright phone and tablet every arrow under a finger, also on the turned pad, steers the way it points on the screen', async () => {
+  for (const viewport of [upright, portrait]) {
+    const page = await openTouch(viewport, 5);
+    const what = `${viewport.width}x${viewport.height}`;
+    assert.equal(await page.$eval('#touch .panel[data-panel="2"]', (panel) => panel.dataset.turned),
+                 'true', `${what}: player 2's panel is turned round`);
+    await tap(page, 'KeyS');
+    await waitForState(page, 'waiting');
+    await tap(page, 'Enter');
+    await waitForState(page, 'running');
+    await settle(page);
+    const marks = await marksOnScreen(page);
+    assert.equal(marks.length, 16);
+    for (const {player, key, glyph, lies, clockwise} of marks) {
+      const points = turnAngle(Glyphs.indexOf(glyph) * 45 - clockwise);
+      assert.equal(turnAngle(lies), headings[key], `${what}: player ${player}'s ${key} lies off its way`);
+      assert.equal(points, headings[key], `${what}: player ${player}'s ${key} arrow points at ${points}`);
+    }
+    const second = marks.filter((mark) => mark.player === '2');
+    for (const {centre} of second) await page.touchscreen.tap(centre.x, centre.y);
+    await tap(page, 'Escape');
+    await waitForState(page, 'waiting', 60000);
+    const keys = keysOf(await page.evaluate(() => UTF8ToString(_OrvanRecordingText())));
+    const typed = {KeyD: 100, KeyE: 101, KeyW: 119, KeyQ: 113, KeyA: 97, KeyZ: 122, KeyX: 120,
+                   KeyC: 99};
+    assert.deepEqual(keys, [115, 13, ...second.map((mark) => typed[mark.key]), 27],
+                     `${what}: a tap on each of player 2's arrows types its own key`);
+    await closeCleanly(page);
+  }
 });
 
 // Written from the pad's design: 45-degree sectors centred on the headings, edges at

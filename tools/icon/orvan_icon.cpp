@@ -1,5 +1,7 @@
-// orvan-icon SIZE FILE: the desktop icon, drawn by the game's own screen code on the headless
-// backend: worms and their trails on the black field, one cell of a 16 x 16 grid per step.
+// orvan-icon [--maskable] SIZE FILE: the desktop icon, drawn by the game's own screen code on the
+// headless backend: worms and their trails on the black field, one cell of a 16 x 16 grid per
+// step. --maskable draws the grid smaller, in the middle, inside the circle of 80% of the size
+// that a launcher's mask always keeps.
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -30,11 +32,19 @@ constexpr std::array<Trail, 2> Trails = {{
     {LightCyan, 14, 12, "44444447777"},
 }};
 
+// Of a maskable icon's size: the grid's cells, so that the whole grid, 16 of them, fits in the
+// square inside the mask's circle (80% across, so 57% a side).
+constexpr int MaskableCells = 28;
+
+bool Maskable = false;
+
 void FillCell(int cellX, int cellY, int colour) {
-  const int cellPixels = (GetMaxX() + 1) / GridCells;
+  const int size = GetMaxX() + 1;
+  const int cellPixels = Maskable ? size / MaskableCells : size / GridCells;
+  const int offset = (size - GridCells * cellPixels) / 2;
   for (int y = 0; y < cellPixels; ++y) {
     for (int x = 0; x < cellPixels; ++x) {
-      PutPixel(cellX * cellPixels + x, cellY * cellPixels + y, colour);
+      PutPixel(offset + cellX * cellPixels + x, offset + cellY * cellPixels + y, colour);
     }
   }
 }
@@ -61,13 +71,17 @@ int DrawIcon() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  Maskable = argc == 4 && std::string_view(argv[1]) == "--maskable";
+  const int first = Maskable ? 2 : 1;
   int size = 0;
-  const std::string_view sizeText = argc == 3 ? argv[1] : "";
+  const std::string_view sizeText = argc == first + 2 ? argv[first] : "";
   const auto [end, error] =
       std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
-  if (argc != 3 || error != std::errc{} || end != sizeText.data() + sizeText.size() ||
-      size % GridCells != 0 || size < GridCells || size > GridCells * MaxCellPixels) {
-    std::fprintf(stderr, "usage: orvan-icon SIZE FILE (SIZE a multiple of %d, at most %d)\n",
+  if (argc != first + 2 || error != std::errc{} || end != sizeText.data() + sizeText.size() ||
+      size % GridCells != 0 || size < GridCells * (Maskable ? 2 : 1) ||
+      size > GridCells * MaxCellPixels) {
+    std::fprintf(stderr,
+                 "usage: orvan-icon [--maskable] SIZE FILE (SIZE a multiple of %d, at most %d)\n",
                  GridCells, GridCells * MaxCellPixels);
     return 2;
   }
@@ -76,8 +90,9 @@ int main(int argc, char* argv[]) {
   options.Height = size;
   options.Seed = 0;
   const RunOutcome outcome = RunHeadless(options, DrawIcon);
-  if (outcome.ExitCode != 0 || !WriteFile(argv[2], EncodeScreenPng(outcome.Screen))) {
-    std::fprintf(stderr, "orvan-icon: could not draw or write %s\n", argv[2]);
+  const char* file = argv[first + 1];
+  if (outcome.ExitCode != 0 || !WriteFile(file, EncodeScreenPng(outcome.Screen))) {
+    std::fprintf(stderr, "orvan-icon: could not draw or write %s\n", file);
     return 1;
   }
   return 0;

@@ -113,6 +113,40 @@ var OrvanPage = (function () {
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
+  // Puts `text` on the clipboard where the browser lets the page (a secure context), and
+  // otherwise (a page on a LAN address has no Clipboard API) selects it in a field after `near`
+  // for the player to copy, trying the older copy command on it too. Says `copied` when it is
+  // on the clipboard, else `selected`.
+  async function copyText(text, near, copied, selected) {
+    if (navigator.clipboard && window.isSecureContext) {
+      try {
+        await navigator.clipboard.writeText(text);
+        say(copied);
+        return;
+      } catch (refused) {
+        // Refused (no permission, the page not in front): the field below.
+      }
+    }
+    let field = document.getElementById('copy-field');
+    if (!field) {
+      field = document.createElement('input');
+      field.id = 'copy-field';
+      field.readOnly = true;
+      field.size = 24;
+    }
+    field.value = text;
+    near.after(field);
+    field.focus();
+    field.select();
+    let done = false;
+    try {
+      done = document.execCommand('copy');
+    } catch (refused) {
+      // No such command: the text stays selected.
+    }
+    say(done ? copied : selected);
+  }
+
   // The screen as a PNG of 640 x 480, one image pixel per game pixel.
   function saveScreenshot() {
     canvas.toBlob((blob) => {
@@ -173,15 +207,25 @@ var OrvanPage = (function () {
       if (!event.repeat) toggleFullscreen();
       return;
     }
-    if (isHelpKey(event)) {
+    const inHelp = OrvanLayout.focusInHelp();
+    if (isHelpKey(event) || (inHelp && event.code === 'Escape')) {
       event.preventDefault();
-      if (!event.repeat) OrvanLayout.toggleHelp();
+      if (!event.repeat) OrvanLayout.helpKey(event.key);
+      return;
+    }
+    // The help's own keys (Tab, Enter, Space ...) work its controls, not the game.
+    if (inHelp) {
+      OrvanLayout.wrapTab(event);
       return;
     }
     if (isScreenshotKey(event)) {
       event.preventDefault();
       if (!event.repeat && !printScreenDown) saveScreenshot();
       printScreenDown = true;
+      return;
+    }
+    if (state === 'aborted') {
+      if (!browserKeeps(event) && !modifierNames.includes(event.key)) window.location.reload();
       return;
     }
     if (!ready) return;
@@ -212,6 +256,7 @@ var OrvanPage = (function () {
     }
     if (mode === 'replay') return false;
     if (message.textContent !== roomLine) say('');
+    OrvanLayout.putAwayOver();
     stringToUTF8(code, _OrvanCodeBuffer(), 32);
     const stop = _OrvanKeyDown(modifiers) !== 0;
     const resolve = wakeInput;
@@ -233,6 +278,10 @@ var OrvanPage = (function () {
   document.addEventListener('fullscreenchange', onFullscreenChange);
   canvas.addEventListener('dblclick', toggleFullscreen);
   document.addEventListener('mousedown', (event) => {
+    if (state === 'aborted') {
+      window.location.reload();
+      return;
+    }
     const ended = state === 'ended' || state === 'replayed';
     if (ended && !event.target.closest('#help, #help-toggle, #replay-bar')) restart();
   });
@@ -240,6 +289,13 @@ var OrvanPage = (function () {
     event.currentTarget.blur();  // Space and Enter go to the game, not to the button
     OrvanLayout.toggleHelp();
   });
+  // The program died (out of memory, a fault of its own): nothing of it can run again without
+  // a reload, so the page says so rather than leave a screen that answers nothing.
+  Module.onAbort = (reason) => {
+    ready = false;
+    setState('aborted');
+    say(`Program spadl (${reason}). Znovu nacist stranku: libovolna klavesa nebo kliknuti.`);
+  };
   Module.onRuntimeInitialized = () => {
     ready = true;
     for (const task of whenReady) task();
@@ -251,6 +307,8 @@ var OrvanPage = (function () {
       roomLine = line;
       say('');
     },
+    // Whether the page is in a room or was opened to join one.
+    inRoom: () => roomLine !== '' || new URLSearchParams(window.location.search).has('room'),
     setState: setState,
     typeCode: typeCode,
     NumLockBit: NumLockBit,
@@ -277,6 +335,7 @@ var OrvanPage = (function () {
     },
     wakeAll: wakeAll,
     download: download,
+    copyText: copyText,
     datedName: datedName,
     setReplayPaused: setReplayPaused,
     setReplaySpeed: setReplaySpeed,
@@ -289,6 +348,7 @@ var OrvanPage = (function () {
       replayPaused = false;
       canvas.dataset.paused = 'false';
       canvas.dataset.speed = '1';
+      if (replay) OrvanLayout.putAwayOver();
       document.dispatchEvent(new Event('orvanrun'));
     },
     showReplayOver(cutOffAtMs) {

@@ -42,11 +42,15 @@ var OrvanHelp = (function () {
       cutOff: 'Zaznam byl useknut bez sveho konce; konci poslednim celym stiskem (MS ms). ',
       refused: 'Zaznam odmitnut: ',
       noRecording: 'Zatim neni zadna hra k ulozeni.',
-      linkCopied: 'Odkaz na posledni hru je ve schrance i v adrese teto stranky.',
-      pause: 'Pauza', again: 'Znovu', live: 'Hrat',
+      linkCopied: 'Odkaz na posledni hru je ve schrance.',
+      linkSelected: 'Odkaz na posledni hru je vybrany v poli u tlacitka: zkopirujte ho (Ctrl+C).',
+      pause: 'Pauza', resume: 'Pokracovat', again: 'Znovu', live: 'Hrat',
       ownKeysTitle: 'Vlastni klavesy',
       ownKeys: 'Radek na akci, napr. "player1-up KeyW", jako soubor klaves okna.',
       loadKeys: 'Nacist soubor klaves', defaultKeys: 'Vychozi klavesy',
+      keysInForce: 'Plati klavesy ze souboru NAME (ostatni jsou vychozi):',
+      defaultsInForce: 'Plati vychozi klavesy.',
+      keysLoaded: 'Plati klavesy ze souboru NAME; napoveda je vypisuje. Zpet: Vychozi klavesy.',
     },
     en: {
       label: 'Kolvar Orvan: the 640 x 480 game screen',
@@ -87,11 +91,16 @@ var OrvanHelp = (function () {
           '(MS ms). ',
       refused: 'Recording refused: ',
       noRecording: 'No game to save yet.',
-      linkCopied: 'The link to the last game is on the clipboard and in this page\'s address.',
-      pause: 'Pause', again: 'Again', live: 'Play',
+      linkCopied: 'The link to the last game is on the clipboard.',
+      linkSelected: 'The link to the last game is selected in the field by the button: copy it ' +
+          '(Ctrl+C).',
+      pause: 'Pause', resume: 'Resume', again: 'Again', live: 'Play',
       ownKeysTitle: 'Own keys',
       ownKeys: 'One action a line, as "player1-up KeyW", as in the window\'s key file.',
       loadKeys: 'Load a key file', defaultKeys: 'Default keys',
+      keysInForce: 'The keys of NAME are in force (the others are the defaults):',
+      defaultsInForce: 'The default keys are in force.',
+      keysLoaded: 'The keys of NAME are in force; the help lists them. Back: Default keys.',
     },
   };
   // Each player's keys as the menu draws them: the eight headings around the middle, colour.
@@ -122,7 +131,7 @@ var OrvanHelp = (function () {
   function playersTable(text) {
     const table = element('table', undefined, 'players');
     const head = table.insertRow();
-    head.append(element('th'));
+    head.append(element('td'));  // the corner: no header of its own
     for (const name of text.players) head.append(element('th', name));
     const turns = table.insertRow();
     turns.append(element('th', text.turn));

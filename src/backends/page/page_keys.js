@@ -43,7 +43,39 @@ var OrvanKeys = (function () {
   }
 
   let loaded = '';  // the name of the key file bound now, '' for the default keys
+  let loadedText = '';
 
+  // Under the help's key file buttons: which keys are in force, and a bound file's bindings as
+  // it wrote them (its lines without comments; the program's parser has taken them).
+  function showInHelp() {
+    const defaults = document.getElementById('default-keys');
+    if (!defaults) return;
+    const old = document.getElementById('keys-in-force');
+    if (old) old.remove();
+    const shown = document.createElement('div');
+    shown.id = 'keys-in-force';
+    const says = document.createElement('p');
+    says.textContent = loaded === '' ? OrvanHelp.text('defaultsInForce') :
+                                       OrvanHelp.text('keysInForce').replace('NAME', loaded);
+    shown.append(says);
+    if (loaded !== '') {
+      const list = document.createElement('dl');
+      for (const line of loadedText.split('\n')) {
+        const [action, key] = line.replace(/#.*/, '').trim().split(/\s+/);
+        if (!action || !key) continue;
+        const term = document.createElement('dt');
+        term.textContent = key;
+        const meaning = document.createElement('dd');
+        meaning.textContent = action;
+        list.append(term, meaning);
+      }
+      shown.append(list);
+    }
+    defaults.closest('ul').after(shown);
+    OrvanLayout.place();
+  }
+
+  // Binds the keys and says in the line under the screen which are in force now.
   function load(name, text) {
     OrvanPage.whenReady(() => {
       const fault = bind(name, text);
@@ -52,8 +84,14 @@ var OrvanKeys = (function () {
         return;
       }
       loaded = text === '' ? '' : name;
+      loadedText = text;
       store(name, text);
-      OrvanPage.say('');
+      showInHelp();
+      if (loaded === '') {
+        OrvanPage.say(OrvanHelp.text('defaultsInForce'));
+      } else {
+        OrvanPage.say(OrvanHelp.text('keysLoaded').replace('NAME', loaded));
+      }
     });
   }
 
@@ -75,7 +113,10 @@ var OrvanKeys = (function () {
     picker.value = '';
   });
 
-  // The keys kept from an earlier visit.
+  document.addEventListener('orvanhelp', showInHelp);
+  showInHelp();
+
+  // The keys kept from an earlier visit, said as a file chosen now is: they change what keys do.
   try {
     const text = localStorage.getItem(StoredText);
     if (text) load(localStorage.getItem(StoredName) || 'keys', text);

@@ -87,12 +87,20 @@ var OrvanLayout = (function () {
     const shownWidth = Math.max(1, Math.floor(canvas.width * scale));
     const shownHeight = Math.max(1, Math.floor(canvas.height * scale));
 
-    // The help beside the screen when both fit the room's width and the help its height.
-    help.classList.remove('over');
+    // The help beside the screen when both fit the room's width and the help its height; in two
+    // columns where one is too tall (a laptop's 1366 x 768 or 1280 x 800).
+    help.classList.remove('over', 'columns');
     help.hidden = helpMode === 'hidden';
-    const helpWidth = Math.ceil((help.offsetWidth + HelpGap) * ratio);
-    const helpFits = !help.hidden && !controls && shownWidth + helpWidth <= roomWidth &&
+    const fitsBeside = () => !help.hidden && !controls &&
+        shownWidth + Math.ceil((help.offsetWidth + HelpGap) * ratio) <= roomWidth &&
         help.offsetHeight * ratio <= roomHeight;
+    let helpFits = fitsBeside();
+    if (!helpFits && !help.hidden && !controls) {
+      help.classList.add('columns');
+      helpFits = fitsBeside();
+      if (!helpFits) help.classList.remove('columns');
+    }
+    const helpWidth = Math.ceil((help.offsetWidth + HelpGap) * ratio);
     const besideWidth = helpFits ? helpWidth : 0;
     const before = arranged ? arranged.sizes[1] : {w: 0, h: 0};
     const left = (arranged && arranged.beside ? before.w : 0) +
@@ -110,12 +118,16 @@ var OrvanLayout = (function () {
     canvas.dataset.scale = String(scale);
 
     if (helpFits) {
+      help.style.maxHeight = '';
       help.style.left = px(left + shownWidth + Math.ceil(HelpGap * ratio), ratio);
       help.style.top = px(Math.max(0, Math.floor((roomHeight - help.offsetHeight * ratio) / 2)),
                           ratio);
     } else {
+      // Over the screen, in the room above the line under it, which would cover its end.
+      const above = view.clientHeight - messageHeight;
       help.style.left = '';
-      help.style.top = '';
+      help.style.top = `${above / 2}px`;
+      help.style.maxHeight = `${above}px`;
       help.classList.add('over');
       help.hidden = helpMode !== 'shown';
     }
@@ -146,11 +158,51 @@ var OrvanLayout = (function () {
   watchDensity();
   place();
 
+  function focusInHelp() {
+    return document.activeElement !== null && help.contains(document.activeElement);
+  }
+
+  // Hides the help where it is seen, shows it (over the screen if need be) where not.
+  function toggleHelp() {
+    helpMode = help.hidden ? 'shown' : 'hidden';
+    if (focusInHelp()) document.activeElement.blur();
+    place();
+  }
+
   return {
     place: place,
-    // Hides the help where it is seen, shows it (over the screen if need be) where not.
-    toggleHelp() {
-      helpMode = help.hidden ? 'shown' : 'hidden';
+    toggleHelp: toggleHelp,
+    focusInHelp: focusInHelp,
+    // The keyboard's way to the help, whose controls the game's keys never reach otherwise
+    // (the game takes Tab): ? moves the focus into the help, shown if it was not; ? or Esc
+    // there leaves it for the game, putting the help away.
+    helpKey(key) {
+      if (focusInHelp()) {
+        toggleHelp();
+      } else if (key === '?') {
+        if (help.hidden) toggleHelp();
+        const first = help.querySelector('button, input, a');
+        if (first) first.focus();
+      }
+    },
+    // Tab stays among the help's controls while the keyboard is in it, round from the last to
+    // the first (and Shift+Tab back), so that it never falls through to the game.
+    wrapTab(event) {
+      if (event.key !== 'Tab') return;
+      const controls = [...help.querySelectorAll('button, input, a[href]')]
+                           .filter((control) => control.getClientRects().length > 0);
+      const at = controls.indexOf(document.activeElement);
+      const last = controls.length - 1;
+      const round = event.shiftKey ? (at <= 0 ? last : -1) : (at === last ? 0 : -1);
+      if (round < 0) return;
+      event.preventDefault();
+      controls[round].focus();
+    },
+    // Play began (a game's key, a replay): a help shown over the screen goes away.
+    putAwayOver() {
+      if (help.dataset.place !== 'over') return;
+      helpMode = 'hidden';
+      if (focusInHelp()) document.activeElement.blur();
       place();
     },
   };

@@ -58,6 +58,12 @@ EMSCRIPTEN_KEEPALIVE void OrvanPadGone(int index) {
   pads.Players.Disconnect(std::to_string(index));
 }
 
+// Whether the program is at its menu or not running (page_room.js asks before the key ! throws
+// a game away).
+EMSCRIPTEN_KEEPALIVE int OrvanAtMenu() {
+  return Phase() == ProgramPhase::Menu ? 1 : 0;
+}
+
 // The pad at `index` as read this frame: its left stick and its buttons (bit i button i).
 // Returns how many keys it typed, for page_pads.js to wake the program's wait.
 EMSCRIPTEN_KEEPALIVE int OrvanPadRead(int index, double stickX, double stickY, int buttons) {

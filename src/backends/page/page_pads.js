@@ -4,8 +4,16 @@
 var OrvanPads = (function () {
   'use strict';
   const ButtonCount = 16;  // the standard layout's buttons, 0 to 15
+  // A and Start: either starts the program again once it has ended, as a key or a click does.
+  const StartButtons = (1 << 0) | (1 << 9);
   const connected = new Set();  // the Gamepad API's indices of the pads read
+  const held = new Map();  // each pad's buttons at the last frame
   let reading = false;
+
+  function ended() {
+    const state = document.getElementById('screen').dataset.state;
+    return state === 'ended' || state === 'replayed';
+  }
 
   function buttonsOf(pad) {
     let bits = 0;
@@ -21,12 +29,21 @@ var OrvanPads = (function () {
       return;
     }
     let typed = 0;
+    let restart = false;
     for (const pad of navigator.getGamepads()) {
       if (pad && connected.has(pad.index)) {
-        typed += _OrvanPadRead(pad.index, pad.axes[0] || 0, pad.axes[1] || 0, buttonsOf(pad));
+        const buttons = buttonsOf(pad);
+        restart = restart || (buttons & ~(held.get(pad.index) ?? 0) & StartButtons) !== 0;
+        held.set(pad.index, buttons);
+        // Read in the ended state too: the button held into the new run types nothing there.
+        typed += _OrvanPadRead(pad.index, pad.axes[0] || 0, pad.axes[1] || 0, buttons);
       }
     }
-    if (typed > 0) OrvanPage.wakeAll();  // a wait for a key ends, as at a key press
+    if (restart && ended()) {
+      OrvanPage.playLive();
+    } else if (typed > 0) {
+      OrvanPage.wakeAll();  // a wait for a key ends, as at a key press
+    }
     requestAnimationFrame(read);
   }
 
@@ -42,6 +59,7 @@ var OrvanPads = (function () {
 
   function disconnect(pad) {
     if (!pad || !connected.delete(pad.index)) return;
+    held.delete(pad.index);
     _OrvanPadGone(pad.index);
   }
 

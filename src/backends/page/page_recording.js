@@ -19,7 +19,7 @@ var OrvanRecording = (function () {
   const bar = document.createElement('div');
   bar.id = 'replay-bar';
   bar.hidden = true;
-  document.body.append(bar);
+  document.querySelector('main').append(bar);
 
   function refuse(fault) {
     OrvanPage.say(OrvanHelp.text('refused') + fault);
@@ -50,8 +50,29 @@ var OrvanRecording = (function () {
                             () => refuse(`${file.name} cannot be read`));
   }
 
+  // The last game's recording kept across a reload that took a new build, for the session.
+  const KeptRecording = 'orvan-last-recording';
+
+  function keptRecording() {
+    try {
+      return sessionStorage.getItem(KeptRecording) || '';
+    } catch (refused) {
+      return '';  // no storage: nothing was kept
+    }
+  }
+
+  // The program's, or until it has one of its own, the one kept across a reload.
   function lastRecording() {
-    return UTF8ToString(_OrvanRecordingText());
+    return UTF8ToString(_OrvanRecordingText()) || keptRecording();
+  }
+
+  function keepAcrossReload() {
+    const text = lastRecording();
+    try {
+      if (text !== '') sessionStorage.setItem(KeptRecording, text);
+    } catch (refused) {
+      // No storage: the recording goes with the old build.
+    }
   }
 
   function toBase64Url(bytes) {
@@ -135,21 +156,15 @@ var OrvanRecording = (function () {
     OrvanPage.download(new Blob([text], {type: 'text/plain'}), OrvanPage.datedName('txt'));
   }
 
-  async function copyLink() {
+  // The address stays as it is: with the link in it, every reload would replay that game.
+  async function copyLink(button) {
     const text = lastRecording();
     if (text === '') {
       OrvanPage.say(OrvanHelp.text('noRecording'));
       return;
     }
-    const link = await linkFor(text);
-    // In the address too, where it can be copied by hand; the page does not open it again.
-    history.replaceState(null, '', link);
-    try {
-      await navigator.clipboard.writeText(link);
-    } catch (refused) {
-      // No clipboard (an insecure page, a refusal): the address holds it.
-    }
-    OrvanPage.say(OrvanHelp.text('linkCopied'));
+    await OrvanPage.copyText(await linkFor(text), button, OrvanHelp.text('linkCopied'),
+                             OrvanHelp.text('linkSelected'));
   }
 
   function button(label, action) {
@@ -163,24 +178,29 @@ var OrvanRecording = (function () {
     return made;
   }
 
+  // The bar as the replay stands: "Pause" or "Resume", and the speed it runs at pressed.
   function showBar() {
     bar.hidden = OrvanPage.mode() !== 'replay';
-    bar.replaceChildren(
-        button(OrvanHelp.text('pause'),
-               () => OrvanPage.setReplayPaused(canvas.dataset.paused !== 'true')),
-        button(OrvanHelp.text('again'), () => OrvanPage.replayAgain()),
-        button('1x', () => OrvanPage.setReplaySpeed(1)),
-        button('2x', () => OrvanPage.setReplaySpeed(2)),
-        button('4x', () => OrvanPage.setReplaySpeed(4)),
-        button(OrvanHelp.text('live'), () => OrvanPage.playLive()));
+    const paused = canvas.dataset.paused === 'true';
+    const speeds = [1, 2, 4].map((speed) => {
+      const made = button(`${speed}x`, () => OrvanPage.setReplaySpeed(speed));
+      made.setAttribute('aria-pressed', String(canvas.dataset.speed === String(speed)));
+      return made;
+    });
+    const pause = button(OrvanHelp.text(paused ? 'resume' : 'pause'),
+                         () => OrvanPage.setReplayPaused(!paused));
+    pause.setAttribute('aria-pressed', String(paused));
+    bar.replaceChildren(pause, button(OrvanHelp.text('again'), () => OrvanPage.replayAgain()),
+                        ...speeds, button(OrvanHelp.text('live'), () => OrvanPage.playLive()));
   }
 
   document.addEventListener('click', (event) => {
     const id = event.target.id;
     if (id === 'download-recording') downloadLast();
-    if (id === 'link-recording') copyLink();
+    if (id === 'link-recording') copyLink(event.target);
     if (id === 'open-recording') picker.click();
-    if (event.target.closest('#help button')) event.target.blur();
+    // After a click Space and Enter go to the game; a key that pressed it stays in the help.
+    if (event.target.closest('#help button') && event.detail > 0) event.target.blur();
   });
   picker.addEventListener('change', () => {
     if (picker.files.length > 0) openFile(picker.files[0]);
@@ -195,7 +215,8 @@ var OrvanRecording = (function () {
   window.addEventListener('hashchange', openFragment);
   document.addEventListener('orvanrun', showBar);
   document.addEventListener('orvanhelp', showBar);
+  new MutationObserver(showBar).observe(canvas, {attributeFilter: ['data-paused', 'data-speed']});
   openFragment();
 
-  return {linkFor: linkFor, open: open};
+  return {linkFor: linkFor, open: open, keepAcrossReload: keepAcrossReload, last: lastRecording};
 })();

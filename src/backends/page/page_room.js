@@ -18,10 +18,12 @@ var OrvanRoom = (function () {
       title: 'Hra po siti', host: 'Zalozit mistnost (klavesa !)', code: 'kod mistnosti',
       join: 'Pripojit se', watch: 'Divat se', copy: 'Zkopirovat pozvanku',
       copied: 'Pozvanka je ve schrance.',
+      selected: 'Pozvanka je vybrana v poli u tlacitka: zkopirujte ji (Ctrl+C).',
     },
     en: {
       title: 'Online', host: 'Host a room (key !)', code: 'room code', join: 'Join',
       watch: 'Watch', copy: 'Copy the invite', copied: 'The invite is on the clipboard.',
+      selected: 'The invite is selected in the field by the button: copy it (Ctrl+C).',
     },
   };
   const Ops = {host: 0, join: 1, watch: 2};  // as OrvanChooseRoom reads them
@@ -30,6 +32,9 @@ var OrvanRoom = (function () {
   const FrameKind = {text: 0, relay: 1, closed: 2, channel: 3, interrupted: 4};
   const RejoinWithinMs = 3000;  // as the native members' (RejoinWithin, room_connection.h)
   const FirstRejoinPauseMs = 100;
+
+  const canvas = document.getElementById('screen');
+  const modifierKeys = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta'];  // ! wants Shift
 
   let socket = null;
   // The room the page is in, across its sockets: from the welcome its code, the seat's token
@@ -189,6 +194,23 @@ var OrvanRoom = (function () {
     });
   }
 
+  // Hosting throws away a game played here: a first ! (or the help's button) in one asks, a
+  // second hosts, and any other key keeps the game.
+  let hostAsked = false;
+
+  function host() {
+    const inGame = OrvanPage.mode() === 'live' &&
+                   ['running', 'waiting'].includes(canvas.dataset.state) && _OrvanAtMenu() === 0;
+    if (inGame && !hostAsked) {
+      hostAsked = true;
+      OrvanPage.say('Zalozenim mistnosti skonci rozehrana hra. Zalozit: znovu !, hrat dal: ' +
+                    'jina klavesa.');
+      return;
+    }
+    hostAsked = false;
+    choose(Ops.host, '');
+  }
+
   function button(id, label, action) {
     const made = document.createElement('button');
     made.type = 'button';
@@ -228,10 +250,10 @@ var OrvanRoom = (function () {
                    ' ', button('room-watch', text.watch, () => choose(Ops.watch, code.value)));
     const inviteRow = document.createElement('p');
     inviteRow.id = 'room-invite';
-    inviteRow.append(document.createElement('a'), ' ', button('room-copy', text.copy, () => {
-      navigator.clipboard.writeText(invite).then(() => OrvanPage.say(text.copied), () => {});
-    }));
-    section.append(title, button('room-host', text.host, () => choose(Ops.host, '')), codeRow,
+    const copy = button('room-copy', text.copy,
+                        () => OrvanPage.copyText(invite, copy, text.copied, text.selected));
+    inviteRow.append(document.createElement('a'), ' ', copy);
+    section.append(title, button('room-host', text.host, host), codeRow,
                    inviteRow);
     help.append(section);
     showInvite();
@@ -245,10 +267,13 @@ var OrvanRoom = (function () {
       if (event.key === 'Enter') choose(Ops.join, event.target.value);
       return;
     }
-    if (event.key !== '!' || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (event.key !== '!' || event.ctrlKey || event.altKey || event.metaKey) {
+      if (!modifierKeys.includes(event.key)) hostAsked = false;
+      return;
+    }
     event.preventDefault();
     event.stopImmediatePropagation();
-    if (!event.repeat) choose(Ops.host, '');
+    if (!event.repeat) host();
   }, true);
   document.addEventListener('orvanhelp', addToHelp);
   addToHelp();

@@ -28,7 +28,7 @@ var OrvanTouch = (function () {
   const touch = document.createElement('div');
   touch.id = 'touch';
   touch.hidden = true;
-  document.body.append(touch);
+  document.querySelector('main').append(touch);
 
   // The keypad's codes stand for its digits, as with Num Lock on.
   function type(code) {
@@ -48,12 +48,12 @@ var OrvanTouch = (function () {
   }
 
   // The heading under a finger at (x, y) on `pad`, 0 (right) to 7 counter-clockwise, or null in
-  // the middle. A pad turned round for the player across the table reads its own way round.
+  // the middle. The screen is never turned, so neither is a pad: in a panel turned round for
+  // the player across the table its arrows still point the way the worm goes on the screen.
   function headingAt(pad, x, y) {
     const box = pad.getBoundingClientRect();
-    const turned = pad.closest('[data-turned="true"]') !== null ? -1 : 1;
-    const dx = (x - (box.left + box.width / 2)) * turned;
-    const dy = (y - (box.top + box.height / 2)) * turned;
+    const dx = x - (box.left + box.width / 2);
+    const dy = y - (box.top + box.height / 2);
     if (Math.hypot(dx, dy) < MiddleRadius * box.width / 2) return null;
     const degrees = Math.atan2(-dy, dx) * 180 / Math.PI;
     return ((Math.round(degrees / 45) % 8) + 8) % 8;
@@ -119,10 +119,18 @@ var OrvanTouch = (function () {
 
   touch.append(panelFor(0), panelFor(1));
 
+  // Said once, on an upright phone, where the screen has under two device pixels a game pixel.
+  let hinted = false;
+
   function show(shown) {
     if (touch.hidden !== shown) return;
     touch.hidden = !shown;
     OrvanLayout.place();
+    const upright = window.innerHeight > window.innerWidth;
+    if (shown && upright && Number(canvas.dataset.scale) < 2 && !hinted) {
+      hinted = true;
+      OrvanPage.say('Otocte telefon na sirku: obrazovka hry bude vetsi.');
+    }
   }
 
   // The menu's keys while the program waits for a key or has ended; Esc stays in play.
