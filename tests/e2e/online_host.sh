@@ -5,9 +5,11 @@
 # title; the guest steers its worm until a worm crashes; the host's Enter and Q end the room. The
 # window's and the guest's recordings are the same, both replay headless to the same screen, and
 # the result the window showed is what orvan-headless draws from those keys. A server file that
-# holds no URL is refused in one line.
+# holds no URL is refused in one line. A guest window whose host left at a result keeps that
+# result and says why under it, in fullscreen too, until a key.
 #   ORVAN_SERVER=... (and window_lib.sh's programs) online_host.sh
 source "$(dirname "$0")/window_lib.sh"
+STATUS_ROWS=12  # the room's line under the window's screen
 
 start_display
 start_room_server
@@ -108,4 +110,58 @@ expect_exit 0
 expect_member_done "the headless host" "$WORK/host.err"
 grep -q ' 119$' "$WORK/host.rec" || fail "the guest window's key never reached the host's game"
 "$ORVAN_HEADLESS" "$WORK/host.rec" >/dev/null || fail "the host's recording did not replay"
-echo "a room hosted in the window, and one joined from it: the machines' games alike"
+# A window as the guest of an orvan-headless host that leaves (Ctrl+Break) at the game's result:
+# the room has ended there, and the window keeps the result, equal to what orvan-headless draws
+# from the window's recording, with the reason on its line under the screen, also once made
+# fullscreen, until a key is typed.
+{
+  echo "300 43"
+  for ((i = 1; i <= SLOWER_TO_70; ++i)); do echo "$((300 + i)) 47"; done
+  echo "5000 115"
+  echo "5100 32"
+  echo "7000 27"
+  echo "8000 break"
+} >"$WORK/leaving.keys"
+timeout 60 "$ORVAN_HEADLESS" --host "$url" "$WORK/leaving.keys" >"$WORK/leaving.out" \
+  2>"$WORK/leaving.err" &
+GUEST_PID=$!
+wait_for 20 test -s "$WORK/leaving.out" || fail "the leaving host gave no invite: $(cat "$WORK/leaving.err")"
+invite=$(head -n1 "$WORK/leaving.out")
+start_game --join "$invite" --record "$WORK/left.rec"
+title_says_left() {
+  [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost ${invite##*=} - Hostitel odesel: hra skoncila." ]]
+}
+wait_for 30 title_says_left || fail "the window does not say the host left: '$(xdotool getwindowname "$WINDOW")' $(cat "$WORK/game.err")"
+game_running || fail "the window closed itself when the host left: $(cat "$WORK/game.err")"
+# The room's recording ends where the room did; its keys run headless to the same result.
+wait_for 20 eval 'tail -n1 "$WORK/left.rec" | grep -q " end$"' || fail "the window's recording has no end"
+keeps_result() {
+  seed=$(awk '$1 == "seed" { print $2 }' "$WORK/left.rec")
+  grep -E '^[0-9]+ [0-9]' "$WORK/left.rec" |
+    "$ORVAN_HEADLESS" --seed "$seed" --png "$WORK/left.expected.png" - >"$WORK/left.stop" &&
+    grep -q "^stopped: waiting for a key" "$WORK/left.stop" && screenshot "$WORK/left.png" &&
+    [[ $(differing_pixels "$WORK/left.expected.png" "$WORK/left.png") == 0 ]]
+}
+wait_for 20 keeps_result || fail "the window does not keep the room's result: $(cat "$WORK/left.stop")"
+lit_pixels() { convert "$1" -threshold 10% -format '%[fx:round(mean*w*h)]' info:; }
+(($(lit_pixels "$WORK/left.status.png") > 0)) || fail "nothing is written under the window's screen"
+cp "$WORK/left.status.png" "$WORK/left.windowed.status.png"
+keys alt+Return
+fills_display() {
+  local geometry WIDTH=0 HEIGHT=0
+  geometry=$(xdotool getwindowgeometry --shell "$WINDOW" 2>/dev/null) || return 1
+  eval "$(grep -E '^(WIDTH|HEIGHT)=[0-9]+$' <<<"$geometry")"
+  [[ "${WIDTH}x${HEIGHT}" == 1280x1024 ]] && screenshot "$WORK/full.png" &&
+    [[ $(differing_pixels "$WORK/left.expected.png" "$WORK/full.png") == 0 ]] &&
+    [[ $(differing_pixels "$WORK/left.windowed.status.png" "$WORK/full.status.png") == 0 ]]
+}
+wait_for 20 fills_display || fail "fullscreen, the window lost its result or its line under it"
+game_running || fail "Alt+Enter let the window go"
+code=0
+wait "$GUEST_PID" || code=$?
+GUEST_PID=""
+((code == 255)) || fail "the leaving host ended with $code, not by its Ctrl+Break: $(cat "$WORK/leaving.err")"
+keys space
+expect_exit 0
+
+echo "a room hosted in the window, and one joined from it: the machines' games alike; a window keeps the result when its host leaves"
