@@ -29,8 +29,14 @@ start_game --host --record "$WORK/window.rec"
 wait_for 20 test -s "$WORK/game.out" || fail "no invite link: $(cat "$WORK/game.err")"
 invite=$(head -n1 "$WORK/game.out")
 [[ $invite =~ ^${url}\?room=[A-Z2-9]{6}$ ]] || fail "the invite '$invite' is not ${url}?room=CODE"
-title_says_invite() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - pozvanka $invite" ]]; }
+# A loopback invite reaches this machine alone: its line says so, and standard error how to
+# invite friends elsewhere.
+title_says_invite() {
+  [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - pozvanka $invite (jen pro tento pocitac)" ]]
+}
 wait_for 20 title_says_invite || fail "the title is '$(xdotool getwindowname "$WINDOW")'"
+grep -q "reaches this machine only.*--listen 0.0.0.0" "$WORK/game.err" ||
+  fail "nothing says the loopback invite reaches this machine only: $(cat "$WORK/game.err")"
 
 start_slow_two_player_game
 # Player 2 turns up, left, down (W A X); the game goes on until a worm crashes.
