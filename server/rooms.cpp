@@ -13,6 +13,14 @@ SharedBytes Text(const RoomNotice& notice) {
   return std::make_shared<const std::string>(PrintRoomNotice(notice));
 }
 
+// True while some seat of the room has its member connected.
+bool AnySeatHere(const Room& room) {
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    if (room.Seats[seat] && !room.Away[seat]) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string_view RefusalReason(Refusal refusal) {
@@ -29,6 +37,8 @@ std::string_view RefusalReason(Refusal refusal) {
       return "too many watchers";
     case Refusal::NoSuchSeat:
       return "no such seat";
+    case Refusal::RoomOver:
+      return "room over";
   }
   return "";
 }
@@ -62,6 +72,7 @@ Refusal Rooms::Rejoin(RoomMember& member, const RoomRequest& request, Seating& s
     if (room.Seats[each] && room.Tokens[each] == request.Token) seat = each;
   }
   if (seat == WatcherSeat) return Refusal::NoSuchSeat;
+  room.Away[seat] = false;
   RoomMember* before = std::exchange(room.Seats[seat], &member);
   if (before != &member) before->TakenOver();
   seating = {&room, seat};
@@ -81,6 +92,7 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
     auto found = rooms_.find(request.Room);
     if (found == rooms_.end()) return Refusal::NoSuchRoom;
     room = found->second.get();
+    if (!AnySeatHere(*room)) return Refusal::RoomOver;
     if (request.Op == RoomOp::Join) {
       // The host's seat is never given again: a guest takes the next free one of the others.
       for (int each = HostSeat + 1; each <= MaxSeats && seat == WatcherSeat; ++each) {
@@ -183,6 +195,10 @@ void Rooms::ToOthers(const Room& room, const RoomMember& except, const SharedByt
   }
 }
 
+void Rooms::Away(const Seating& seating) {
+  if (seating.In && seating.Seat != WatcherSeat) seating.In->Away[seating.Seat] = true;
+}
+
 void Rooms::Leave(RoomMember& member, Seating& seating) {
   Room* room = seating.In;
   if (!room) return;
@@ -191,6 +207,7 @@ void Rooms::Leave(RoomMember& member, Seating& seating) {
   } else {
     room->Seats[seating.Seat] = nullptr;
     room->Tokens[seating.Seat].clear();
+    room->Away[seating.Seat] = false;
     if (RoomMember* path = std::exchange(room->Paths[seating.Seat], nullptr)) path->TakenOver();
   }
   ToOthers(*room, member, Text({NoticeOp::Left, {}, seating.Seat, {}, {}}), false);

@@ -31,7 +31,15 @@ struct Seating {
   int Seat = WatcherSeat;
 };
 
-enum class Refusal { None, NoSuchRoom, RoomFull, TooManyRooms, TooManyWatchers, NoSuchSeat };
+enum class Refusal {
+  None,
+  NoSuchRoom,
+  RoomFull,
+  TooManyRooms,
+  TooManyWatchers,
+  NoSuchSeat,
+  RoomOver
+};
 
 // The reason a refused member is told.
 std::string_view RefusalReason(Refusal refusal);
@@ -41,6 +49,7 @@ struct Room {
   std::array<RoomMember*, MaxSeats + 1> Seats{};  // [0] unused: watchers are below
   std::array<std::string, MaxSeats + 1> Tokens;   // each seat's, while taken
   std::array<RoomMember*, MaxSeats + 1> Paths{};  // each seat's UDP path, if it has one
+  std::array<bool, MaxSeats + 1> Away{};          // each seat's connection broke, kept for a rejoin
   std::vector<RoomMember*> Watchers;
   std::vector<SharedBytes> Log;  // the stamped key messages, in order
   std::size_t LogBytes = 0;
@@ -66,6 +75,9 @@ class Rooms {
   // Takes a member's binary message to the others of its room, stamped with its seat (the
   // member may be the seat's UDP path).
   void Relay(RoomMember& member, const Seating& seating, std::string_view message);
+  // The seat's connection broke: it is kept for a rejoin, but while no seat of the room has a
+  // member there, the room takes no one new (RoomOver): nobody is left to play with.
+  void Away(const Seating& seating);
   // Takes `member` out of its room (nothing when it sits in none); the room ends with its last
   // member.
   void Leave(RoomMember& member, Seating& seating);
