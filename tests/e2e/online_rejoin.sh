@@ -6,6 +6,7 @@
 # recording, which replays headless.
 #   ORVAN_SERVER=... (and window_lib.sh's programs) online_rejoin.sh
 source "$(dirname "$0")/window_lib.sh"
+STATUS_ROWS=12  # the room's line under the window's screen
 source "$(dirname "$0")/../online/forwarder_lib.sh"
 trap 'break_forwarder; cleanup' EXIT
 command -v socat >/dev/null || fail "socat is needed for the forwarder"
