@@ -114,6 +114,8 @@ keys w
 "$SEND_CLOSE_REQUEST" "$WINDOW"
 expect_exit 0
 expect_member_done "the headless host" "$WORK/host.err"
+grep -qxF "orvan-headless: Hrac 2 pripojen." "$WORK/host.err" ||
+  fail "the host was not told the window arrived: $(cat "$WORK/host.err")"
 grep -q ' 119$' "$WORK/host.rec" || fail "the guest window's key never reached the host's game"
 "$ORVAN_HEADLESS" "$WORK/host.rec" >/dev/null || fail "the host's recording did not replay"
 # A window as the guest of an orvan-headless host that leaves (Ctrl+Break) at the game's result:

@@ -10,6 +10,7 @@
 #include "recording/recording_file.h"
 #include "recording/shown_argument.h"
 #include "room_client/room_connection.h"
+#include "room_client/room_roster.h"
 #include "services/screen_size.h"
 
 namespace {
@@ -57,7 +58,10 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
   KeptLines recording;
   options.Recorder = &recording;
   RoomPeer peer(std::move(connection), *address, arguments.Udp, std::move(keys));
-  OnlineGame game(peer, peer, options);
+  // Arrivals are said as the game says departures; the seats themselves are the window's line.
+  RoomRoster roster(peer, options.Seat, options.SeatsPresent,
+                    [&peer](const std::string&, const std::string& arrived) { peer.Say(arrived); });
+  OnlineGame game(peer, roster, options);
   run.Outcome.ExitCode = game.Run();
   run.Outcome.TimeMs = game.NowMicros() / 1000;
   run.Outcome.Screen = peer.LastScreen();
