@@ -51,14 +51,7 @@ keys KP_Down
 # runs it is the result still to come. A screen that merely stops changing is no sign of the
 # result: the game holds while the guest catches up, and an Enter typed then, in play, would be
 # no key of the menu's, nor the Q after it.
-waits_as_headless() {
-  local seed
-  seed=$(awk '$1 == "seed" { print $2 }' "$WORK/window.rec")
-  grep -E '^[0-9]+ [0-9]' "$WORK/window.rec" |
-    "$ORVAN_HEADLESS" --seed "$seed" --png "$WORK/$1.expected.png" - >"$WORK/$1.stop" || return 1
-  grep -q "^stopped: waiting for a key" "$WORK/$1.stop" && screenshot "$WORK/$1.png" &&
-    [[ $(differing_pixels "$WORK/$1.expected.png" "$WORK/$1.png") == 0 ]]
-}
+waits_as_headless() { waits_as_recording "$WORK/window.rec" "$1"; }
 wait_for 60 waits_as_headless result || fail "the window never showed the game's result"
 # Enter leaves the result for the menu, whose Q ends the room: typed once the menu waits.
 keys Return
@@ -143,15 +136,8 @@ wait_for 30 title_says_left || fail "the window does not say the host left: '$(x
 game_running || fail "the window closed itself when the host left: $(cat "$WORK/game.err")"
 # The room's recording ends where the room did; its keys run headless to the same result.
 wait_for 20 eval 'tail -n1 "$WORK/left.rec" | grep -q " end$"' || fail "the window's recording has no end"
-keeps_result() {
-  seed=$(awk '$1 == "seed" { print $2 }' "$WORK/left.rec")
-  grep -E '^[0-9]+ [0-9]' "$WORK/left.rec" |
-    "$ORVAN_HEADLESS" --seed "$seed" --png "$WORK/left.expected.png" - >"$WORK/left.stop" &&
-    grep -q "^stopped: waiting for a key" "$WORK/left.stop" && screenshot "$WORK/left.png" &&
-    [[ $(differing_pixels "$WORK/left.expected.png" "$WORK/left.png") == 0 ]]
-}
-wait_for 20 keeps_result || fail "the window does not keep the room's result: $(cat "$WORK/left.stop")"
-lit_pixels() { convert "$1" -threshold 10% -format '%[fx:round(mean*w*h)]' info:; }
+wait_for 20 waits_as_recording "$WORK/left.rec" left ||
+  fail "the window does not keep the room's result: $(cat "$WORK/left.stop")"
 (($(lit_pixels "$WORK/left.status.png") > 0)) || fail "nothing is written under the window's screen"
 cp "$WORK/left.status.png" "$WORK/left.windowed.status.png"
 keys alt+Return

@@ -3,7 +3,8 @@
 # through a socat forwarder, which the test kills (no WebSocket close reaches either end) and
 # starts again on the same port. The window says in its title that it is connected again, the
 # keys typed in it then still steer its worm, and it ends by the host's Q with the host's
-# recording, which replays headless.
+# recording, which replays headless. A window whose forwarder is then gone for good plays on
+# alone to the result, and keeps it, with why on its line under the screen, until a key.
 #   ORVAN_SERVER=... (and window_lib.sh's programs) online_rejoin.sh
 source "$(dirname "$0")/window_lib.sh"
 STATUS_ROWS=12  # the room's line under the window's screen
@@ -63,4 +64,35 @@ grep -q ' 119$' "$WORK/host.rec" && grep -q ' 97$' "$WORK/host.rec" ||
   fail "the window's keys after the break never reached the host's game"
 cmp -s "$WORK/host.rec" "$WORK/window.rec" || fail "the window's and the host's recordings differ"
 "$ORVAN_HEADLESS" "$WORK/host.rec" >/dev/null || fail "the host's recording did not replay"
-echo "a window whose server connection broke mid-game connected again and ended with the room"
+
+# The server lost for good: the game plays on alone to its result, where the room has ended;
+# the window keeps that result, as orvan-headless draws it from the window's recording, and
+# says why, until a key.
+{
+  echo "300 43"
+  for ((i = 1; i <= SLOWER_TO_70; ++i)); do echo "$((300 + i)) 47"; done
+  echo "5000 115"
+  echo "5100 32"
+  echo "100000 27"
+} >"$WORK/long.keys"
+timeout 120 "$ORVAN_HEADLESS" "${relay_headless[@]}" --host "$SERVER_URL" "$WORK/long.keys" \
+  >"$WORK/long.out" 2>"$WORK/long.err" &
+GUEST_PID=$!
+wait_for 20 test -s "$WORK/long.out" || fail "the second host gave no invite: $(cat "$WORK/long.err")"
+code=$(head -n1 "$WORK/long.out")
+code=${code##*room=}
+start_forwarder "$server_port" "$WORK/forward-3.log" || fail "no forwarder: $(cat "$WORK/forward-3.log")"
+start_game "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/?room=$code" --record "$WORK/lost.rec"
+wait_for 20 title_says "" || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
+wait_for 20 moving || fail "the second room's game never ran in the window"
+break_forwarder
+wait_for 60 title_says " - Spojeni se serverem ztraceno: hra skoncila." ||
+  fail "the window did not end the room: '$(xdotool getwindowname "$WINDOW")' $(cat "$WORK/game.err")"
+game_running || fail "the window closed itself when the server was lost: $(cat "$WORK/game.err")"
+wait_for 20 eval 'tail -n1 "$WORK/lost.rec" | grep -q " end$"' || fail "the window's recording has no end"
+wait_for 20 waits_as_recording "$WORK/lost.rec" lost ||
+  fail "the window does not keep its last screen: $(cat "$WORK/lost.stop")"
+(($(lit_pixels "$WORK/lost.status.png") > 0)) || fail "nothing is written under the window's screen"
+keys space
+expect_exit 0
+echo "a window whose server connection broke mid-game connected again and ended with the room; one that lost the server kept its result"

@@ -187,6 +187,21 @@ screenshot() {
   fi
 }
 
+# True when the window shows what orvan-headless draws from the keys of the recording $1 (with
+# its seed) where the program then waits for a key; the two pictures are $WORK/$2.expected.png
+# and $WORK/$2.png.
+waits_as_recording() {
+  local seed
+  seed=$(awk '$1 == "seed" { print $2 }' "$1")
+  grep -E '^[0-9]+ [0-9]' "$1" |
+    "$ORVAN_HEADLESS" --seed "$seed" --png "$WORK/$2.expected.png" - >"$WORK/$2.stop" || return 1
+  grep -q "^stopped: waiting for a key" "$WORK/$2.stop" && screenshot "$WORK/$2.png" &&
+    [[ $(differing_pixels "$WORK/$2.expected.png" "$WORK/$2.png") == 0 ]]
+}
+
+# How many pixels of the image $1 are not black.
+lit_pixels() { convert "$1" -threshold 10% -format '%[fx:round(mean*w*h)]' info:; }
+
 # How many pixels two images differ in; not a number when they cannot be compared.
 # COLOUR_TOLERANCE (a percentage) allows for a display that keeps fewer bits of each colour.
 differing_pixels() {
