@@ -35,17 +35,23 @@ relay_headless=()
   echo "13000 13"
   echo "14000 113"
 } >"$WORK/host.keys"
-timeout 60 "$ORVAN_HEADLESS" "${relay_headless[@]}" --host "$SERVER_URL" --record "$WORK/host.rec" \
-  "$WORK/host.keys" >"$WORK/host.out" 2>"$WORK/host.err" &
-GUEST_PID=$!
-wait_for 20 test -s "$WORK/host.out" || fail "the headless host gave no invite: $(cat "$WORK/host.err")"
-code=$(head -n1 "$WORK/host.out")
-code=${code##*room=}
-
-start_forwarder "$server_port" "$WORK/forward-1.log" || fail "no forwarder: $(cat "$WORK/forward-1.log")"
-start_game "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/?room=$code" --record "$WORK/window.rec"
+# A headless host typing $WORK/NAME.keys, recording to $WORK/NAME.rec, and the window joining
+# its room through a new forwarder (logged to $WORK/forward-NAME.log), recording to RECORDING;
+# the room's code in `code`.
+host_and_join() {  # NAME RECORDING
+  timeout 120 "$ORVAN_HEADLESS" "${relay_headless[@]}" --host "$SERVER_URL" --record "$WORK/$1.rec" \
+    "$WORK/$1.keys" >"$WORK/$1.out" 2>"$WORK/$1.err" &
+  GUEST_PID=$!
+  wait_for 20 test -s "$WORK/$1.out" || fail "the headless host gave no invite: $(cat "$WORK/$1.err")"
+  code=$(head -n1 "$WORK/$1.out")
+  code=${code##*room=}
+  start_forwarder "$server_port" "$WORK/forward-$1.log" ||
+    fail "no forwarder: $(cat "$WORK/forward-$1.log")"
+  start_game "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/?room=$code" --record "$2"
+  wait_for 20 title_says "" || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
+}
 title_says() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost $code$1" ]]; }
-wait_for 20 title_says "" || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
+host_and_join host "$WORK/window.rec"
 moving() {
   screenshot "$WORK/a.png" && sleep 0.1 && screenshot "$WORK/b.png" &&
     [[ $(differing_pixels "$WORK/a.png" "$WORK/b.png") != 0 ]]
@@ -53,7 +59,7 @@ moving() {
 wait_for 20 moving || fail "the guest's window shows no game"
 
 break_forwarder
-start_forwarder "$server_port" "$WORK/forward-2.log" || fail "no forwarder: $(cat "$WORK/forward-2.log")"
+start_forwarder "$server_port" "$WORK/forward-again.log" || fail "no forwarder: $(cat "$WORK/forward-again.log")"
 wait_for 20 title_says " - Spojeni se serverem obnoveno." ||
   fail "the window was not connected again: '$(xdotool getwindowname "$WINDOW")'"
 keys w
@@ -75,15 +81,7 @@ cmp -s "$WORK/host.rec" "$WORK/window.rec" || fail "the window's and the host's 
   echo "5100 32"
   echo "100000 27"
 } >"$WORK/long.keys"
-timeout 120 "$ORVAN_HEADLESS" "${relay_headless[@]}" --host "$SERVER_URL" "$WORK/long.keys" \
-  >"$WORK/long.out" 2>"$WORK/long.err" &
-GUEST_PID=$!
-wait_for 20 test -s "$WORK/long.out" || fail "the second host gave no invite: $(cat "$WORK/long.err")"
-code=$(head -n1 "$WORK/long.out")
-code=${code##*room=}
-start_forwarder "$server_port" "$WORK/forward-3.log" || fail "no forwarder: $(cat "$WORK/forward-3.log")"
-start_game "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/?room=$code" --record "$WORK/lost.rec"
-wait_for 20 title_says "" || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
+host_and_join long "$WORK/lost.rec"
 wait_for 20 moving || fail "the second room's game never ran in the window"
 break_forwarder
 wait_for 60 title_says " - Spojeni se serverem ztraceno: hra skoncila." ||
