@@ -5,6 +5,8 @@
 # holds the rooms for online play on the same port, compressed where the browser takes it.
 # scripts/web_server.py serves the folder alone as any static host would.
 #   scripts/web.sh [--port N]   build and serve (Ctrl+C stops the server)
+#   scripts/web.sh --lan        the same on every IPv4 address of the machine, printing the links
+#                               that others on its networks can open (and invite to)
 #   scripts/web.sh --build      only build
 #   scripts/web.sh --icons      draw the page's icons again (src/backends/page/icons/) with the
 #                               desktop entry's orvan-icon, built natively in build/
@@ -13,15 +15,17 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 usage() {
-  echo "usage: scripts/web.sh [--build] [--port N] | --icons" >&2
+  echo "usage: scripts/web.sh [--build] [--lan] [--port N] | --icons" >&2
   exit 2
 }
 
 port=8000
 serve=1
+listen=127.0.0.1
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) serve=0 ;;
+    --lan) listen=0.0.0.0 ;;
     --icons)
       [ $# -eq 1 ] || usage
       cmake -S . -B build >/dev/null
@@ -59,4 +63,8 @@ echo "The page: build-web/site/"
 ensure_packages "${build_packages[@]}"
 cmake -S . -B build >/dev/null
 cmake --build build --target orvan-server -j"$(nproc)" >/dev/null
-exec build/server/orvan-server --port "$port" --site build-web/site
+if [ "$listen" != 127.0.0.1 ]; then
+  echo "Others on this machine's networks open the page (and host or join rooms) at:"
+  scripts/lan_links.sh "$port" | sed 's/^/  /'
+fi
+exec build/server/orvan-server --listen "$listen" --port "$port" --site build-web/site

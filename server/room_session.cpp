@@ -84,6 +84,7 @@ void RoomSession::Ended(const beast::error_code& error) {
   unfinished_.cancel();
   if (broken && seating_.Seat != WatcherSeat && state_.DropSilentAfter.count() > 0) {
     held_ = true;  // the silence watch goes on, and leaves the seat when it is up
+    state_.Open.Away(seating_);
     beast::error_code ignored;
     beast::get_lowest_layer(socket_).close(ignored);
     return;

@@ -13,6 +13,14 @@ SharedBytes Text(const RoomNotice& notice) {
   return std::make_shared<const std::string>(PrintRoomNotice(notice));
 }
 
+// True while some seat of the room has its member connected.
+bool AnySeatHere(const Room& room) {
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    if (room.Seats[seat] && !room.Away[seat]) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string_view RefusalReason(Refusal refusal) {
@@ -31,6 +39,8 @@ std::string_view RefusalReason(Refusal refusal) {
       return "no such seat";
     case Refusal::LogFull:
       return "log full";
+    case Refusal::RoomOver:
+      return "room over";
   }
   return "";
 }
@@ -73,6 +83,7 @@ Refusal Rooms::Rejoin(RoomMember& member, const RoomRequest& request, Seating& s
   }
   if (seat == WatcherSeat) return Refusal::NoSuchSeat;
   if (room.LogFull) return Refusal::LogFull;
+  room.Away[seat] = false;
   RoomMember* before = std::exchange(room.Seats[seat], &member);
   if (before != &member) before->TakenOver();
   seating = {&room, seat};
@@ -93,6 +104,7 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
     if (found == rooms_.end()) return Refusal::NoSuchRoom;
     room = found->second.get();
     if (room->LogFull) return Refusal::LogFull;
+    if (!AnySeatHere(*room)) return Refusal::RoomOver;
     if (request.Op == RoomOp::Join) {
       // The host's seat is never given again: a guest takes the next free one of the others.
       for (int each = HostSeat + 1; each <= MaxSeats && seat == WatcherSeat; ++each) {
@@ -198,6 +210,10 @@ void Rooms::ToOthers(const Room& room, const RoomMember& except, const SharedByt
   }
 }
 
+void Rooms::Away(const Seating& seating) {
+  if (seating.In && seating.Seat != WatcherSeat) seating.In->Away[seating.Seat] = true;
+}
+
 void Rooms::Leave(RoomMember& member, Seating& seating) {
   Room* room = seating.In;
   if (!room) return;
@@ -206,6 +222,7 @@ void Rooms::Leave(RoomMember& member, Seating& seating) {
   } else {
     room->Seats[seating.Seat] = nullptr;
     room->Tokens[seating.Seat].clear();
+    room->Away[seating.Seat] = false;
     if (RoomMember* path = std::exchange(room->Paths[seating.Seat], nullptr)) path->TakenOver();
   }
   ToOthers(*room, member, Text({NoticeOp::Left, {}, seating.Seat, {}, {}}), false);

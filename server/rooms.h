@@ -39,7 +39,8 @@ enum class Refusal {
   TooManyRooms,
   TooManyWatchers,
   NoSuchSeat,
-  LogFull
+  LogFull,
+  RoomOver
 };
 
 // The reason a refused member is told.
@@ -51,6 +52,7 @@ struct Room {
   std::array<RoomMember*, MaxSeats + 1> Seats{};  // [0] unused: watchers are below
   std::array<std::string, MaxSeats + 1> Tokens;   // each seat's, while taken
   std::array<RoomMember*, MaxSeats + 1> Paths{};  // each seat's UDP path, if it has one
+  std::array<bool, MaxSeats + 1> Away{};          // each seat's connection broke, kept for a rejoin
   std::vector<RoomMember*> Watchers;
   // The stamped key messages, in order, until one did not fit: then none, and no one else can
   // come (LogFull), since no one could have all that was played.
@@ -78,6 +80,9 @@ class Rooms {
   // Takes a member's binary message to the others of its room, stamped with its seat (it may
   // have come over the seat's UDP path); a key message also to the room's log.
   void Relay(const Seating& seating, std::string_view message);
+  // The seat's connection broke: it is kept for a rejoin, but while no seat of the room has a
+  // member there, the room takes no one new (RoomOver): nobody is left to play with.
+  void Away(const Seating& seating);
   // Takes `member` out of its room (nothing when it sits in none); the room ends with its last
   // member.
   void Leave(RoomMember& member, Seating& seating);

@@ -74,12 +74,14 @@ TEST_F(RoomPlace, APlaceThatCannotBeTakenIsRefusedInOneLineAndLeavesNoRecording)
   };
   const Case cases[] = {
       {true, "", "nonsense", "", "the server 'nonsense' is not a server's address"},
-      {true, "", "ws://127.0.0.1:1/", "room.txt", "cannot take a place in the room at"},
+      {true, "", "ws://127.0.0.1:1/", "room.txt",
+       "no server runs at 127.0.0.1:1: start one with orvan-server"},
       {false, "K7QXMA", "ws://127.0.0.1:1/", "", "cannot take a place in the room at"},
       {false, "IIIIII", "ws://127.0.0.1:1/", "", "or a room's code, not 'IIIIII'"},
       {false, "http://127.0.0.1:1/", "ws://127.0.0.1:1/", "", "URL?room=CODE, not"},
       {false, "https://games/?room=K7QXMA", "ws://127.0.0.1:1/", "", "--join takes an invite link"},
       {true, "", "ws://127.0.0.1:1/", "missing/room.txt", "room.txt"},
+      {true, "", "ws://127.0.0.1:1/", "", "or name another with --server URL"},
   };
   for (const Case& c : cases) {
     CommandLine line;

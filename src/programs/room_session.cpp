@@ -164,8 +164,13 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
   auto connection = RoomConnection::Open(*address, request, WelcomeWait, problem);
   if (!connection) {
     if (recording) recording->Discard();
-    error = "cannot take a place in the room at " + Shown(line.Host ? serverUrl : line.JoinLink) +
-            ": " + problem;
+    if (line.Host && problem.starts_with(NoServerProblem)) {
+      error = problem + ": start one with orvan-server (scripts/web.sh builds and serves the page" +
+              " with it), or name another with --server URL";
+    } else {
+      error = "cannot take a place in the room at " + Shown(line.Host ? serverUrl : line.JoinLink) +
+              ": " + problem;
+    }
     return false;
   }
   const RoomNotice welcome = connection->Welcome();
@@ -180,6 +185,14 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
   WindowRoom room;
   room.Link = session.Link.get();
   room.Title = RoomPlaceLine(welcome, invite);
+  if (line.Host && ThisMachineOnly(address->Host)) {
+    room.Title += std::string(" ") + ThisMachineOnlyNote;
+    std::fprintf(stderr,
+                 "orvan: the invite %s reaches this machine only; for friends elsewhere, start the "
+                 "server with --listen 0.0.0.0 (or scripts/web.sh --lan) and host with --server "
+                 "ws://ADDRESS:PORT/ at an address they can reach\n",
+                 invite.c_str());
+  }
   room.Game.Seat = welcome.Seat;
   for (const int seat : welcome.Seats) {
     if (seat != welcome.Seat) room.Game.SeatsPresent.push_back(seat);

@@ -26,6 +26,9 @@ namespace websocket = beast::websocket;
 
 namespace {
 
+// A connection refused: nothing listens on the server's port.
+constexpr std::string_view NothingListens = "nothing listens there";
+
 // Where the server's rooms are.
 constexpr std::string_view RoomsTarget = "/rooms";
 // How long a close may take before the connection is simply dropped.
@@ -164,7 +167,10 @@ struct RoomConnection::Link {
     work.reset();
     Push({RoomEvent::Kind::Closed, std::move(why), {}});
   }
-  void Fail(const beast::error_code& error) { Fail(error ? error.message() : "closed"); }
+  void Fail(const beast::error_code& error) {
+    if (error == asio::error::connection_refused) return Fail(std::string(NothingListens));
+    Fail(error ? error.message() : "closed");
+  }
 
   void Start(const RoomAddress& to, std::string request, std::chrono::milliseconds timeout) {
     address = to;
@@ -347,6 +353,8 @@ std::unique_ptr<RoomConnection> RoomConnection::Open(const RoomAddress& address,
     problem = "no answer from the server at " + address.Host + ":" + address.Port;
   } else if (first->What == RoomEvent::Kind::Notice && first->Notice.Op == NoticeOp::Refused) {
     problem = "the server refused: " + first->Notice.Reason;
+  } else if (first->What == RoomEvent::Kind::Closed && first->Bytes == NothingListens) {
+    problem = std::string(NoServerProblem) + address.Host + ":" + address.Port;
   } else if (first->What == RoomEvent::Kind::Closed) {
     problem = "no room at " + address.Host + ":" + address.Port + ": " + first->Bytes;
   } else {

@@ -40,6 +40,10 @@ struct RoomEvent {
   RoomNotice Notice;  // Notice
 };
 
+// How Open's `problem` begins when no server runs at the address (nothing listens on its port),
+// followed by HOST:PORT.
+inline constexpr std::string_view NoServerProblem = "no server runs at ";
+
 class RoomConnection {
  public:
   // Connects to the server at `address`, sends `request` and waits at most `timeout` for the

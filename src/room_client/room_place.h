@@ -6,3 +6,8 @@
 #include "rooms/room_messages.h"
 
 std::string RoomPlaceLine(const RoomNotice& welcome, const std::string& invite);
+
+// True when an invite naming `host` reaches this machine alone: a loopback address or name.
+bool ThisMachineOnly(const std::string& host);
+// What the place line adds after such an invite.
+inline constexpr const char* ThisMachineOnlyNote = "(jen pro tento pocitac)";

@@ -5,9 +5,11 @@
 # title; the guest steers its worm until a worm crashes; the host's Enter and Q end the room. The
 # window's and the guest's recordings are the same, both replay headless to the same screen, and
 # the result the window showed is what orvan-headless draws from those keys. A server file that
-# holds no URL is refused in one line.
+# holds no URL is refused in one line. A guest window whose host left at a result keeps that
+# result and says why under it, in fullscreen too, until a key.
 #   ORVAN_SERVER=... (and window_lib.sh's programs) online_host.sh
 source "$(dirname "$0")/window_lib.sh"
+STATUS_ROWS=12  # the room's line under the window's screen
 
 start_display
 start_room_server
@@ -27,8 +29,14 @@ start_game --host --record "$WORK/window.rec"
 wait_for 20 test -s "$WORK/game.out" || fail "no invite link: $(cat "$WORK/game.err")"
 invite=$(head -n1 "$WORK/game.out")
 [[ $invite =~ ^${url}\?room=[A-Z2-9]{6}$ ]] || fail "the invite '$invite' is not ${url}?room=CODE"
-title_says_invite() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - pozvanka $invite" ]]; }
+# A loopback invite reaches this machine alone: its line says so, and standard error how to
+# invite friends elsewhere.
+title_says_invite() {
+  [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - pozvanka $invite (jen pro tento pocitac)" ]]
+}
 wait_for 20 title_says_invite || fail "the title is '$(xdotool getwindowname "$WINDOW")'"
+grep -q "reaches this machine only.*--listen 0.0.0.0" "$WORK/game.err" ||
+  fail "nothing says the loopback invite reaches this machine only: $(cat "$WORK/game.err")"
 
 start_slow_two_player_game
 # Player 2 turns up, left, down (W A X); the game goes on until a worm crashes.
@@ -43,14 +51,7 @@ keys KP_Down
 # runs it is the result still to come. A screen that merely stops changing is no sign of the
 # result: the game holds while the guest catches up, and an Enter typed then, in play, would be
 # no key of the menu's, nor the Q after it.
-waits_as_headless() {
-  local seed
-  seed=$(awk '$1 == "seed" { print $2 }' "$WORK/window.rec")
-  grep -E '^[0-9]+ [0-9]' "$WORK/window.rec" |
-    "$ORVAN_HEADLESS" --seed "$seed" --png "$WORK/$1.expected.png" - >"$WORK/$1.stop" || return 1
-  grep -q "^stopped: waiting for a key" "$WORK/$1.stop" && screenshot "$WORK/$1.png" &&
-    [[ $(differing_pixels "$WORK/$1.expected.png" "$WORK/$1.png") == 0 ]]
-}
+waits_as_headless() { waits_as_recording "$WORK/window.rec" "$1"; }
 wait_for 60 waits_as_headless result || fail "the window never showed the game's result"
 # Enter leaves the result for the menu, whose Q ends the room: typed once the menu waits.
 keys Return
@@ -106,6 +107,55 @@ keys w
 "$SEND_CLOSE_REQUEST" "$WINDOW"
 expect_exit 0
 expect_member_done "the headless host" "$WORK/host.err"
+grep -qxF "orvan-headless: Hrac 2 pripojen." "$WORK/host.err" ||
+  fail "the host was not told the window arrived: $(cat "$WORK/host.err")"
 grep -q ' 119$' "$WORK/host.rec" || fail "the guest window's key never reached the host's game"
 "$ORVAN_HEADLESS" "$WORK/host.rec" >/dev/null || fail "the host's recording did not replay"
-echo "a room hosted in the window, and one joined from it: the machines' games alike"
+# A window as the guest of an orvan-headless host that leaves (Ctrl+Break) at the game's result:
+# the room has ended there, and the window keeps the result, equal to what orvan-headless draws
+# from the window's recording, with the reason on its line under the screen, also once made
+# fullscreen, until a key is typed.
+{
+  echo "300 43"
+  for ((i = 1; i <= SLOWER_TO_70; ++i)); do echo "$((300 + i)) 47"; done
+  echo "5000 115"
+  echo "5100 32"
+  echo "7000 27"
+  echo "8000 break"
+} >"$WORK/leaving.keys"
+timeout 60 "$ORVAN_HEADLESS" --host "$url" "$WORK/leaving.keys" >"$WORK/leaving.out" \
+  2>"$WORK/leaving.err" &
+GUEST_PID=$!
+wait_for 20 test -s "$WORK/leaving.out" || fail "the leaving host gave no invite: $(cat "$WORK/leaving.err")"
+invite=$(head -n1 "$WORK/leaving.out")
+start_game --join "$invite" --record "$WORK/left.rec"
+title_says_left() {
+  [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost ${invite##*=} - Hostitel odesel: hra skoncila." ]]
+}
+wait_for 30 title_says_left || fail "the window does not say the host left: '$(xdotool getwindowname "$WINDOW")' $(cat "$WORK/game.err")"
+game_running || fail "the window closed itself when the host left: $(cat "$WORK/game.err")"
+# The room's recording ends where the room did; its keys run headless to the same result.
+wait_for 20 eval 'tail -n1 "$WORK/left.rec" | grep -q " end$"' || fail "the window's recording has no end"
+wait_for 20 waits_as_recording "$WORK/left.rec" left ||
+  fail "the window does not keep the room's result: $(cat "$WORK/left.stop")"
+(($(lit_pixels "$WORK/left.status.png") > 0)) || fail "nothing is written under the window's screen"
+cp "$WORK/left.status.png" "$WORK/left.windowed.status.png"
+keys alt+Return
+fills_display() {
+  local geometry WIDTH=0 HEIGHT=0
+  geometry=$(xdotool getwindowgeometry --shell "$WINDOW" 2>/dev/null) || return 1
+  eval "$(grep -E '^(WIDTH|HEIGHT)=[0-9]+$' <<<"$geometry")"
+  [[ "${WIDTH}x${HEIGHT}" == 1280x1024 ]] && screenshot "$WORK/full.png" &&
+    [[ $(differing_pixels "$WORK/left.expected.png" "$WORK/full.png") == 0 ]] &&
+    [[ $(differing_pixels "$WORK/left.windowed.status.png" "$WORK/full.status.png") == 0 ]]
+}
+wait_for 20 fills_display || fail "fullscreen, the window lost its result or its line under it"
+game_running || fail "Alt+Enter let the window go"
+code=0
+wait "$GUEST_PID" || code=$?
+GUEST_PID=""
+((code == 255)) || fail "the leaving host ended with $code, not by its Ctrl+Break: $(cat "$WORK/leaving.err")"
+keys space
+expect_exit 0
+
+echo "a room hosted in the window, and one joined from it: the machines' games alike; a window keeps the result when its host leaves"

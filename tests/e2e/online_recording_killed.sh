@@ -6,6 +6,7 @@
 # guest window (its seed from the headless host) killed mid-game.
 #   ORVAN_SERVER=... (and window_lib.sh's programs) online_recording_killed.sh
 source "$(dirname "$0")/window_lib.sh"
+STATUS_ROWS=12  # the room's line under the window's screen
 
 start_display
 start_room_server

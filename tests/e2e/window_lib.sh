@@ -167,18 +167,40 @@ expect_member_done() {
 }
 
 # The window's screen as the game drew it, one image pixel a screen pixel: the client area
-# without the black around it, scaled down by its whole factor.
+# without the black around it, scaled down by its whole factor. A window in a room has its line
+# of STATUS_ROWS screen rows under the screen, scaled alike, the two centred together.
+STATUS_ROWS=0
 screenshot() {
   local out=$1 raw="$WORK/raw.png" width height
   import -window "$WINDOW" "$raw" 2>/dev/null || return 1
   read -r width height <<<"$(identify -format '%w %h' "$raw")"
-  local scale=$((width / SCREEN_WIDTH))
-  ((height / SCREEN_HEIGHT < scale)) && scale=$((height / SCREEN_HEIGHT))
+  local scale=$((width / SCREEN_WIDTH)) shownRows=$((SCREEN_HEIGHT + STATUS_ROWS))
+  ((height / shownRows < scale)) && scale=$((height / shownRows))
   ((scale >= 1)) || return 1
   local shownWidth=$((SCREEN_WIDTH * scale)) shownHeight=$((SCREEN_HEIGHT * scale))
-  convert "$raw" -crop "${shownWidth}x${shownHeight}+$(((width - shownWidth) / 2))+$(((height - shownHeight) / 2))" \
+  local top=$(((height - shownRows * scale) / 2))
+  convert "$raw" -crop "${shownWidth}x${shownHeight}+$(((width - shownWidth) / 2))+$top" \
     +repage -sample "${SCREEN_WIDTH}x${SCREEN_HEIGHT}!" "PNG24:$out"
+  if ((STATUS_ROWS > 0)); then
+    convert "$raw" -crop "${shownWidth}x$((STATUS_ROWS * scale))+$(((width - shownWidth) / 2))+$((top + shownHeight))" \
+      +repage -sample "${SCREEN_WIDTH}x${STATUS_ROWS}!" "PNG24:${out%.png}.status.png"
+  fi
 }
+
+# True when the window shows what orvan-headless draws from the keys of the recording $1 (with
+# its seed) where the program then waits for a key; the two pictures are $WORK/$2.expected.png
+# and $WORK/$2.png.
+waits_as_recording() {
+  local seed
+  seed=$(awk '$1 == "seed" { print $2 }' "$1")
+  grep -E '^[0-9]+ [0-9]' "$1" |
+    "$ORVAN_HEADLESS" --seed "$seed" --png "$WORK/$2.expected.png" - >"$WORK/$2.stop" || return 1
+  grep -q "^stopped: waiting for a key" "$WORK/$2.stop" && screenshot "$WORK/$2.png" &&
+    [[ $(differing_pixels "$WORK/$2.expected.png" "$WORK/$2.png") == 0 ]]
+}
+
+# How many pixels of the image $1 are not black.
+lit_pixels() { convert "$1" -threshold 10% -format '%[fx:round(mean*w*h)]' info:; }
 
 # How many pixels two images differ in; not a number when they cannot be compared.
 # COLOUR_TOLERANCE (a percentage) allows for a display that keeps fewer bits of each colour.

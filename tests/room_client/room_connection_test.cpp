@@ -108,11 +108,12 @@ TEST_F(Connection, SaysWhyWhenRefusedOrOutOfReach) {
   EXPECT_FALSE(RoomConnection::Open(address, {RoomOp::Join, "ABCDEF"}, 10s, problem));
   EXPECT_EQ(problem, "the server refused: no such room");
 
-  // A server gone away: the port refuses the connection, and Open says so at once.
+  // A server gone away: the port refuses the connection, and Open says at once that no server
+  // runs there.
   server_->Stop();
   problem.clear();
   EXPECT_FALSE(RoomConnection::Open(address, {RoomOp::Host, {}}, 10s, problem));
-  EXPECT_NE(problem.find("no room at 127.0.0.1:"), std::string::npos) << problem;
+  EXPECT_EQ(problem, "no server runs at 127.0.0.1:" + std::to_string(Port())) << problem;
   server_.reset();
 }
 

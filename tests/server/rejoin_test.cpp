@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "expected_notices.h"
@@ -197,4 +198,41 @@ TEST(RoomRejoin, HowAConnectionEndsDecidesWhenTheOthersHearOfIt) {
       EXPECT_EQ(late.Answer, Refused("no such seat")) << "a seat given up is not kept";
     }
   }
+}
+
+// With every seat away (their connections broke, the seats kept for a rejoin), nobody is left to
+// play with: a join or a watch is refused at once, not let into a game that is over; a seat back
+// with its token opens the room to newcomers again. A room left to its watchers alike.
+TEST(RoomRejoin, ARoomWithNoSeatedMemberConnectedTakesNoNewcomers) {
+  auto server = ServerHolding(LongHoldMs);
+  const std::uint16_t port = server->Port();
+  ASSERT_NE(port, 0);
+  ThreeMembers room(port);
+  const std::string hostToken = room.Token(HostSeat);
+  room.Host.Client.reset();
+  room.Guest.Client.reset();
+
+  // The server learns of the breaks in its own time: a watch is let in until it has.
+  const auto refused = [&] {
+    Joined probe = Ask(port, {RoomOp::Watch, room.Room});
+    return probe.Answer == Refused("room over");
+  };
+  const auto until = Clock::now() + 10s;
+  while (!refused() && Clock::now() < until) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(Ask(port, {RoomOp::Join, room.Room}).Answer, Refused("room over"));
+  EXPECT_EQ(Ask(port, {RoomOp::Watch, room.Room}).Answer, Refused("room over"));
+
+  Joined back = Ask(port, {RoomOp::Rejoin, room.Room, hostToken});
+  EXPECT_EQ(Untokened(back.Answer), Welcome(room.Room, HostSeat, {1, 2}));
+  EXPECT_EQ(Untokened(Ask(port, {RoomOp::Join, room.Room}).Answer),
+            Welcome(room.Room, 3, {1, 2, 3}));
+
+  // Every seat left for good: the watcher alone keeps the room, and it takes no one.
+  auto alone = ServerHolding(LongHoldMs);
+  ThreeMembers left(alone->Port());
+  left.Host.Client->Close();
+  left.Guest.Client->Close();
+  EXPECT_EQ(left.Watcher.Client->ReadNotice(), Left(1));
+  EXPECT_EQ(left.Watcher.Client->ReadNotice(), Left(2));
+  EXPECT_EQ(Ask(alone->Port(), {RoomOp::Join, left.Room}).Answer, Refused("room over"));
 }

@@ -10,6 +10,7 @@
 #include "recording/recording_file.h"
 #include "recording/shown_argument.h"
 #include "room_client/room_connection.h"
+#include "room_client/room_roster.h"
 #include "runner/stats_line.h"
 #include "services/screen_size.h"
 
@@ -65,7 +66,10 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
   KeptLines recording;
   options.Recorder = &recording;
   RoomPeer peer(std::move(connection), *address, arguments.Udp, std::move(keys));
-  OnlineGame game(peer, peer, options);
+  // Arrivals are said as the game says departures; the seats themselves are the window's line.
+  RoomRoster roster(peer, options.Seat, options.SeatsPresent,
+                    [&peer](const std::string&, const std::string& arrived) { peer.Say(arrived); });
+  OnlineGame game(peer, roster, options);
   const NetworkStats start = game.NetworkStatsNow();
   NetworkStats last = start;
   if (arguments.Stats) {

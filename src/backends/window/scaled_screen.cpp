@@ -25,9 +25,13 @@ void StorePixel(std::uint8_t* to, Uint32 value, int bytesPerPixel) {
 
 }  // namespace
 
+Placement ScaledScreen::Placed(const FrameBuffer& screen, const SDL_Surface* surface) const {
+  return PlaceScreen(surface->w, surface->h, screen.Width, screen.Height, Below.Height);
+}
+
 bool ScaledScreen::DrawAll(const FrameBuffer& screen, SDL_Surface* surface) {
   if (!Drawable(surface)) return false;
-  const Placement placed = PlaceScreen(surface->w, surface->h, screen.Width, screen.Height);
+  const Placement placed = Placed(screen, surface);
   const int below = placed.Y + placed.Height;
   const int after = placed.X + placed.Width;
   // The border only: the screen covers the rest. Bands of no size are skipped by SDL.
@@ -39,14 +43,27 @@ bool ScaledScreen::DrawAll(const FrameBuffer& screen, SDL_Surface* surface) {
   for (const SDL_Rect& band : border) {
     if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &band, black);
   }
-  Paint(screen, surface, {{0, screen.Height, 0, screen.Width}});
+  DrawBelow(screen, surface);
+  Paint(screen, placed, placed.Width / screen.Width, surface,
+        {{0, screen.Height, 0, screen.Width}});
+  return true;
+}
+
+bool ScaledScreen::DrawBelow(const FrameBuffer& screen, SDL_Surface* surface) {
+  if (!Drawable(surface)) return false;
+  const Placement placed = Placed(screen, surface);
+  const int scale = placed.Width / screen.Width;
+  const Placement under{placed.X, placed.Y + placed.Height, Below.Width * scale,
+                        Below.Height * scale};
+  Paint(Below, under, scale, surface, {{0, Below.Height, 0, Below.Width}});
   return true;
 }
 
 bool ScaledScreen::DrawRows(const FrameBuffer& screen, SDL_Surface* surface,
                             const std::vector<ChangedArea>& rows) {
   if (!Drawable(surface)) return false;
-  Paint(screen, surface, rows);
+  const Placement placed = Placed(screen, surface);
+  Paint(screen, placed, placed.Width / screen.Width, surface, rows);
   return true;
 }
 
@@ -66,11 +83,10 @@ void ScaledScreen::BuildRow(const FrameBuffer& screen, int row, const ChangedAre
   }
 }
 
-void ScaledScreen::Paint(const FrameBuffer& screen, SDL_Surface* surface,
-                         const std::vector<ChangedArea>& rows) {
+void ScaledScreen::Paint(const FrameBuffer& screen, const Placement& placed, int scale,
+                         SDL_Surface* surface, const std::vector<ChangedArea>& rows) {
   DrawnRects.clear();
-  const Placement placed = PlaceScreen(surface->w, surface->h, screen.Width, screen.Height);
-  const int scale = placed.Width / screen.Width;
+  if (screen.Width == 0 || screen.Height == 0) return;
   const int bytesPerPixel = surface->format->BytesPerPixel;
   const std::size_t runBytes = static_cast<std::size_t>(scale) * bytesPerPixel;
   // Each colour's run of `scale` pixels, so a row is built a screen pixel at a time.

@@ -6,15 +6,24 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "backends/shared/changed_areas.h"
+#include "backends/window/screen_placement.h"
 #include "services/backend.h"
 
 class ScaledScreen {
  public:
-  // The whole surface: border black, every row. False for surfaces of 8 bits a pixel.
+  // Leaves `picture` (the room's line, as wide as the screen) under the screen, scaled alike;
+  // an empty picture (the default) leaves no room for one.
+  void SetBelow(FrameBuffer picture) { Below = std::move(picture); }
+  // The whole surface: border black, every row, the picture below. False for surfaces of 8 bits
+  // a pixel.
   bool DrawAll(const FrameBuffer& screen, SDL_Surface* surface);
+  // Only the picture below, over a surface that shows this screen already; its part of the
+  // surface in Drawn(). False as above.
+  bool DrawBelow(const FrameBuffer& screen, SDL_Surface* surface);
   // Only the parts in `rows`, over a surface that shows the rest of this screen already. False
   // as above.
   bool DrawRows(const FrameBuffer& screen, SDL_Surface* surface,
@@ -23,11 +32,16 @@ class ScaledScreen {
   const std::vector<SDL_Rect>& Drawn() const { return DrawnRects; }
 
  private:
-  void Paint(const FrameBuffer& screen, SDL_Surface* surface, const std::vector<ChangedArea>& rows);
+  // Where the screen lies on `surface`.
+  Placement Placed(const FrameBuffer& screen, const SDL_Surface* surface) const;
+  // `rows` of `picture` at `scale`, its top left corner at `placed`'s.
+  void Paint(const FrameBuffer& picture, const Placement& placed, int scale, SDL_Surface* surface,
+             const std::vector<ChangedArea>& rows);
   // Screen row `row`, the columns of `span`, into Row at the surface's scale and format.
   void BuildRow(const FrameBuffer& screen, int row, const ChangedArea& span, std::size_t runBytes);
 
   std::vector<std::uint8_t> Runs;  // each colour's run of pixels, in the surface's format
   std::vector<std::uint8_t> Row;   // one screen row at the surface's scale
   std::vector<SDL_Rect> DrawnRects;
+  FrameBuffer Below;
 };

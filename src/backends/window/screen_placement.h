@@ -13,8 +13,10 @@ struct Placement {
 int WholeScale(int areaWidth, int areaHeight, int screenWidth, int screenHeight);
 
 // The screen at its largest whole factor, centred in the area (overhanging it evenly when even
-// factor 1 does not fit).
-Placement PlaceScreen(int areaWidth, int areaHeight, int screenWidth, int screenHeight);
+// factor 1 does not fit); with `rowsBelow` screen rows under it, scaled alike, the two centred
+// together, the screen on top.
+Placement PlaceScreen(int areaWidth, int areaHeight, int screenWidth, int screenHeight,
+                      int rowsBelow = 0);
 
 // What a window manager draws around a window, in pixels on each side.
 struct WindowFrame {

@@ -27,6 +27,7 @@
 #include "backends/window/window_pads.h"
 #include "backends/window/window_peer.h"
 #include "backends/window/window_view.h"
+#include "room_client/room_roster.h"
 #include "services/backend.h"
 #include "services/exit_codes.h"
 #include "services/screen_size.h"
@@ -88,6 +89,12 @@ bool ToggleWanted = false;
 // program waits for a key, so no heading reaches the menu.
 bool EscapeLatched = false;
 
+// Set once a room has ended without this machine's program ending it (the host gone, the
+// server lost): the window keeps its last screen and the reason under it until a key or its
+// close, so the player sees the result and why.
+std::atomic<bool> RoomOverShown{false};
+bool RoomOverSeen = false;  // window thread: the key or close that lets the window go came
+
 void OnKeyDown(const SDL_KeyboardEvent& key, WindowBackend& backend, const KeyBindings& own) {
   const SDL_Scancode scancode = key.keysym.scancode;
   const Uint16 modifiers = key.keysym.mod;
@@ -102,7 +109,16 @@ void OnKeyDown(const SDL_KeyboardEvent& key, WindowBackend& backend, const KeyBi
     if (!key.repeat) ScreenshotWanted = true;
     return;
   }
-  if (IsCtrlBreak(scancode, modifiers)) {
+  // A key of the players' own types its action's game key, whatever the modifiers held.
+  auto typed = own.Typed(static_cast<std::uint16_t>(scancode));
+  if (!typed) typed = TranslateKey(scancode, modifiers);
+  const bool breaks = IsCtrlBreak(scancode, modifiers);
+  if (RoomOverShown) {
+    // Any key the game would take lets the window go; a modifier alone does not.
+    if (!key.repeat && (typed || breaks)) RoomOverSeen = true;
+    return;
+  }
+  if (breaks) {
     TypeBreakFromWindow(backend);
     return;
   }
@@ -110,9 +126,6 @@ void OnKeyDown(const SDL_KeyboardEvent& key, WindowBackend& backend, const KeyBi
     if (!key.repeat) OnReplayKey(scancode, backend);
     return;
   }
-  // A key of the players' own types its action's game key, whatever the modifiers held.
-  auto typed = own.Typed(static_cast<std::uint16_t>(scancode));
-  if (!typed) typed = TranslateKey(scancode, modifiers);
   if (typed) {
     LatchOnKeyboardEscape(*typed, backend.Phase(), EscapeLatched);
     backend.Typed(ScriptedKey::Of(*typed));
@@ -148,7 +161,9 @@ std::atomic<bool> LeftRoom{false};
 
 void OnEvent(const SDL_Event& event, WindowView& view, WindowBackend& backend,
              const KeyBindings& own) {
-  if (event.type == SDL_QUIT && backend.Online()) {
+  if (RoomOverShown && event.type == SDL_QUIT) {
+    RoomOverSeen = true;
+  } else if (event.type == SDL_QUIT && backend.Online()) {
     LeftRoom = true;
     backend.Typed({.Type = ScriptedKey::Kind::Break});
   } else if (event.type == SDL_QUIT) {
@@ -173,14 +188,25 @@ void TellReplayOver(WindowView& view, const ReplayScript& replay) {
 
 // The program played in a room on the program thread; the room is left once it ends.
 int PlayInRoom(WindowPeer& peer, const WindowRoom& room) {
-  OnlineGame game(peer, *room.Link, room.Game);
+  RoomRoster roster(*room.Link, room.Game.Seat, room.Game.SeatsPresent,
+                    [&peer](const std::string& members, const std::string& arrived) {
+                      peer.Members(members, arrived);
+                    });
+  OnlineGame game(peer, roster, room.Game);
   peer.Plays(&game);
   room.Playing(&game);
   int code = game.Run();
   room.Playing(nullptr);
   peer.Plays(nullptr);
   room.Link->Close();
-  if (!game.Failure().empty()) std::fprintf(stderr, "orvan: %s\n", game.Failure().c_str());
+  if (!game.Failure().empty()) {
+    std::fprintf(stderr, "orvan: %s\n", game.Failure().c_str());
+    // A game that came apart from the others' ends at once, as it always has.
+    if (code == QuitExitCode && !LeftRoom) {
+      peer.Say(game.Failure());
+      RoomOverShown = true;
+    }
+  }
   return LeftRoom && code == CtrlBreakExitCode ? QuitExitCode : code;
 }
 
@@ -198,7 +224,10 @@ void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend, W
   hooks.Handle = [&](const SDL_Event& event) { OnEvent(event, view, backend, options.Keys); };
   bool toldOver = false;
   hooks.AfterWake = [&] {
-    if (TakeInterrupt()) TypeBreakFromWindow(backend);
+    if (TakeInterrupt()) {
+      if (RoomOverShown) RoomOverSeen = true;
+      TypeBreakFromWindow(backend);
+    }
     if (!backend.Replaying()) {
       pads.Poll(backend.Phase(), EscapeLatched,
                 [&backend](PcKey key) { backend.Typed(ScriptedKey::Of(key)); });
@@ -216,12 +245,15 @@ void RunEvents(WindowView& view, FrameMailbox& frames, WindowBackend& backend, W
     if (std::exchange(ScreenshotWanted, false)) Screenshots.Take(view.Screen());
     if (peer != nullptr) {
       if (const auto title = peer->NewTitle()) view.SetTitle(title->c_str());
+      if (const auto status = peer->NewStatus()) view.SetStatus(*status);
     }
     if (backend.ReplayOver() && !std::exchange(toldOver, true)) {
       TellReplayOver(view, *options.Replay);
     }
   };
-  hooks.StaysAfterEnd = [&backend] { return backend.Replaying(); };  // on its last screen
+  hooks.StaysAfterEnd = [&backend] {  // on its last screen
+    return backend.Replaying() || (RoomOverShown && !RoomOverSeen);
+  };
   RunEventLoop(frames, hooks);
 }
 
@@ -233,8 +265,8 @@ int RunBeside(WindowView& view, int (*program)(), const WindowOptions& options) 
   std::optional<WindowPeer> peer;
   if (options.Room) {
     peer.emplace(
-        frames, [&courier] { courier.Send(FrameWaiting); }, *options.Room->Link,
-        std::string(WindowTitle) + " - " + options.Room->Title);
+        frames, [&courier] { courier.Send(FrameWaiting); }, *options.Room->Link, WindowTitle,
+        options.Room->Title);
     backend.SeatAt(&*peer, options.Room->Link);
   }
   backend.SetRefreshRate(view.RefreshRate());

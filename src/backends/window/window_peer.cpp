@@ -17,14 +17,15 @@ constexpr std::int64_t LinkPollMicros = 2'000;
 }  // namespace
 
 WindowPeer::WindowPeer(FrameMailbox& frames, std::function<void()> wake, UdpRoomLink& link,
-                       std::string title)
+                       const std::string& title, const std::string& place)
     : Frames(frames),
       Wake(std::move(wake)),
       Link(link),
-      BaseTitle(title),
+      BaseTitle(title + " - " + place),
       EpochMicros(MonotonicMicros()),
       IntervalMicros(FrameIntervalMicros(0)),
-      Title(std::move(title)) {}
+      Title(BaseTitle),
+      Place(place) {}
 
 bool WindowPeer::OpenScreen(int& width, int& height) {
   width = ScreenWidth;
@@ -71,8 +72,23 @@ void WindowPeer::Say(const std::string& line) {
     std::lock_guard guard(Lock);
     Title = line.empty() ? BaseTitle : BaseTitle + " - " + line;
     TitleChanged = true;
+    Said = line;
+    StatusChanged = true;
   }
   Wake();
+}
+
+void WindowPeer::Members(const std::string& members, const std::string& arrived) {
+  {
+    std::lock_guard guard(Lock);
+    MembersNow = members;
+    StatusChanged = true;
+  }
+  if (!arrived.empty()) {
+    Say(arrived);
+  } else {
+    Wake();
+  }
 }
 
 void WindowPeer::KeyTyped(const ScriptedKey& key) {
@@ -83,6 +99,13 @@ std::optional<std::string> WindowPeer::NewTitle() {
   std::lock_guard guard(Lock);
   if (!std::exchange(TitleChanged, false)) return std::nullopt;
   return Title;
+}
+
+std::optional<std::string> WindowPeer::NewStatus() {
+  std::lock_guard guard(Lock);
+  if (!std::exchange(StatusChanged, false)) return std::nullopt;
+  // The seats first: a long line is cut at its end.
+  return MembersNow + " | " + (Said.empty() ? Place : Said);
 }
 
 // Rows are compared with the copy handed last (a screen restored for going back carries old

@@ -22,10 +22,11 @@
 
 class WindowPeer final : public PeerDevice {
  public:
-  // `frames` and `wake` as the window backend's; `link` is polled while a wait lasts; `title`
-  // is the window's while nothing is said.
+  // `frames` and `wake` as the window backend's; `link` is polled while a wait lasts; `place`
+  // (the machine's place in the room) is what the window's title says after `title`, and its
+  // line under the screen, while nothing is said.
   WindowPeer(FrameMailbox& frames, std::function<void()> wake, UdpRoomLink& link,
-             std::string title);
+             const std::string& title, const std::string& place);
 
   // Program thread.
   bool OpenScreen(int& width, int& height) override;
@@ -36,6 +37,8 @@ class WindowPeer final : public PeerDevice {
   std::vector<Typed> TakeTyped() override;
   void Say(const std::string& line) override;
 
+  // Program thread: who is in the room, and a seat that has just arrived ("" for none).
+  void Members(const std::string& members, const std::string& arrived);
   // Program thread: the game this machine plays, whose waits for a key the pads are told of.
   void Plays(const OnlineGame* game) { Game = game; }
   // Window thread: a key or Ctrl-Break typed in the window.
@@ -44,6 +47,8 @@ class WindowPeer final : public PeerDevice {
   ProgramPhase Phase() const { return CurrentPhase; }
   // Window thread: the title, when it changed since the last call.
   std::optional<std::string> NewTitle();
+  // Window thread: the line under the screen, when it changed since the last call.
+  std::optional<std::string> NewStatus();
   void SetRefreshRate(std::int64_t intervalMicros) { IntervalMicros = intervalMicros; }
 
  private:
@@ -62,7 +67,11 @@ class WindowPeer final : public PeerDevice {
   std::atomic<ProgramPhase> CurrentPhase{ProgramPhase::Menu};
 
   KeyInbox Inbox;
-  std::mutex Lock;  // over the title
+  std::mutex Lock;  // over the title and the line
   std::string Title;
   bool TitleChanged = true;
+  const std::string Place;
+  std::string MembersNow;
+  std::string Said;
+  bool StatusChanged = true;
 };

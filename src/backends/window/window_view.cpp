@@ -6,6 +6,7 @@
 
 #include "backends/window/display_loss.h"
 #include "backends/window/screen_placement.h"
+#include "backends/window/status_line.h"
 #include "backends/window/window_manager.h"
 #include "backends/window/window_stats.h"
 
@@ -58,6 +59,10 @@ bool WindowView::Open(const char* title, int screenWidth, int screenHeight,
   // their own (Wayland, KMSDRM) are given one through the graphics library instead.
   NameWindowsAsTheDesktopEntry();
   IgnoreDisplayErrorsOnceSdlEnds();
+  if (options.Room) {
+    RowsBelow = StatusRows;
+    Painter.SetBelow(StatusPicture("", screenWidth));
+  }
   for (const char* acceleration : {"0", "1"}) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, acceleration);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -85,7 +90,8 @@ bool WindowView::OpenWindow(const char* title, int screenWidth, int screenHeight
   SDL_Rect usable = {0, 0, screenWidth, screenHeight};
   SDL_GetDisplayUsableBounds(0, &usable);
   const Placement area{usable.x, usable.y, usable.w, usable.h};
-  Placement placed = PlaceWindow(area, {}, screenWidth, screenHeight, options.Scale);
+  const int shownHeight = screenHeight + RowsBelow;
+  Placement placed = PlaceWindow(area, {}, screenWidth, shownHeight, options.Scale);
   // Made fullscreen from the start, the window covers the display also without a window
   // manager, and is never seen at its windowed size first.
   Fullscreen = options.Fullscreen;
@@ -95,12 +101,12 @@ bool WindowView::OpenWindow(const char* title, int screenWidth, int screenHeight
   if (Window == nullptr) return false;
   WatchWindow(Window);
   // Smaller, the window would show a cropped middle of the screen.
-  SDL_SetWindowMinimumSize(Window, screenWidth, screenHeight);
+  SDL_SetWindowMinimumSize(Window, screenWidth, shownHeight);
   // The frame a window manager adds is known once the window is shown: with it, the window
   // may need a smaller factor, or a place further in, to lie wholly on the desktop.
   if (!Fullscreen) {
     const Placement framed =
-        PlaceWindow(area, FrameOf(Window), screenWidth, screenHeight, options.Scale);
+        PlaceWindow(area, FrameOf(Window), screenWidth, shownHeight, options.Scale);
     if (framed.Width != placed.Width) SDL_SetWindowSize(Window, framed.Width, framed.Height);
     SDL_SetWindowPosition(Window, framed.X, framed.Y);
     placed = framed;
@@ -162,6 +168,16 @@ void WindowView::CoverDisplayByHand() {
   if (Fullscreen) SDL_GetDisplayBounds(display, &bounds);
   SDL_SetWindowPosition(Window, bounds.x, bounds.y);
   SDL_SetWindowSize(Window, bounds.w, bounds.h);
+}
+
+void WindowView::SetStatus(const std::string& text) {
+  if (RowsBelow == 0) return;
+  Painter.SetBelow(StatusPicture(text, Shown.Width));
+  SDL_Surface* surface = ShowingSurface();
+  if (surface == nullptr) return;  // drawn with the rest when the window is shown again
+  if (!Painter.DrawBelow(Shown, surface)) return;
+  const std::vector<SDL_Rect>& drawn = Painter.Drawn();
+  SDL_UpdateWindowSurfaceRects(Window, drawn.data(), static_cast<int>(drawn.size()));
 }
 
 int WindowView::RefreshRate() const {

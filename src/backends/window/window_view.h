@@ -31,6 +31,8 @@ class WindowView {
   void Redraw();
   void ToggleFullscreen();
   void SetTitle(const char* title) { SDL_SetWindowTitle(Window, title); }
+  // In a room: the line under the screen says `text`.
+  void SetStatus(const std::string& text);
   // The refresh rate of the display the window is on; 0 when unknown.
   int RefreshRate() const;
 
@@ -55,5 +57,6 @@ class WindowView {
   int WindowedHeight = 0;
   int WindowedX = 0;  // and the place
   int WindowedY = 0;
+  int RowsBelow = 0;  // the room's line, in screen rows; none offline
   std::string RefusedFor;
 };
