@@ -38,6 +38,9 @@ children_cpu() {
 
 # Every source file as the committed .clang-format lays it out.
 step format bash -c "git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror"
+# The README's commands, and every script, executable in git's index: CI runs this command
+# through `bash`, which a lost bit does not stop.
+step commands tests/commands/check_commands.sh
 
 step configure cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
 step build cmake --build build -j"$jobs"
