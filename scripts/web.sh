@@ -17,6 +17,14 @@ usage() {
   exit 2
 }
 
+# build/ as another command left it, or on a fresh clone without the test suites, whose
+# GoogleTest this command does not install.
+configure_native() {
+  local options=()
+  [ -f build/CMakeCache.txt ] || options=(-DBUILD_TESTING=OFF)
+  cmake -S . -B build "${options[@]}" >/dev/null
+}
+
 port=8000
 serve=1
 while [ $# -gt 0 ]; do
@@ -24,7 +32,7 @@ while [ $# -gt 0 ]; do
     --build) serve=0 ;;
     --icons)
       [ $# -eq 1 ] || usage
-      cmake -S . -B build >/dev/null
+      configure_native
       cmake --build build --target orvan-icon -j"$(nproc)" >/dev/null
       for size in 32 192 512; do
         build/tools/orvan-icon "$size" "src/backends/page/icons/icon-$size.png"
@@ -56,6 +64,6 @@ echo "The page: build-web/site/"
 [ "$serve" -eq 1 ] || exit 0
 
 ensure_packages "${build_packages[@]}"
-cmake -S . -B build >/dev/null
+configure_native
 cmake --build build --target orvan-server -j"$(nproc)" >/dev/null
 exec build/server/orvan-server --port "$port" --site build-web/site
