@@ -79,7 +79,9 @@ step rollback-bench timeout 60 build/tools/orvan-rollback-bench
 echo "Server benchmark (quick):"
 step server-bench timeout 120 build/tools/orvan-server-bench --quick
 echo "Online benchmark (a room of three over links of 100 ms round trip, lossless and lossy):"
-step online-bench timeout 120 tools/bench/online_bench.sh build
+# Three rooms of about 15 s; the machines' own bound of 60 s each leaves the figures out, not
+# the step over its own.
+step online-bench timeout 240 tools/bench/online_bench.sh build
 
 # Thousands of games in one run: peak memory as after a hundred.
 step soak tools/soak/soak.sh build/tools/orvan-headless 5000
