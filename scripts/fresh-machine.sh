@@ -39,6 +39,10 @@ deb $mirror bookworm-updates main
 deb http://deb.debian.org/debian-security bookworm-security main
 EOF
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# This machine's own certificate authorities, as another machine on its network would have them
+# (one that inspects TLS): the root's ca-certificates takes them in once it is installed.
+mkdir -p "$root/usr/local/share/ca-certificates"
+cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/" 2>/dev/null || true
 printf '127.0.0.1 localhost\n::1 localhost ip6-localhost ip6-loopback\n' >"$root/etc/hosts"
 git clone --quiet --no-hardlinks "$repo" "$root/root/orvan"
 
@@ -101,6 +105,7 @@ unshare --mount --propagation private bash -c '
   mount --rbind /dev "$root/dev"
   mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
   exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
+    ${NODE_EXTRA_CA_CERTS:+NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt} \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin bash /root/fresh-run.sh
 ' _ "$root" 2>&1 | tee "$root/root/fresh-machine.log" || code=$?
 
