@@ -12,7 +12,7 @@ ensure_packages "${build_packages[@]}" libgtest-dev nlohmann-json3-dev xvfb xaut
 ensure_packages vde-switch vde-wirefilter nftables iproute2 socat
 # A font package's install can leave the font caches stale, and a window manager's first start
 # on such a machine handles no window (the window tests then start it again): built once here.
-fc-cache
+! command -v fc-cache >/dev/null || fc-cache
 jobs=$(nproc)
 # Browser test files at once: node's own choice, one fewer than the cores, but at least two, as
 # they mostly wait on their pages (on 2 cores two at once took each browser's run from 4.3 and
