@@ -3,7 +3,7 @@
 # (not part of CI): a bare Debian 12 root made with debootstrap (git its only addition), this
 # repository's committed HEAD cloned into it, and there, as a newcomer would run them, first
 # `scripts/web.sh` until it serves the page, then `scripts/play.sh` (which, with no display,
-# must say so in one line) and `scripts/test.sh`. About an hour on 2 cores; needs root,
+# must say so in one line) and `scripts/test.sh`. About 20 minutes on 15 cores; needs root,
 # debootstrap and the network to Debian's mirror. Each step's time and the packages' download
 # size end the log, which is also kept in the root as /root/fresh-machine.log.
 #   scripts/fresh-machine.sh [FOLDER]   the root goes into FOLDER (new or empty), else into a
