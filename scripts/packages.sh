@@ -10,7 +10,11 @@ ensure_packages() {
   echo "Installing: ${missing[*]}"
   # env carries DEBIAN_FRONTEND through sudo, which would drop it from the environment.
   local run=(env DEBIAN_FRONTEND=noninteractive)
-  [ "$(id -u)" -eq 0 ] || run=(sudo "${run[@]}")
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null ||
+      { echo "Installing needs root, and this machine has no sudo: run this as root" >&2; return 1; }
+    run=(sudo "${run[@]}")
+  fi
   "${run[@]}" apt-get update -qq
   "${run[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }

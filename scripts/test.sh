@@ -10,6 +10,9 @@ ensure_packages "${build_packages[@]}" libgtest-dev nlohmann-json3-dev xvfb xaut
 # Links delayed and lossy between network namespaces, for the online tests and benchmark; socat,
 # the forwarder whose kill breaks a guest's connection in the rejoin test.
 ensure_packages vde-switch vde-wirefilter nftables iproute2 socat
+# A font package's install can leave the font caches stale, and a window manager's first start
+# on such a machine handles no window (the window tests then start it again): built once here.
+! command -v fc-cache >/dev/null || fc-cache
 jobs=$(nproc)
 # Browser test files at once: node's own choice, one fewer than the cores, but at least two, as
 # they mostly wait on their pages (on 2 cores two at once took each browser's run from 4.3 and
@@ -38,6 +41,9 @@ children_cpu() {
 
 # Every source file as the committed .clang-format lays it out.
 step format bash -c "git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror"
+# The README's commands, and every script, executable in git's index: CI runs this command
+# through `bash`, which a lost bit does not stop.
+step commands tests/commands/check_commands.sh
 
 step configure cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
 step build cmake --build build -j"$jobs"
@@ -76,7 +82,9 @@ step rollback-bench timeout 60 build/tools/orvan-rollback-bench
 echo "Server benchmark (quick):"
 step server-bench timeout 120 build/tools/orvan-server-bench --quick
 echo "Online benchmark (a room of three over links of 100 ms round trip, lossless and lossy):"
-step online-bench timeout 120 tools/bench/online_bench.sh build
+# Three rooms of about 15 s; the machines' own bound of 60 s each leaves the figures out, not
+# the step over its own.
+step online-bench timeout 240 tools/bench/online_bench.sh build
 
 # Thousands of games in one run: peak memory as after a hundred.
 step soak tools/soak/soak.sh build/tools/orvan-headless 5000

@@ -19,6 +19,14 @@ usage() {
   exit 2
 }
 
+# build/ as another command left it, or on a fresh clone without the test suites, whose
+# GoogleTest this command does not install.
+configure_native() {
+  local options=()
+  [ -f build/CMakeCache.txt ] || options=(-DBUILD_TESTING=OFF)
+  cmake -S . -B build "${options[@]}" >/dev/null
+}
+
 port=8000
 serve=1
 listen=127.0.0.1
@@ -28,7 +36,7 @@ while [ $# -gt 0 ]; do
     --lan) listen=0.0.0.0 ;;
     --icons)
       [ $# -eq 1 ] || usage
-      cmake -S . -B build >/dev/null
+      configure_native
       cmake --build build --target orvan-icon -j"$(nproc)" >/dev/null
       for size in 32 192 512; do
         build/tools/orvan-icon "$size" "src/backends/page/icons/icon-$size.png"
@@ -61,7 +69,7 @@ echo "The page: build-web/site/"
 [ "$serve" -eq 1 ] || exit 0
 
 ensure_packages "${build_packages[@]}"
-cmake -S . -B build >/dev/null
+configure_native
 cmake --build build --target orvan-server -j"$(nproc)" >/dev/null
 if [ "$listen" != 127.0.0.1 ]; then
   echo "Others on this machine's networks open the page (and host or join rooms) at:"

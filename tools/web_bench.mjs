@@ -252,7 +252,7 @@ try {
                 `${(game.cpu * 100).toFixed(2)}${note} | ${ratio.toFixed(2)} |`);
   }
   // The median round: one round disturbed by the machine's other work does not decide.
-  const sorted = ratios.toSorted((a, b) => a - b);
+  const sorted = [...ratios].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
   const median = sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
   console.log(`Median of ${costRounds} rounds: the game costs ${median.toFixed(2)}x the empty loop`);

@@ -74,12 +74,38 @@ stop_display() {
 }
 
 # A window manager on the display, for what needs one (fullscreen); the other tests run
-# without, as a bare display is the harder case.
+# without, as a bare display is the harder case. Openbox names itself on the root window before
+# it handles windows, and on a machine whose font caches are stale (a font package's install
+# leaves them so) its first start never frames one: a window mapped then waits unseen. So it
+# counts as started once a probe window is framed, and a start that frames none within 15 s is
+# tried again (the caches built by then).
 start_window_manager() {
-  openbox --sm-disable >"$WORK/wm.log" 2>&1 &
-  WM_PID=$!
-  wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "the window manager did not start: $(cat "$WORK/wm.log")"
+  local attempt
+  for attempt in 1 2 3; do
+    openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+    WM_PID=$!
+    wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+      fail "the window manager did not start: $(cat "$WORK/wm.log")"
+    xev -name orvan-wm-probe -event structure >/dev/null 2>&1 &
+    local probe=$!
+    local framed=0
+    wait_for 15 window_managed '^orvan-wm-probe$' && framed=1
+    kill "$probe"
+    wait "$probe" 2>/dev/null || true
+    ((framed)) && return 0
+    echo "the window manager framed no window within 15 s (start $attempt)" >&2
+    kill "$WM_PID"
+    wait "$WM_PID" 2>/dev/null || true
+  done
+  fail "the window manager framed no window: $(cat "$WORK/wm.log")"
+}
+
+# True once the window manager has framed a window titled as the pattern $1 (its frame's extents
+# set on it).
+window_managed() {
+  local id
+  id=$(xdotool search --name "$1" 2>/dev/null | head -n1) && [[ -n $id ]] &&
+    xprop -id "$id" _NET_FRAME_EXTENTS | grep -q ' = '
 }
 
 # True while the game runs; an ended game that has not been waited for is a zombie ("Z").

@@ -101,10 +101,15 @@ function watchPage() {
   document.addEventListener('DOMContentLoaded', () => {
     const message = document.getElementById('message');
     const screen = document.getElementById('screen');
-    new MutationObserver(() => {
-      const text = message.textContent;
-      if (window.linesShown.at(-1)?.text === text) return;
-      window.linesShown.push({text, atMs: performance.now(), state: screen.dataset.state});
+    // Each line from the records, not the text at the callback: lines said one after another
+    // in one task come to a single callback.
+    new MutationObserver((records) => {
+      for (const record of records) {
+        const text = record.type === 'characterData' ? record.target.data :
+          [...record.addedNodes].map((node) => node.textContent).join('');
+        if (window.linesShown.at(-1)?.text === text) continue;
+        window.linesShown.push({text, atMs: performance.now(), state: screen.dataset.state});
+      }
     }).observe(message, {childList: true, characterData: true, subtree: true});
   });
 }

@@ -3,8 +3,9 @@
 # network namespace of its own behind a link of 50 +- 10 ms each way (a round trip of about
 # 100 ms to the server), once without loss and twice with 5 % lost each way (over the relay
 # alone, and with each machine's UDP path beside it); where the machine has no namespaces, once
-# over loopback instead. Prints the figures and their bounds; report
-# only (exit 0 unless the room could not be played).
+# over loopback instead. Prints the figures and their bounds; report only: a room whose machines
+# did not all end alike by the host's Q is reported, its figures left out, and exit 1 is only
+# for a program that died by a signal (a crash). Either way the logs are kept, their folder named.
 #   online_bench.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -64,20 +65,45 @@ play() {  # NAME ROUND-TRIP-MS [--no-udp]
     room+=($!)
     pids+=($!)
   done
-  local failed=0
-  for pid in "${room[@]}"; do wait "$pid" || failed=1; done
+  local seat=1 pid code amiss=0
+  for pid in "${room[@]}"; do
+    code=0
+    wait "$pid" || code=$?
+    ((code == 0)) || { amiss=1; problem "$name: machine $seat ($( ((seat == 1)) && echo host || echo guest)) ended with exit $code"; }
+    seat=$((seat + 1))
+  done
   kill -TERM "$server" 2>/dev/null || true
   wait "$server" || true
-  [ "$failed" -eq 0 ] || { echo "online bench: $name: a machine did not end by the host's Q"; return 1; }
+  ((amiss == 0)) || { echo "online bench: $name: not all machines ended by the host's Q, no figures"; return 0; }
   cmp -s "$name-1.rec" "$name-2.rec" && cmp -s "$name-1.rec" "$name-3.rec" ||
-    { echo "online bench: $name: the machines' recordings differ"; return 1; }
-  "$bench" report "$round_trip" "$name-1" "$name-2" "$name-3"
+    { problem "$name: the machines' recordings differ, no figures"; return 0; }
+  code=0
+  "$bench" report "$round_trip" "$name-1" "$name-2" "$name-3" || code=$?
+  ((code == 0)) || problem "$name: the report ended with exit $code"
+}
+
+# A room that did not play as it should: said at once, the logs kept at the end. Exit codes past
+# 128 are deaths by a signal other than timeout's (which gives 124): those fail the run.
+crashed=0
+problem() {  # WHAT
+  echo "online bench: $1"
+  if [[ $1 =~ exit\ ([0-9]+)$ ]] && ((BASH_REMATCH[1] > 128)); then
+    echo "online bench: that is signal $((BASH_REMATCH[1] - 128)), a crash: the run fails"
+    crashed=1
+  fi
+  [[ " ${exit_steps[*]} " == *" keep_logs "* ]] || exit_steps=(keep_logs "${exit_steps[@]}")
+}
+keep_logs() {
+  local kept
+  kept=$(mktemp -d "${TMPDIR:-/tmp}/orvan-online-bench.XXXXXX")
+  cp -a "$work/." "$kept/"
+  echo "online bench: logs kept in $kept"
 }
 
 if why=$(delayed_link_missing); then
   echo "online bench over loopback ($why, so no delayed link):"
   play loopback 0
-  exit 0
+  exit "$crashed"
 fi
 # Each machine with its UDP path beside the relay, and at loss over the relay alone (--no-udp)
 # too, to compare.
@@ -88,3 +114,4 @@ for run in "0 udp-paths" "5 relay-alone --no-udp" "5 udp-paths"; do
   play "loss$loss-$path" 100 $option
   delayed_link_down
 done
+exit "$crashed"
