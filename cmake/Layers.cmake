@@ -8,14 +8,15 @@ set(ORVAN_LAYERS
   "game:state,services"
   "menu:state,services"
   "program:menu,game,state,services"
+  "bots:game,state,services"
   "input:game,menu,state,recording,services"
   "online:program,menu,game,state,recording,services"
   "backends/shared:online,services"
   "backends/headless:backends/shared,online,recording,services"
   "backends/window:backends/shared,online,input,state,recording,services"
   "backends/page:backends/shared,online,input,state,recording,services"
-  "options:recording,services"
-  "programs:options,backends/window,backends/page,backends/headless,backends/shared,online,input,program,menu,game,state,recording,services")
+  "options:bots,recording,services"
+  "programs:options,bots,backends/window,backends/page,backends/headless,backends/shared,online,input,program,menu,game,state,recording,services")
 # System headers only one backend may include: SDL and X for the window, Emscripten for the page.
 set(ORVAN_PLATFORM_HEADERS
   "backends/window:^(SDL2?/|SDL[_.]|X11/)"

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "online/input_delay.h"
+#include "options/bot_option.h"
 #include "options/option_table.h"
 #include "recording/key_script.h"
 #include "recording/number.h"
@@ -99,8 +100,9 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
          arguments.DelayGiven = true;
          return std::nullopt;
        }},
-      {"--record", "", "FILE", "online: write the room's merged keys to FILE, a recording",
+      {"--record", "", "FILE", "write the run's keys to FILE, a recording (online: the room's)",
        fileInto(&RunnerArguments::RecordPath)},
+      BotOption(arguments.Bots),
       {"--help", "-h", "", "print this help and exit", answer(Action::ShowHelp)},
       {"--version", "", "", "print the version and exit", answer(Action::ShowVersion)},
   };
@@ -112,9 +114,7 @@ Problem OnlineConflict(const RunnerArguments& arguments) {
     return "--host and --join cannot be used together";
   }
   if (arguments.Watch && arguments.JoinUrl.empty()) return "--watch goes with --join";
-  if (!arguments.RecordPath.empty() && !arguments.Online()) {
-    return "--record goes with --host or --join";
-  }
+  if (!arguments.Bots.empty() && arguments.Online()) return "--bot plays offline only";
   if (arguments.DelayGiven && !arguments.Online())
     return "--input-delay goes with --host or --join";
   if (arguments.DelayGiven && arguments.Watch) {
@@ -173,6 +173,8 @@ std::string RunnerHelpText() {
       "\n"
       "Runs the game without a display on the keys of SCRIPT (a key script or a\n"
       "recording; - reads standard input) and prints in one line how the run ended.\n"
+      "With --bot the computer types that player's keys beside the script's; --record\n"
+      "then keeps them all, so the recording replays without --bot.\n"
       "A recording's seed and size hold unless --seed and --size are given, and its\n"
       "end stops the run.\n"
       "\n"

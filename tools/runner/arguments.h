@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backends/headless/headless_backend.h"
+#include "bots/bot_level.h"
 #include "online/input_delay.h"
 #include "recording/key_script.h"
 
@@ -26,6 +27,7 @@ struct RunnerArguments {
   std::string RecordPath;
   InputDelay Delay;  // --input-delay
   bool DelayGiven = false;
+  std::vector<BotSeat> Bots;  // --bot: players the computer plays, in player order
   bool Online() const { return !HostUrl.empty() || !JoinUrl.empty(); }
 };
 
@@ -41,6 +43,7 @@ void TakeScript(KeyScript script, RunnerArguments& arguments);
 inline constexpr const char* RunnerUsage =
     "usage: orvan-headless [--size WxH] [--seed N] [--until MS] [--fail-graphics]\n"
     "                      [--host URL | --join URL [--watch]] [--input-delay MS|auto]\n"
+    "                      [--bot PLAYER[:LEVEL]]...\n"
     "                      [--record FILE] [--png FILE] [--indices FILE] [--state FILE] SCRIPT";
 
 // What --help prints: the usage, what the runner does, its options and exit statuses.

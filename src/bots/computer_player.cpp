@@ -1,0 +1,47 @@
+#include "bots/computer_player.h"
+
+#include "bots/dice.h"
+#include "bots/levels.h"
+#include "game/controls.h"
+#include "services/keyboard.h"
+#include "services/snapshot.h"
+#include "state/game_state.h"
+
+namespace {
+
+// Now and then, going straight in the open, a bot changes its colour as players do to fool the
+// others; it costs the tick's key and nothing else.
+constexpr std::uint32_t ColourChance = 400;
+constexpr int ColourOpenRun = 24;
+
+}  // namespace
+
+std::vector<PcKey> ComputerPlayer::KeysAtTick(const FrameBuffer& screen) {
+  const int player = Seat.Player;
+  if (player > State.PlayerCount || State.Alive[player] != 1 || KeyPressed()) return {};
+  const Position position = PositionOf(State, screen);
+  // The generator's state is the game's seed here: nothing draws from it during a game.
+  const std::uint32_t seed = SaveRandom();
+  const char heading = ChooseHeading(Seat.Level, position, player, seed);
+  const Worm& me = position.Worms[player];
+  if (heading != me.Heading) {
+    return {PcKey::Character(static_cast<std::uint8_t>(SteeringKey(player, heading)))};
+  }
+  Dice dice(seed ^ 0x636f6cu, player, me.X, me.Y);
+  if (dice.OneIn(ColourChance) &&
+      FreeRun(position, me.X, me.Y, me.Heading, ColourOpenRun) == ColourOpenRun) {
+    return {PcKey::Character(static_cast<std::uint8_t>(ColourKey(player, dice.OneIn(2) ? 1 : -1)))};
+  }
+  return {};
+}
+
+ComputerPlayers::ComputerPlayers(const std::vector<BotSeat>& seats) {
+  Players.reserve(seats.size());
+  for (const BotSeat& seat : seats) Players.emplace_back(seat);
+}
+
+KeySources ComputerPlayers::Sources() {
+  KeySources sources;
+  for (ComputerPlayer& player : Players) sources.push_back(&player);
+  return sources;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The free space of a board in cells, split between the heads by who reaches each cell first
+// (a Voronoi split by 8-way steps): what a hard bot plays for. Cells keep the split cheap enough
+// to weigh several moves within a tick.
+#include <cstdint>
+#include <vector>
+
+#include "bots/position.h"
+
+class CellBoard {
+ public:
+  static constexpr int CellSize = 8;  // pixels a side
+
+  explicit CellBoard(const FrameBuffer& board);
+  int Columns() const { return Width; }
+  int Rows() const { return Height; }
+  // A cell holding any painted pixel, or any of the edge, is closed.
+  bool Closed(int cell) const { return Blocked[static_cast<std::size_t>(cell)] != 0; }
+  int CellOf(int x, int y) const { return (y / CellSize) * Width + x / CellSize; }
+
+ private:
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Blocked;
+};
+
+struct Territory {
+  PerPlayer<int> Cells{};  // open cells each player reaches first
+  bool Contact = false;    // some player's cells border another's: they can still meet
+};
+
+// `heads`: each player's cell, or -1 for none; a head's cell counts as open for its own start.
+Territory SplitTerritory(const CellBoard& cells, const PerPlayer<int>& heads);
