@@ -9,8 +9,8 @@
 class ComputerPlayer final : public KeySource {
  public:
   explicit ComputerPlayer(BotSeat seat) : Seat(seat) {}
-  // One key at the most, and none while any key waits: the key it types is the one the tick
-  // reads, so it never holds up a person's key nor piles keys up.
+  // One key at the most, and none while a key of its own or two others wait: so it never piles
+  // keys up, and a key it types behind another is chosen for where the worm will then be.
   std::vector<PcKey> KeysAtTick(const FrameBuffer& screen) override;
 
  private:

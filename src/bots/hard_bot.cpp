@@ -14,6 +14,10 @@ constexpr int ThinkEvery = CellBoard::CellSize;     // pixels of a row or column
 // Pixels counted of a space a move leads into: a smaller count is a part of a space that split.
 constexpr int ChamberCap = 4000;
 constexpr int StraightBonus = 1;  // cells: an equal turn is not worth a key
+// A way that ends short must turn soon, maybe while another key holds its own up: each pixel
+// it lacks costs two cells.
+constexpr long ShortRunCost = 8;
+constexpr int CorneredCost = 100;
 
 struct Move {
   char Heading = 0;
@@ -71,18 +75,27 @@ int BestSpace(const std::array<Move, 7>& moves) {
   return best;
 }
 
-// Cells each head stands in, the others' followed straight on for as far as `me` is.
-PerPlayer<int> HeadCells(const Position& position, const CellBoard& cells) {
-  PerPlayer<int> heads{};
-  for (int i = 0; i <= MaxPlayers; ++i) heads[i] = -1;
+// Where the other living heads' spaces start; `unseen` is set when a head's pixels lead to no
+// open cell, so the cells cannot tell where it may go.
+std::vector<Seed> OthersSeeds(const Position& position, const CellBoard& cells, int player,
+                              bool& unseen) {
+  std::vector<Seed> seeds;
+  unseen = false;
   for (int i = 1; i <= position.Players; ++i) {
     const Worm& worm = position.Worms[i];
-    if (!worm.Alive) continue;
-    const int run = FreeRun(position, worm.X, worm.Y, worm.Heading, Lookahead);
-    const Step step = StepOf(worm.Heading);
-    heads[i] = cells.CellOf(worm.X + run * step.Dx, worm.Y + run * step.Dy);
+    if (i == player || !worm.Alive) continue;
+    const std::size_t before = seeds.size();
+    AddSeeds(position, cells, i, worm.X, worm.Y, seeds);
+    unseen = unseen || seeds.size() == before;
   }
-  return heads;
+  return seeds;
+}
+
+bool AnotherAlive(const Position& position, int player) {
+  for (int i = 1; i <= position.Players; ++i) {
+    if (i != player && position.Worms[i].Alive) return true;
+  }
+  return false;
 }
 
 long TerritoryScore(const Territory& territory, int player) {
@@ -99,29 +112,25 @@ char Contest(const Position& position, int player, const CellBoard& cells,
              std::array<Move, 7>& moves) {
   const Worm& me = position.Worms[player];
   const int bestSpace = BestSpace(moves);
-  PerPlayer<int> heads = HeadCells(position, cells);
+  bool unseen = false;
+  const std::vector<Seed> others = OthersSeeds(position, cells, player, unseen);
+  // A way that must turn again at once is a trap when another's key holds the turn up.
+  const bool roomy = std::any_of(moves.begin(), moves.end(), [bestSpace](const Move& move) {
+    return move.Run >= 2 && !IntoSmallerPart(move, bestSpace);
+  });
   Move* best = nullptr;
   for (Move& move : moves) {
-    if (move.Run == 0 || IntoSmallerPart(move, bestSpace)) continue;
+    if (move.Run < (roomy ? 2 : 1) || IntoSmallerPart(move, bestSpace)) continue;
     const Step step = StepOf(move.Heading);
-    heads[player] = cells.CellOf(me.X + move.Run * step.Dx, me.Y + move.Run * step.Dy);
+    std::vector<Seed> seeds = others;
+    AddSeeds(position, cells, player, me.X + move.Run * step.Dx, me.Y + move.Run * step.Dy, seeds);
     // A way that ends short of the lookahead must turn soon: worth less, by what it lacks.
-    move.Score = TerritoryScore(SplitTerritory(cells, heads), player) * 4 - (Lookahead - move.Run) +
+    move.Score = TerritoryScore(SplitTerritory(cells, seeds), player) * 4 -
+                 ShortRunCost * (Lookahead - move.Run) +
                  (move.Eighths == 0 ? StraightBonus * 4 : 0);
     if (best == nullptr || move.Score > best->Score) best = &move;
   }
   return best != nullptr ? best->Heading : '\0';
-}
-
-// Blocked pixels around a move's first pixel: the more, the closer it keeps to what is there.
-int Hug(const Position& position, int x, int y) {
-  int blocked = 0;
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      if ((dx != 0 || dy != 0) && !position.Free(x + dx, y + dy)) ++blocked;
-    }
-  }
-  return blocked;
 }
 
 // Cells reachable from each group's first pixel, when more than one group is too large for the
@@ -136,9 +145,9 @@ std::array<int, 8> LargeSpaceCells(const Position& position, int player, const C
   for (const Move& move : moves) {
     if (move.Space != ChamberCap || reached[move.Group] != 0) continue;
     const Step step = StepOf(move.Heading);
-    PerPlayer<int> heads{-1, -1, -1, -1};
-    heads[player] = cells.CellOf(me.X + step.Dx, me.Y + step.Dy);
-    reached[move.Group] = SplitTerritory(cells, heads).Cells[player] + 1;
+    std::vector<Seed> seeds;
+    AddSeeds(position, cells, player, me.X + step.Dx, me.Y + step.Dy, seeds);
+    reached[move.Group] = SplitTerritory(cells, seeds).Cells[player] + 1;
   }
   return reached;
 }
@@ -157,7 +166,9 @@ char Fill(const Position& position, int player, const CellBoard& cells,
     if (move.Space == 0 || IntoSmallerPart(move, bestSpace)) continue;
     if (large[move.Group] < mostCells) continue;
     const Step step = StepOf(move.Heading);
-    const int score = Hug(position, me.X + step.Dx, me.Y + step.Dy) * 8 - std::abs(move.Eighths);
+    const bool cornered = FreeRun(position, me.X, me.Y, move.Heading, 2) < 2;
+    const int score = BlockedAround(position, me.X + step.Dx, me.Y + step.Dy) * 8 -
+                      std::abs(move.Eighths) - (cornered ? CorneredCost : 0);
     if (score > bestScore) {
       bestScore = score;
       best = &move;
@@ -171,13 +182,12 @@ char Fill(const Position& position, int player, const CellBoard& cells,
 char HardHeading(const Position& position, int player, std::uint32_t /*seed*/) {
   const Worm& me = position.Worms[player];
   const CellBoard cells(*position.Board);
-  PerPlayer<int> heads{};
-  for (int i = 0; i <= MaxPlayers; ++i) {
-    heads[i] = i >= 1 && i <= position.Players && position.Worms[i].Alive
-                   ? cells.CellOf(position.Worms[i].X, position.Worms[i].Y)
-                   : -1;
-  }
-  const bool contact = SplitTerritory(cells, heads).Contact;
+  bool unseen = false;
+  std::vector<Seed> seeds = OthersSeeds(position, cells, player, unseen);
+  AddSeeds(position, cells, player, me.X, me.Y, seeds);
+  // Not knowing where another head may go, the bot plays as if it could come.
+  const bool contact =
+      AnotherAlive(position, player) && (unseen || SplitTerritory(cells, seeds).Contact);
   const bool thinkPoint = me.X % ThinkEvery == 0 || me.Y % ThinkEvery == 0;
   const bool danger = SafeRun(position, player, me.X, me.Y, me.Heading, Lookahead) < Lookahead;
   if (contact && !thinkPoint && !danger) return me.Heading;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "game/direction.h"
@@ -32,21 +33,37 @@ int FreeRun(const Position& position, int x, int y, char heading, int limit) {
 
 namespace {
 
-// Whether `other`, going straight, reaches (x, y) within `steps` steps.
-bool ReachedFirst(const Worm& other, int x, int y, int steps) {
+constexpr int NearSteps = 3;  // within these, another head may turn anywhere
+
+// How many steps `other`, going straight, takes to (x, y); 0 when it never gets there.
+int StepsStraightTo(const Worm& other, int x, int y) {
   const Step step = StepOf(other.Heading);
   const int dx = x - other.X;
   const int dy = y - other.Y;
   int along = 0;
   if (step.Dx != 0) {
-    if (dx % step.Dx != 0) return false;
+    if (dx % step.Dx != 0) return 0;
     along = dx / step.Dx;
-    if (dy != along * step.Dy) return false;
+    if (dy != along * step.Dy) return 0;
   } else {
-    if (dx != 0 || dy % step.Dy != 0) return false;
+    if (step.Dy == 0 || dx != 0 || dy % step.Dy != 0) return 0;
     along = dy / step.Dy;
   }
-  return along >= 1 && along <= steps;
+  return along > 0 ? along : 0;
+}
+
+// Whether worm `other` (player number `who`) may stand on (x, y) by the time `me` gets there in
+// `steps`: before, or in the same tick when it moves first (a lower number).
+bool Threatens(const Worm& other, int who, int player, int x, int y, int steps) {
+  const auto first = [&](int theirs) {
+    return theirs < steps || (theirs == steps && who < player);
+  };
+  if (steps <= NearSteps) {
+    const int anyWay = std::max(std::abs(x - other.X), std::abs(y - other.Y));
+    if (first(anyWay)) return true;
+  }
+  const int straight = StepsStraightTo(other, x, y);
+  return straight > 0 && first(straight);
 }
 
 }  // namespace
@@ -55,15 +72,23 @@ int SafeRun(const Position& position, int player, int x, int y, char heading, in
   const int run = FreeRun(position, x, y, heading, limit);
   const Step step = StepOf(heading);
   for (int k = 1; k <= run; ++k) {
-    const int px = x + k * step.Dx;
-    const int py = y + k * step.Dy;
     for (int i = 1; i <= position.Players; ++i) {
       const Worm& other = position.Worms[i];
       if (i == player || !other.Alive) continue;
-      if (ReachedFirst(other, px, py, k + 1)) return k - 1;
+      if (Threatens(other, i, player, x + k * step.Dx, y + k * step.Dy, k)) return k - 1;
     }
   }
   return run;
+}
+
+int BlockedAround(const Position& position, int x, int y) {
+  int blocked = 0;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if ((dx != 0 || dy != 0) && !position.Free(x + dx, y + dy)) ++blocked;
+    }
+  }
+  return blocked;
 }
 
 namespace {

@@ -33,58 +33,94 @@ CellBoard::CellBoard(const FrameBuffer& board)
   }
 }
 
-Territory SplitTerritory(const CellBoard& cells, const PerPlayer<int>& heads) {
+void AddSeeds(const Position& position, const CellBoard& cells, int player, int x, int y,
+              std::vector<Seed>& seeds) {
+  constexpr int Reach = 2 * CellBoard::CellSize;
+  constexpr int Side = 2 * Reach + 1;
+  // Pixel steps from (x, y) over the square around it; the head's own pixel is painted.
+  static std::vector<std::int16_t> steps;
+  static std::vector<int> queue;
+  steps.assign(static_cast<std::size_t>(Side) * Side, -1);
+  queue.assign(1, Reach * Side + Reach);
+  steps[queue[0]] = 0;
+  std::vector<std::uint8_t> seeded(static_cast<std::size_t>(cells.Columns()) * cells.Rows(), 0);
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const int at = queue[head];
+    const int ax = at % Side;
+    const int ay = at / Side;
+    const int px = x + ax - Reach;
+    const int py = y + ay - Reach;
+    const int distance = steps[static_cast<std::size_t>(at)];
+    const int cell = cells.CellOf(px, py);
+    if (distance > 0 && !cells.Closed(cell) && seeded[static_cast<std::size_t>(cell)] == 0) {
+      seeded[static_cast<std::size_t>(cell)] = 1;
+      seeds.push_back({cell, (distance + CellBoard::CellSize - 1) / CellBoard::CellSize, player});
+    }
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = ax + dx;
+        const int ny = ay + dy;
+        if (nx < 0 || ny < 0 || nx >= Side || ny >= Side) continue;
+        const auto next = static_cast<std::size_t>(ny * Side + nx);
+        if (steps[next] >= 0 || !position.Free(px + dx, py + dy)) continue;
+        steps[next] = static_cast<std::int16_t>(distance + 1);
+        queue.push_back(static_cast<int>(next));
+      }
+    }
+  }
+}
+
+Territory SplitTerritory(const CellBoard& cells, const std::vector<Seed>& seeds) {
   constexpr std::uint8_t Nobody = 0;
   constexpr std::uint8_t Tied = MaxPlayers + 1;
   const int columns = cells.Columns();
   const std::size_t count = static_cast<std::size_t>(columns) * cells.Rows();
   static std::vector<std::int32_t> distance;
   static std::vector<std::uint8_t> owner;
-  static std::vector<int> queue;
+  // Cells by their distance: seeds start at different distances.
+  static std::vector<std::vector<int>> levels;
   distance.assign(count, -1);
   owner.assign(count, Nobody);
-  queue.clear();
-  for (int i = 1; i <= MaxPlayers; ++i) {
-    const int cell = heads[i];
-    if (cell < 0) continue;
-    const auto at = static_cast<std::size_t>(cell);
-    owner[at] = distance[at] == 0 ? Tied : static_cast<std::uint8_t>(i);
-    if (distance[at] != 0) queue.push_back(cell);
-    distance[at] = 0;
-  }
+  for (auto& level : levels) level.clear();
   Territory territory;
-  for (std::size_t head = 0; head < queue.size(); ++head) {
-    const int at = queue[head];
-    const auto from = static_cast<std::size_t>(at);
-    const int ax = at % columns;
-    const int ay = at / columns;
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int nx = ax + dx;
-        const int ny = ay + dy;
-        if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= columns || ny >= cells.Rows()) {
-          continue;
-        }
-        const int next = ny * columns + nx;
-        if (cells.Closed(next)) continue;
-        const auto to = static_cast<std::size_t>(next);
-        if (distance[to] < 0) {
-          distance[to] = distance[from] + 1;
-          owner[to] = owner[from];
-          queue.push_back(next);
-        } else if (owner[to] != owner[from]) {
-          // Only two heads' spaces meeting make a tie, so any border here is a contact.
-          territory.Contact = true;
-          // Reached at once by two: nobody's.
-          if (distance[to] == distance[from] + 1) owner[to] = Tied;
+  auto reach = [&](int cell, int at, std::uint8_t who) {
+    const auto index = static_cast<std::size_t>(cell);
+    if (distance[index] < 0 || distance[index] > at) {
+      distance[index] = at;
+      owner[index] = who;
+      if (levels.size() <= static_cast<std::size_t>(at))
+        levels.resize(static_cast<std::size_t>(at) + 1);
+      levels[static_cast<std::size_t>(at)].push_back(cell);
+    } else if (owner[index] != who) {
+      // Only two heads' spaces meeting make a tie, so any border here is a contact.
+      territory.Contact = true;
+      if (distance[index] == at) owner[index] = Tied;  // reached at once by two: nobody's
+    }
+  };
+  for (const Seed& seed : seeds)
+    reach(seed.Cell, seed.Distance, static_cast<std::uint8_t>(seed.Player));
+  for (std::size_t at = 0; at < levels.size(); ++at) {
+    for (std::size_t i = 0; i < levels[at].size(); ++i) {
+      const int cell = levels[at][i];
+      const auto from = static_cast<std::size_t>(cell);
+      if (distance[from] != static_cast<int>(at)) continue;  // reached sooner since
+      const int ax = cell % columns;
+      const int ay = cell / columns;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = ax + dx;
+          const int ny = ay + dy;
+          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= columns || ny >= cells.Rows()) {
+            continue;
+          }
+          const int next = ny * columns + nx;
+          if (!cells.Closed(next)) reach(next, static_cast<int>(at) + 1, owner[from]);
         }
       }
     }
   }
   for (std::size_t cell = 0; cell < count; ++cell) {
-    if (owner[cell] != Nobody && owner[cell] != Tied && !cells.Closed(static_cast<int>(cell))) {
-      ++territory.Cells[owner[cell]];
-    }
+    if (owner[cell] != Nobody && owner[cell] != Tied) ++territory.Cells[owner[cell]];
   }
   return territory;
 }

@@ -29,5 +29,16 @@ struct Territory {
   bool Contact = false;    // some player's cells border another's: they can still meet
 };
 
-// `heads`: each player's cell, or -1 for none; a head's cell counts as open for its own start.
-Territory SplitTerritory(const CellBoard& cells, const PerPlayer<int>& heads);
+// Where a player's space starts: an open cell, reached in `Distance` cell steps.
+struct Seed {
+  int Cell = 0;
+  int Distance = 0;
+  int Player = 0;
+};
+
+// The open cells a head at (x, y) reaches through free pixels within two cells' width: a head
+// beside trails stands in closed cells, so its space starts in the open cells its pixels lead to.
+void AddSeeds(const Position& position, const CellBoard& cells, int player, int x, int y,
+              std::vector<Seed>& seeds);
+
+Territory SplitTerritory(const CellBoard& cells, const std::vector<Seed>& seeds);

@@ -14,7 +14,8 @@ WindowBackend::WindowBackend(FrameMailbox* frames, std::function<void()> wake,
       EpochMicros(MonotonicMicros()),
       IntervalMicros(FrameIntervalMicros(0)),
       Seed(options.Seed),
-      Feed(options.Recorder, options.Replay, ReplayKeyWaitPause) {}
+      Feed(options.Recorder, options.Replay, ReplayKeyWaitPause),
+      Sources(options.Sources) {}
 
 bool WindowBackend::OpenScreen(int& width, int& height) {
   if (Frames == nullptr) return false;
@@ -31,6 +32,7 @@ std::int64_t WindowBackend::NowMicros() {
 
 // The program's delays end here: the keys typed meanwhile reach it as the sleep ends.
 void WindowBackend::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
+  Screen = &screen;
   CurrentPhase = ProgramPhase::Play;  // only a game's ticks sleep
   Feed.SleepStarts(deadlineMicros);
   SleepRealUntil(deadlineMicros, screen);
@@ -52,6 +54,7 @@ void WindowBackend::SleepRealUntil(std::int64_t deadlineMicros, const FrameBuffe
 
 // Whatever was drawn before a key read is on screen while the program waits for it.
 void WindowBackend::WaitForInput(const FrameBuffer& screen) {
+  Screen = &screen;
   CurrentPhase = WaitingPhase(State);
   OfferFrame(screen, NowMicros(), true);
   if (!Feed.WaitForKey()) Hold(screen);
@@ -60,6 +63,14 @@ void WindowBackend::WaitForInput(const FrameBuffer& screen) {
 void WindowBackend::ShowFinalScreen(const FrameBuffer& screen) {
   OfferFrame(screen, NowMicros(), true);
   Feed.ProgramEnded();
+}
+
+// The computer players type at the game clock's present moment, as the headless runner's do.
+void WindowBackend::AtResumePoint(ResumePlace place) {
+  if (place != ResumePlace::InGame || Screen == nullptr) return;
+  for (KeySource* source : Sources) {
+    for (const PcKey key : source->KeysAtTick(*Screen)) Feed.ReachNow(key);
+  }
 }
 
 std::uint32_t WindowBackend::TimeOfDaySeed() {
