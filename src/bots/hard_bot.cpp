@@ -12,7 +12,7 @@ namespace {
 constexpr int Lookahead = 2 * CellBoard::CellSize;  // pixels a weighed move is followed for
 constexpr int ThinkEvery = CellBoard::CellSize;     // pixels of a row or column between weighings
 // Pixels counted of a space a move leads into: a smaller count is a part of a space that split.
-constexpr int ChamberCap = 4000;
+constexpr int ChamberCap = 2500;
 constexpr int StraightBonus = 1;  // cells: an equal turn is not worth a key
 // A way that ends short must turn soon, maybe while another key holds its own up: each pixel
 // it lacks costs two cells.
@@ -42,6 +42,18 @@ std::array<Move, 7> MovesOf(const Position& position, int player) {
   return moves;
 }
 
+// Whether free (x, y) belongs to the space the latest count went through: it or a pixel beside
+// it was reached. A count that stopped at its cap has still reached what lies near its start.
+bool Joined(const Position& position, int x, int y) {
+  if (!position.Free(x, y)) return false;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (WasReached(x + dx, y + dy)) return true;
+    }
+  }
+  return false;
+}
+
 // The space each move's first pixel leads into; moves whose first pixels are joined share one
 // count, so most ticks count once.
 void MeasureSpaces(const Position& position, int player, std::array<Move, 7>& moves) {
@@ -56,7 +68,7 @@ void MeasureSpaces(const Position& position, int player, std::array<Move, 7>& mo
     move.Space = ReachablePixels(position, x, y, ChamberCap);
     for (Move& other : moves) {
       const Step otherStep = StepOf(other.Heading);
-      if (other.Group == 0 && WasReached(me.X + otherStep.Dx, me.Y + otherStep.Dy)) {
+      if (other.Group == 0 && Joined(position, me.X + otherStep.Dx, me.Y + otherStep.Dy)) {
         other.Group = move.Group;
         other.Space = move.Space;
       }
@@ -114,13 +126,16 @@ char Contest(const Position& position, int player, const CellBoard& cells,
   const int bestSpace = BestSpace(moves);
   bool unseen = false;
   const std::vector<Seed> others = OthersSeeds(position, cells, player, unseen);
-  // A way that must turn again at once is a trap when another's key holds the turn up.
-  const bool roomy = std::any_of(moves.begin(), moves.end(), [bestSpace](const Move& move) {
-    return move.Run >= 2 && !IntoSmallerPart(move, bestSpace);
-  });
+  // Safety first: a way clear for the whole lookahead beats any shorter one, and a way that must
+  // turn again at once is a trap when another's key holds the turn up.
+  int needed = 1;
+  for (const Move& move : moves) {
+    if (!IntoSmallerPart(move, bestSpace)) needed = std::max(needed, std::min(move.Run, 2));
+    if (!IntoSmallerPart(move, bestSpace) && move.Run == Lookahead) needed = Lookahead;
+  }
   Move* best = nullptr;
   for (Move& move : moves) {
-    if (move.Run < (roomy ? 2 : 1) || IntoSmallerPart(move, bestSpace)) continue;
+    if (move.Run < needed || IntoSmallerPart(move, bestSpace)) continue;
     const Step step = StepOf(move.Heading);
     std::vector<Seed> seeds = others;
     AddSeeds(position, cells, player, me.X + move.Run * step.Dx, me.Y + move.Run * step.Dy, seeds);
@@ -135,13 +150,15 @@ char Contest(const Position& position, int player, const CellBoard& cells,
 
 // Cells reachable from each group's first pixel, when more than one group is too large for the
 // pixel count to tell apart; 0 for the others.
-std::array<int, 8> LargeSpaceCells(const Position& position, int player, const CellBoard& cells,
+std::array<int, 8> LargeSpaceCells(const Position& position, int player,
                                    const std::array<Move, 7>& moves) {
   std::array<int, 8> reached{};
-  int large = 0;
-  for (const Move& move : moves) large += move.Space == ChamberCap && reached[move.Group] == 0;
-  if (large < 2) return reached;
+  std::array<bool, 8> capped{};
+  for (const Move& move : moves)
+    capped[move.Group] = capped[move.Group] || move.Space == ChamberCap;
+  if (std::count(capped.begin(), capped.end(), true) < 2) return reached;
   const Worm& me = position.Worms[player];
+  const CellBoard cells(*position.Board);
   for (const Move& move : moves) {
     if (move.Space != ChamberCap || reached[move.Group] != 0) continue;
     const Step step = StepOf(move.Heading);
@@ -154,11 +171,10 @@ std::array<int, 8> LargeSpaceCells(const Position& position, int player, const C
 
 // Alone in its space: along whatever is there, so the space fills without cuts, into the larger
 // part wherever it splits.
-char Fill(const Position& position, int player, const CellBoard& cells,
-          const std::array<Move, 7>& moves) {
+char Fill(const Position& position, int player, const std::array<Move, 7>& moves) {
   const Worm& me = position.Worms[player];
   const int bestSpace = BestSpace(moves);
-  const std::array<int, 8> large = LargeSpaceCells(position, player, cells, moves);
+  const std::array<int, 8> large = LargeSpaceCells(position, player, moves);
   const int mostCells = *std::max_element(large.begin(), large.end());
   const Move* best = nullptr;
   int bestScore = INT_MIN;
@@ -181,19 +197,23 @@ char Fill(const Position& position, int player, const CellBoard& cells,
 
 char HardHeading(const Position& position, int player, std::uint32_t /*seed*/) {
   const Worm& me = position.Worms[player];
+  std::array<Move, 7> moves = MovesOf(position, player);
+  if (!AnotherAlive(position, player)) {
+    MeasureSpaces(position, player, moves);
+    const char chosen = Fill(position, player, moves);
+    return chosen != '\0' ? chosen : me.Heading;
+  }
   const CellBoard cells(*position.Board);
   bool unseen = false;
   std::vector<Seed> seeds = OthersSeeds(position, cells, player, unseen);
   AddSeeds(position, cells, player, me.X, me.Y, seeds);
   // Not knowing where another head may go, the bot plays as if it could come.
-  const bool contact =
-      AnotherAlive(position, player) && (unseen || SplitTerritory(cells, seeds).Contact);
+  const bool contact = unseen || SplitTerritory(cells, seeds).Contact;
   const bool thinkPoint = me.X % ThinkEvery == 0 || me.Y % ThinkEvery == 0;
   const bool danger = SafeRun(position, player, me.X, me.Y, me.Heading, Lookahead) < Lookahead;
   if (contact && !thinkPoint && !danger) return me.Heading;
-  std::array<Move, 7> moves = MovesOf(position, player);
   MeasureSpaces(position, player, moves);
   const char chosen =
-      contact ? Contest(position, player, cells, moves) : Fill(position, player, cells, moves);
+      contact ? Contest(position, player, cells, moves) : Fill(position, player, moves);
   return chosen != '\0' ? chosen : me.Heading;
 }

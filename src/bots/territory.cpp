@@ -74,53 +74,61 @@ Territory SplitTerritory(const CellBoard& cells, const std::vector<Seed>& seeds)
   constexpr std::uint8_t Nobody = 0;
   constexpr std::uint8_t Tied = MaxPlayers + 1;
   const int columns = cells.Columns();
-  const std::size_t count = static_cast<std::size_t>(columns) * cells.Rows();
+  const int rows = cells.Rows();
+  const std::size_t count = static_cast<std::size_t>(columns) * rows;
   static std::vector<std::int32_t> distance;
   static std::vector<std::uint8_t> owner;
-  // Cells by their distance: seeds start at different distances.
-  static std::vector<std::vector<int>> levels;
+  static std::vector<int> queue;
+  static std::vector<Seed> waiting;
   distance.assign(count, -1);
   owner.assign(count, Nobody);
-  for (auto& level : levels) level.clear();
+  queue.clear();
+  waiting = seeds;
+  std::stable_sort(waiting.begin(), waiting.end(),
+                   [](const Seed& a, const Seed& b) { return a.Distance < b.Distance; });
   Territory territory;
-  auto reach = [&](int cell, int at, std::uint8_t who) {
+  const auto reach = [&territory](int cell, int at, std::uint8_t who) {
     const auto index = static_cast<std::size_t>(cell);
-    if (distance[index] < 0 || distance[index] > at) {
+    if (distance[index] < 0) {
       distance[index] = at;
       owner[index] = who;
-      if (levels.size() <= static_cast<std::size_t>(at))
-        levels.resize(static_cast<std::size_t>(at) + 1);
-      levels[static_cast<std::size_t>(at)].push_back(cell);
+      queue.push_back(cell);
     } else if (owner[index] != who) {
       // Only two heads' spaces meeting make a tie, so any border here is a contact.
       territory.Contact = true;
       if (distance[index] == at) owner[index] = Tied;  // reached at once by two: nobody's
     }
   };
-  for (const Seed& seed : seeds)
-    reach(seed.Cell, seed.Distance, static_cast<std::uint8_t>(seed.Player));
-  for (std::size_t at = 0; at < levels.size(); ++at) {
-    for (std::size_t i = 0; i < levels[at].size(); ++i) {
-      const int cell = levels[at][i];
-      const auto from = static_cast<std::size_t>(cell);
-      if (distance[from] != static_cast<int>(at)) continue;  // reached sooner since
-      const int ax = cell % columns;
-      const int ay = cell / columns;
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          const int nx = ax + dx;
-          const int ny = ay + dy;
-          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= columns || ny >= cells.Rows()) {
-            continue;
-          }
-          const int next = ny * columns + nx;
-          if (!cells.Closed(next)) reach(next, static_cast<int>(at) + 1, owner[from]);
-        }
+  std::size_t nextSeed = 0;
+  std::size_t head = 0;
+  for (;;) {
+    // Seeds join the queue as it comes to their distance, so it stays in order of distance.
+    const bool queueEmpty = head == queue.size();
+    if (nextSeed < waiting.size() &&
+        (queueEmpty ||
+         waiting[nextSeed].Distance <= distance[static_cast<std::size_t>(queue[head])])) {
+      const int at = waiting[nextSeed].Distance;
+      for (; nextSeed < waiting.size() && waiting[nextSeed].Distance == at; ++nextSeed) {
+        reach(waiting[nextSeed].Cell, at, static_cast<std::uint8_t>(waiting[nextSeed].Player));
+      }
+      continue;
+    }
+    if (queueEmpty) break;
+    const int cell = queue[head++];
+    const auto from = static_cast<std::size_t>(cell);
+    const int ax = cell % columns;
+    const int ay = cell / columns;
+    const int at = distance[from] + 1;
+    for (int ny = std::max(0, ay - 1); ny <= std::min(rows - 1, ay + 1); ++ny) {
+      for (int nx = std::max(0, ax - 1); nx <= std::min(columns - 1, ax + 1); ++nx) {
+        const int next = ny * columns + nx;
+        if (next != cell && !cells.Closed(next)) reach(next, at, owner[from]);
       }
     }
   }
-  for (std::size_t cell = 0; cell < count; ++cell) {
-    if (owner[cell] != Nobody && owner[cell] != Tied) ++territory.Cells[owner[cell]];
+  for (const int cell : queue) {
+    const std::uint8_t who = owner[static_cast<std::size_t>(cell)];
+    if (who != Nobody && who != Tied) ++territory.Cells[who];
   }
   return territory;
 }

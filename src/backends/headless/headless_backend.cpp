@@ -51,10 +51,9 @@ void HeadlessBackend::WaitForInput(const FrameBuffer& screen) {
 
 // The sources type at the clock's present moment, after the script's keys due then: a replay
 // types their recorded keys in that order at the sleep ending there, before this point.
-void HeadlessBackend::AtResumePoint(ResumePlace place) {
-  if (place != ResumePlace::InGame || Shown == nullptr) return;
+void HeadlessBackend::AtTick(const FrameBuffer& screen) {
   for (KeySource* source : Options.Sources) {
-    for (const PcKey key : source->KeysAtTick(*Shown)) {
+    for (const PcKey key : source->KeysAtTick(screen)) {
       ScriptedKey typed = ScriptedKey::Of(key);
       typed.AtMs = NowMs();
       Reach(typed);

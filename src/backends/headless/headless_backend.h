@@ -41,7 +41,7 @@ class HeadlessBackend : public Backend {
   void WaitForInput(const FrameBuffer& screen) override;
   void ShowFinalScreen(const FrameBuffer& screen) override { Shown = &screen; }
   std::uint32_t TimeOfDaySeed() override;
-  void AtResumePoint(ResumePlace place) override;
+  void AtTick(const FrameBuffer& screen) override;
 
   std::int64_t NowMs() const { return ClockMicros / 1000; }
   // The screen as it was last handed over; empty before the first wait.

@@ -32,7 +32,6 @@ std::int64_t WindowBackend::NowMicros() {
 
 // The program's delays end here: the keys typed meanwhile reach it as the sleep ends.
 void WindowBackend::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
-  Screen = &screen;
   CurrentPhase = ProgramPhase::Play;  // only a game's ticks sleep
   Feed.SleepStarts(deadlineMicros);
   SleepRealUntil(deadlineMicros, screen);
@@ -54,7 +53,6 @@ void WindowBackend::SleepRealUntil(std::int64_t deadlineMicros, const FrameBuffe
 
 // Whatever was drawn before a key read is on screen while the program waits for it.
 void WindowBackend::WaitForInput(const FrameBuffer& screen) {
-  Screen = &screen;
   CurrentPhase = WaitingPhase(State);
   OfferFrame(screen, NowMicros(), true);
   if (!Feed.WaitForKey()) Hold(screen);
@@ -66,10 +64,9 @@ void WindowBackend::ShowFinalScreen(const FrameBuffer& screen) {
 }
 
 // The computer players type at the game clock's present moment, as the headless runner's do.
-void WindowBackend::AtResumePoint(ResumePlace place) {
-  if (place != ResumePlace::InGame || Screen == nullptr) return;
+void WindowBackend::AtTick(const FrameBuffer& screen) {
   for (KeySource* source : Sources) {
-    for (const PcKey key : source->KeysAtTick(*Screen)) Feed.ReachNow(key);
+    for (const PcKey key : source->KeysAtTick(screen)) Feed.ReachNow(key);
   }
 }
 

@@ -28,7 +28,7 @@ class WindowBackend final : public Backend {
   void WaitForInput(const FrameBuffer& screen) override;
   void ShowFinalScreen(const FrameBuffer& screen) override;
   std::uint32_t TimeOfDaySeed() override;
-  void AtResumePoint(ResumePlace place) override;
+  void AtTick(const FrameBuffer& screen) override;
 
   // Window thread: a key or Ctrl-Break has just been typed.
   void Typed(const ScriptedKey& key);
@@ -62,7 +62,6 @@ class WindowBackend final : public Backend {
   WindowPeer* Peer = nullptr;
   UdpRoomLink* Link = nullptr;
   const KeySources Sources;
-  const FrameBuffer* Screen = nullptr;  // as handed to the latest wait
 };
 
 // How long a replay shows each screen that waited for a key: the recording's game clock gave
