@@ -77,6 +77,8 @@ echo "Server benchmark (quick):"
 step server-bench timeout 120 build/tools/orvan-server-bench --quick
 echo "Online benchmark (a room of three over links of 100 ms round trip, lossless and lossy):"
 step online-bench timeout 120 tools/bench/online_bench.sh build
+echo "Computer players' benchmark (quick: a few seeded games a pairing):"
+step bot-bench timeout 300 build/tools/orvan-bot-bench --quick
 
 # Thousands of games in one run: peak memory as after a hundred.
 step soak tools/soak/soak.sh build/tools/orvan-headless 5000

@@ -135,6 +135,14 @@ int ProgramTakenUp() {
   return ContinueProgram(ResumePlace::InGame);
 }
 
+// The moments keys reached the program at.
+class KeyMoments final : public KeyRecorder {
+ public:
+  void Reached(const ScriptedKey& key) override { Moments.insert(key.AtMs); }
+  void Ended(std::int64_t) override {}
+  std::set<std::int64_t> Moments;
+};
+
 FrameBuffer RunToEnd(HeadlessBackend& backend, int (*program)()) {
   ResetKeyboard();
   try {
@@ -149,6 +157,7 @@ TEST(ComputerPlayers, GoingBackToATickTheyTypeTheSameKeysAgain) {
       {1, BotLevel::Hard}, {2, BotLevel::Normal}, {3, BotLevel::Easy}};
   HeadlessOptions options;
   options.Seed = 11;
+  options.UntilMs = 40'000;  // some 1300 ticks: enough turns of all three to come apart
   for (std::int64_t at = 0; at < 2; ++at) {
     ScriptedKey plus = ScriptedKey::Of(PcKey::Character('+'));
     plus.AtMs = at;
@@ -161,13 +170,23 @@ TEST(ComputerPlayers, GoingBackToATickTheyTypeTheSameKeysAgain) {
   }
   Ticks.clear();
   ComputerPlayers straight(seats);
-  options.Sources = straight.Sources();
-  SavingBackend saving(options);
+  KeyMoments typed;
+  HeadlessOptions recorded = options;
+  recorded.Sources = straight.Sources();
+  recorded.Recorder = &typed;
+  SavingBackend saving(recorded);
   const FrameBuffer through = RunToEnd(saving, FreshProgram);
   const GameState end = State;
-  ASSERT_GT(Ticks.size(), 200u);
-  ASSERT_THAT(end.ResultText, AnyOf(StartsWith("Vyhral"), StartsWith("Nevyhral")));
-  for (const std::size_t at : {Ticks.size() / 3, Ticks.size() - 20}) {
+  ASSERT_GT(Ticks.size(), 1000u);
+  // Ticks where a bot typed: taken up there, it must type that key again.
+  std::vector<std::size_t> typedAt;
+  for (std::size_t i = 0; i < Ticks.size(); ++i) {
+    if (Ticks[i].AtMs > GameStartsMs && typed.Moments.count(Ticks[i].AtMs)) typedAt.push_back(i);
+  }
+  ASSERT_GT(typedAt.size(), 10u);
+  for (const std::size_t at : {typedAt[typedAt.size() / 3], typedAt[typedAt.size() - 2]}) {
+    ASSERT_GT(Ticks[at].Game.Alive[1] + Ticks[at].Game.Alive[2] + Ticks[at].Game.Alive[3], 1)
+        << "the game is over before tick " << at;
     const Saved point = Ticks[at];
     TakenUp = &point;
     ComputerPlayers again(seats);
@@ -177,7 +196,8 @@ TEST(ComputerPlayers, GoingBackToATickTheyTypeTheSameKeysAgain) {
     HeadlessBackend backend(resumed);
     const FrameBuffer after = RunToEnd(backend, ProgramTakenUp);
     EXPECT_TRUE(after.Pixels == through.Pixels) << "taken up at tick " << at;
-    EXPECT_EQ(State.ResultText, end.ResultText) << "taken up at tick " << at;
+    EXPECT_EQ(State.X, end.X) << "taken up at tick " << at;
+    EXPECT_EQ(State.Direction, end.Direction) << "taken up at tick " << at;
   }
 }
 

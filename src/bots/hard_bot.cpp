@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int Lookahead = 2 * CellBoard::CellSize;  // pixels a weighed move is followed for
-constexpr int ThinkEvery = CellBoard::CellSize;     // pixels of a row or column between weighings
+constexpr int Lookahead = 16;  // pixels a weighed move is followed for
+constexpr int ThinkEvery = 8;  // pixels of a row or column between weighings
 // Pixels counted of a space a move leads into: a smaller count is a part of a space that split.
 constexpr int ChamberCap = 2500;
 constexpr int StraightBonus = 1;  // cells: an equal turn is not worth a key
@@ -133,9 +133,16 @@ char Contest(const Position& position, int player, const CellBoard& cells,
     if (!IntoSmallerPart(move, bestSpace)) needed = std::max(needed, std::min(move.Run, 2));
     if (!IntoSmallerPart(move, bestSpace) && move.Run == Lookahead) needed = Lookahead;
   }
+  const auto open = [&](const Move& move) {
+    return move.Run >= needed && !IntoSmallerPart(move, bestSpace);
+  };
+  // One way left: no need to weigh it.
+  if (std::count_if(moves.begin(), moves.end(), open) == 1) {
+    return std::find_if(moves.begin(), moves.end(), open)->Heading;
+  }
   Move* best = nullptr;
   for (Move& move : moves) {
-    if (move.Run < needed || IntoSmallerPart(move, bestSpace)) continue;
+    if (!open(move)) continue;
     const Step step = StepOf(move.Heading);
     std::vector<Seed> seeds = others;
     AddSeeds(position, cells, player, me.X + move.Run * step.Dx, me.Y + move.Run * step.Dy, seeds);
@@ -208,7 +215,7 @@ char HardHeading(const Position& position, int player, std::uint32_t /*seed*/) {
   std::vector<Seed> seeds = OthersSeeds(position, cells, player, unseen);
   AddSeeds(position, cells, player, me.X, me.Y, seeds);
   // Not knowing where another head may go, the bot plays as if it could come.
-  const bool contact = unseen || SplitTerritory(cells, seeds).Contact;
+  const bool contact = unseen || SplitTerritory(cells, seeds, true).Contact;
   const bool thinkPoint = me.X % ThinkEvery == 0 || me.Y % ThinkEvery == 0;
   const bool danger = SafeRun(position, player, me.X, me.Y, me.Heading, Lookahead) < Lookahead;
   if (contact && !thinkPoint && !danger) return me.Heading;

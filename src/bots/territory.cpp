@@ -1,6 +1,7 @@
 #include "bots/territory.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 CellBoard::CellBoard(const FrameBuffer& board)
@@ -15,7 +16,7 @@ CellBoard::CellBoard(const FrameBuffer& board)
       const int length = std::min(CellSize, board.Width - from);
       std::uint64_t any = 0;
       if (length == CellSize) {
-        std::memcpy(&any, row + from, sizeof any);
+        std::memcpy(&any, row + from, CellSize);
       } else {
         for (int i = 0; i < length; ++i) any |= row[from + i];
       }
@@ -35,7 +36,7 @@ CellBoard::CellBoard(const FrameBuffer& board)
 
 void AddSeeds(const Position& position, const CellBoard& cells, int player, int x, int y,
               std::vector<Seed>& seeds) {
-  constexpr int Reach = 2 * CellBoard::CellSize;
+  constexpr int Reach = 16;
   constexpr int Side = 2 * Reach + 1;
   // Pixel steps from (x, y) over the square around it; the head's own pixel is painted.
   static std::vector<std::int16_t> steps;
@@ -70,11 +71,14 @@ void AddSeeds(const Position& position, const CellBoard& cells, int player, int 
   }
 }
 
-Territory SplitTerritory(const CellBoard& cells, const std::vector<Seed>& seeds) {
+Territory SplitTerritory(const CellBoard& cells, const std::vector<Seed>& seeds,
+                         bool untilContact) {
   constexpr std::uint8_t Nobody = 0;
   constexpr std::uint8_t Tied = MaxPlayers + 1;
   const int columns = cells.Columns();
   const int rows = cells.Rows();
+  const std::array<int, 8> neighbours = {-columns - 1, -columns, -columns + 1, -1, 1,
+                                         columns - 1,  columns,  columns + 1};
   const std::size_t count = static_cast<std::size_t>(columns) * rows;
   static std::vector<std::int32_t> distance;
   static std::vector<std::uint8_t> owner;
@@ -113,17 +117,14 @@ Territory SplitTerritory(const CellBoard& cells, const std::vector<Seed>& seeds)
       }
       continue;
     }
-    if (queueEmpty) break;
+    if (queueEmpty || (untilContact && territory.Contact)) break;
     const int cell = queue[head++];
     const auto from = static_cast<std::size_t>(cell);
-    const int ax = cell % columns;
-    const int ay = cell / columns;
     const int at = distance[from] + 1;
-    for (int ny = std::max(0, ay - 1); ny <= std::min(rows - 1, ay + 1); ++ny) {
-      for (int nx = std::max(0, ax - 1); nx <= std::min(columns - 1, ax + 1); ++nx) {
-        const int next = ny * columns + nx;
-        if (next != cell && !cells.Closed(next)) reach(next, at, owner[from]);
-      }
+    // The edge's cells are closed, so an open cell's neighbours all lie on the board.
+    for (const int offset : neighbours) {
+      const int next = cell + offset;
+      if (!cells.Closed(next)) reach(next, at, owner[from]);
     }
   }
   for (const int cell : queue) {

@@ -9,7 +9,7 @@
 
 class CellBoard {
  public:
-  static constexpr int CellSize = 8;  // pixels a side
+  static constexpr int CellSize = 8;  // pixels a side, at most 8
 
   explicit CellBoard(const FrameBuffer& board);
   int Columns() const { return Width; }
@@ -36,9 +36,11 @@ struct Seed {
   int Player = 0;
 };
 
-// The open cells a head at (x, y) reaches through free pixels within two cells' width: a head
+// The open cells a head at (x, y) reaches through free pixels within 16 pixels: a head
 // beside trails stands in closed cells, so its space starts in the open cells its pixels lead to.
 void AddSeeds(const Position& position, const CellBoard& cells, int player, int x, int y,
               std::vector<Seed>& seeds);
 
-Territory SplitTerritory(const CellBoard& cells, const std::vector<Seed>& seeds);
+// `untilContact`: stops once two spaces meet, when only Contact is wanted.
+Territory SplitTerritory(const CellBoard& cells, const std::vector<Seed>& seeds,
+                         bool untilContact = false);

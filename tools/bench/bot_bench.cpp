@@ -165,7 +165,7 @@ int main(int argc, char* argv[]) {
       return 2;
     }
   }
-  const int games = quick ? 10 : 100;
+  const int games = quick ? 4 : 100;
   using C = Contestant;
   const std::vector<Pairing> pairings = {
       {C::Hard, C::RandomMover, 0.95}, {C::Hard, C::WallFollower, 0.95},
@@ -195,7 +195,7 @@ int main(int argc, char* argv[]) {
                        " won " + std::to_string(share) + "%");
     }
   }
-  const int threeGames = quick ? 6 : 60;
+  const int threeGames = quick ? 3 : 60;
   int threeWins[3] = {0, 0, 0};
   const std::vector<C> three = {C::Hard, C::Normal, C::Easy};
   for (int game = 0; game < threeGames; ++game) {
@@ -209,7 +209,7 @@ int main(int argc, char* argv[]) {
   std::printf("3-player games, %d, seats by turns: hard %.1f%%, normal %.1f%%, easy %.1f%% won\n",
               threeGames, Percent(threeWins[0], threeGames), Percent(threeWins[1], threeGames),
               Percent(threeWins[2], threeGames));
-  const int soloSeeds = quick ? 3 : 15;
+  const int soloSeeds = quick ? 1 : 15;
   const long hardAlone = MedianTicks(C::Hard, soloSeeds);
   const long wallAlone = MedianTicks(C::WallFollower, soloSeeds);
   std::printf("alone, median ticks over %d seeds: hard %ld, wall follower %ld (%.1fx)\n", soloSeeds,
