@@ -90,14 +90,16 @@ int BestSpace(const std::array<Move, 7>& moves) {
 // Where the other living heads' spaces start; `unseen` is set when a head's pixels lead to no
 // open cell, so the cells cannot tell where it may go.
 std::vector<Seed> OthersSeeds(const Position& position, const CellBoard& cells, int player,
-                              bool& unseen) {
+                              bool& unseen, int ahead = 0) {
   std::vector<Seed> seeds;
   unseen = false;
   for (int i = 1; i <= position.Players; ++i) {
     const Worm& worm = position.Worms[i];
     if (i == player || !worm.Alive) continue;
     const std::size_t before = seeds.size();
-    AddSeeds(position, cells, i, worm.X, worm.Y, seeds);
+    const int run = FreeRun(position, worm.X, worm.Y, worm.Heading, ahead);
+    const Step step = StepOf(worm.Heading);
+    AddSeeds(position, cells, i, worm.X + run * step.Dx, worm.Y + run * step.Dy, seeds);
     unseen = unseen || seeds.size() == before;
   }
   return seeds;
@@ -125,7 +127,8 @@ char Contest(const Position& position, int player, const CellBoard& cells,
   const Worm& me = position.Worms[player];
   const int bestSpace = BestSpace(moves);
   bool unseen = false;
-  const std::vector<Seed> others = OthersSeeds(position, cells, player, unseen);
+  // The others go on straight as far as this move is followed, so neither starts ahead.
+  const std::vector<Seed> others = OthersSeeds(position, cells, player, unseen, Lookahead);
   // Safety first: a way clear for the whole lookahead beats any shorter one, and a way that must
   // turn again at once is a trap when another's key holds the turn up.
   int needed = 1;
