@@ -18,6 +18,7 @@
 #include "runner/runner.h"
 #include "services/snapshot.h"
 #include "state/game_state.h"
+#include "support/saved_runs.h"
 
 namespace {
 
@@ -107,34 +108,6 @@ TEST(ComputerPlayers, AGameTheyPlayReplaysFromItsRecordingWithoutThem) {
   EXPECT_EQ(WrittenText("again.rec"), recording);
 }
 
-struct Saved {
-  GameState Game;
-  ServicesSnapshot Services;
-  std::int64_t AtMs = 0;
-};
-std::vector<Saved> Ticks;
-const Saved* TakenUp = nullptr;
-
-// Saves every tick where the program stands before the bots are asked, as online play does.
-class SavingBackend final : public HeadlessBackend {
- public:
-  using HeadlessBackend::HeadlessBackend;
-  void AtResumePoint(ResumePlace place) override {
-    if (place == ResumePlace::InGame) Ticks.push_back({State, SaveServices(), NowMs()});
-  }
-};
-
-int FreshProgram() {
-  State = GameState{};
-  return RunProgram();
-}
-
-int ProgramTakenUp() {
-  State = TakenUp->Game;
-  RestoreServices(TakenUp->Services);
-  return ContinueProgram(ResumePlace::InGame);
-}
-
 // The moments keys reached the program at.
 class KeyMoments final : public KeyRecorder {
  public:
@@ -168,7 +141,7 @@ TEST(ComputerPlayers, GoingBackToATickTheyTypeTheSameKeysAgain) {
     key.AtMs = at;
     options.Keys.push_back(key);
   }
-  Ticks.clear();
+  SavedPoints.clear();
   ComputerPlayers straight(seats);
   KeyMoments typed;
   HeadlessOptions recorded = options;
@@ -177,18 +150,22 @@ TEST(ComputerPlayers, GoingBackToATickTheyTypeTheSameKeysAgain) {
   SavingBackend saving(recorded);
   const FrameBuffer through = RunToEnd(saving, FreshProgram);
   const GameState end = State;
-  ASSERT_GT(Ticks.size(), 1000u);
+  std::vector<SavedPoint> ticks;
+  for (const SavedPoint& point : SavedPoints) {
+    if (point.Place == ResumePlace::InGame) ticks.push_back(point);
+  }
+  ASSERT_GT(ticks.size(), 1000u);
   // Ticks where a bot typed: taken up there, it must type that key again.
   std::vector<std::size_t> typedAt;
-  for (std::size_t i = 0; i < Ticks.size(); ++i) {
-    if (Ticks[i].AtMs > GameStartsMs && typed.Moments.count(Ticks[i].AtMs)) typedAt.push_back(i);
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    if (ticks[i].AtMs > GameStartsMs && typed.Moments.count(ticks[i].AtMs)) typedAt.push_back(i);
   }
   ASSERT_GT(typedAt.size(), 10u);
   for (const std::size_t at : {typedAt[typedAt.size() / 3], typedAt[typedAt.size() - 2]}) {
-    ASSERT_GT(Ticks[at].Game.Alive[1] + Ticks[at].Game.Alive[2] + Ticks[at].Game.Alive[3], 1)
+    ASSERT_GT(ticks[at].Game.Alive[1] + ticks[at].Game.Alive[2] + ticks[at].Game.Alive[3], 1)
         << "the game is over before tick " << at;
-    const Saved point = Ticks[at];
-    TakenUp = &point;
+    const SavedPoint& point = ticks[at];
+    TakeUpAt(point);
     ComputerPlayers again(seats);
     HeadlessOptions resumed = options;
     resumed.Sources = again.Sources();
