@@ -191,8 +191,10 @@ int main(int argc, char* argv[]) {
     std::printf("  %-6s vs %-6s %5.1f%% won, %d drawn\n", NameOf(pairing.First),
                 NameOf(pairing.Second), share, draws);
     if (pairing.Target > 0 && share < pairing.Target * 100) {
-      misses.push_back(std::string(NameOf(pairing.First)) + " vs " + NameOf(pairing.Second) +
-                       " won " + std::to_string(share) + "%");
+      char line[80];
+      std::snprintf(line, sizeof line, "%s vs %s won %.1f%%, at least %.0f%%",
+                    NameOf(pairing.First), NameOf(pairing.Second), share, pairing.Target * 100);
+      misses.push_back(line);
     }
   }
   const int threeGames = quick ? 3 : 60;
