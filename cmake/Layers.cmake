@@ -8,6 +8,7 @@ set(ORVAN_LAYERS
   "game:state,services"
   "menu:state,services"
   "program:menu,game,state,services"
+  "bots:game,state,services"
   "input:game,menu,state,recording,services"
   "rooms:services"
   "online:rooms,program,menu,game,state,recording,services"
@@ -16,8 +17,8 @@ set(ORVAN_LAYERS
   "backends/headless:backends/shared,room_client,rooms,online,recording,services"
   "backends/window:backends/shared,room_client,rooms,online,input,state,recording,services"
   "backends/page:backends/shared,room_client,rooms,online,input,state,recording,services"
-  "options:recording,services"
-  "programs:options,backends/window,backends/page,backends/headless,backends/shared,room_client,rooms,online,input,program,menu,game,state,recording,services"
+  "options:bots,recording,services"
+  "programs:options,bots,backends/window,backends/page,backends/headless,backends/shared,room_client,rooms,online,input,program,menu,game,state,recording,services"
   # orvan-server, beside src/: the rooms' protocol and plain code, never a backend.
   "server:rooms,options,recording,services")
 # System headers only one backend may include: SDL and X for the window, Emscripten for the page.

@@ -85,6 +85,8 @@ echo "Online benchmark (a room of three over links of 100 ms round trip, lossles
 # Three rooms of about 15 s; the machines' own bound of 60 s each leaves the figures out, not
 # the step over its own.
 step online-bench timeout 240 tools/bench/online_bench.sh build
+echo "Computer players' benchmark (quick: a few seeded games a pairing):"
+step bot-bench timeout 300 build/tools/orvan-bot-bench --quick
 
 # Thousands of games in one run: peak memory as after a hundred.
 step soak tools/soak/soak.sh build/tools/orvan-headless 5000

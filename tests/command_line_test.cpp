@@ -134,6 +134,14 @@ TEST(CommandLine, EachBadArgumentIsRefusedInOneLineThatNamesIt) {
       {{"--input-delay", "auto"}, "--input-delay needs --host or --join"},
       {{"--join", "K7QXMA", "--watch", "--input-delay=20"},
        "--input-delay and --watch cannot be used together"},
+      {{"--bot", "4"}, "--bot takes PLAYER[:LEVEL], PLAYER 1-3, LEVEL easy|normal|hard, not '4'"},
+      {{"--bot", "2:expert"},
+       "--bot takes PLAYER[:LEVEL], PLAYER 1-3, LEVEL easy|normal|hard, not '2:expert'"},
+      {{"--bot", "2:"}, "--bot takes PLAYER[:LEVEL], PLAYER 1-3, LEVEL easy|normal|hard, not '2:'"},
+      {{"--bot", "2", "--bot=2:easy"}, "--bot names player 2 twice"},
+      {{"--bot", "3", "--host"}, "--bot plays offline only"},
+      {{"--bot", "3", "--replay", "b.txt"},
+       "--bot and --replay cannot be used together: a recording holds the bots' keys"},
   };
   for (const Case& c : cases) {
     const CommandLine line = Parse(c.Arguments);

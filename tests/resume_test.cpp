@@ -13,38 +13,9 @@
 #include "recording/key_script.h"
 #include "services/snapshot.h"
 #include "state/game_state_fields.h"
+#include "support/saved_runs.h"
 
 namespace {
-
-struct Saved {
-  GameState Game;
-  ServicesSnapshot Services;
-  std::int64_t AtMs = 0;
-  ResumePlace Place = ResumePlace::TopOfLoop;
-};
-
-std::vector<Saved> SavedPoints;
-const Saved* TakenUp = nullptr;
-
-// The headless backend, saving the run at every point it may be taken up again at.
-class SavingBackend final : public HeadlessBackend {
- public:
-  using HeadlessBackend::HeadlessBackend;
-  void AtResumePoint(ResumePlace place) override {
-    SavedPoints.push_back({State, SaveServices(), NowMs(), place});
-  }
-};
-
-int FreshProgram() {
-  State = GameState{};
-  return RunProgram();
-}
-
-int ProgramTakenUp() {
-  State = TakenUp->Game;
-  RestoreServices(TakenUp->Services);
-  return ContinueProgram(TakenUp->Place);
-}
 
 struct Ending {
   RunOutcome Outcome;
@@ -93,18 +64,18 @@ TEST(Resume, ARunTakenUpAtAnyOfItsResumePointsEndsAsPlayedStraight) {
     SavedPoints.clear();
     SavingBackend saving(options);
     const Ending straight = RunOn(saving, FreshProgram);
-    const std::vector<Saved> points = SavedPoints;
-    const auto menus = std::count_if(points.begin(), points.end(), [](const Saved& point) {
+    const std::vector<SavedPoint> points = SavedPoints;
+    const auto menus = std::count_if(points.begin(), points.end(), [](const SavedPoint& point) {
       return point.Place == ResumePlace::TopOfLoop;
     });
     ASSERT_EQ(static_cast<std::size_t>(menus), c.Points) << c.Golden;
     ASSERT_GT(points.size(), c.Points + 10) << "a game of ten ticks at least";
     std::size_t inGame = 0;
-    for (const Saved& point : points) {
+    for (const SavedPoint& point : points) {
       // Every menu's point, and a game's first, last and every 7th tick's.
       const bool tick = point.Place == ResumePlace::InGame;
       if (tick && inGame++ % 7 != 0 && &point != &points.back()) continue;
-      TakenUp = &point;
+      TakeUpAt(point);
       HeadlessOptions from = options;
       from.ResumedAtMs = point.AtMs;
       HeadlessBackend backend(from);

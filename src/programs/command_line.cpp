@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "input/key_file.h"
+#include "options/bot_option.h"
 #include "options/option_table.h"
 
 namespace {
@@ -80,6 +81,7 @@ std::vector<Option> OptionsFilling(CommandLine& line) {
        [&line](std::string_view name, std::string_view value) {
          return TakeText(line.ServerUrl, name, value);
        }},
+      BotOption(line.Bots),
       {"--keys", "", "FILE", "take the players' own keys from FILE (see below)",
        [&line](std::string_view name, std::string_view value) {
          return TakeFileName(line.KeysPath, name, value);
@@ -136,6 +138,10 @@ Problem Conflict(const CommandLine& line) {
   if (!line.ServerUrl.empty() && !online) return "--server needs --host or --join";
   if (line.Delay && !online) return "--input-delay needs --host or --join";
   if (line.Delay && line.Watch) return "--input-delay and --watch cannot be used together";
+  if (!line.Bots.empty() && online) return "--bot plays offline only";
+  if (!line.Bots.empty() && !line.ReplayPath.empty()) {
+    return "--bot and --replay cannot be used together: a recording holds the bots' keys";
+  }
   return std::nullopt;
 }
 
@@ -180,6 +186,9 @@ std::string HelpText() {
       "Esc ends a game, Enter leaves its result, Ctrl+Break ends the program.\n"
       "Print Screen saves the screen as a PNG into your pictures folder.\n"
       "Pads steer players 1, 2, 3 in the order they are plugged in (see the README).\n"
+      "\n"
+      "Against the computer: --bot 2 has it play player 2 (hard; --bot 2:easy or\n"
+      "2:normal for less); choose the number of players in the menu as usual.\n"
       "\n"
       "Online: --host opens a room on the server and prints its invite link,\n"
       "http://HOST:PORT/?room=CODE; the others take seats 2 and 3 with --join LINK,\n"

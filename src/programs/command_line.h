@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "backends/window/window.h"
+#include "bots/bot_level.h"
 #include "online/input_delay.h"
 
 struct CommandLine {
@@ -21,6 +22,7 @@ struct CommandLine {
   bool Udp = true;         // --no-udp: the server's relay alone, no UDP path beside it
   std::string ServerUrl;   // --server; empty: the user's configured server, else the default
   std::optional<InputDelay> Delay;  // --input-delay
+  std::vector<BotSeat> Bots;        // --bot: the players the computer plays
   std::string Error;  // Refuse: one line naming the bad option or value, and the usage hint
 };
 

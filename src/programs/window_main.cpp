@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/window/window.h"
+#include "bots/computer_player.h"
 #include "input/key_file.h"
 #include "options/failed_outputs.h"
 #include "program/program.h"
@@ -64,6 +65,9 @@ int main(int argc, char* argv[]) {
       break;
   }
   WindowOptions window = line.Window;
+  ComputerPlayers bots(line.Bots);
+  window.Sources = bots.Sources();
+  window.TitleNote = DescribeBots(line.Bots);
   std::string error;
   std::unique_ptr<KeyRecorder> recorder;
   RoomSession room;

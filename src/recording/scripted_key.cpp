@@ -1,5 +1,7 @@
 #include "recording/scripted_key.h"
 
+#include "recording/key_recorder.h"
+
 void TypeScriptedKey(const ScriptedKey& key) {
   switch (key.Type) {
     case ScriptedKey::Kind::Character:
@@ -15,8 +17,10 @@ void TypeScriptedKey(const ScriptedKey& key) {
 }
 
 std::size_t TypeScriptedKeysDue(const std::vector<ScriptedKey>& keys, std::size_t next,
-                                std::int64_t micros) {
-  for (; next < keys.size() && keys[next].AtMs * 1000 <= micros; ++next)
+                                std::int64_t micros, KeyRecorder* recorder) {
+  for (; next < keys.size() && keys[next].AtMs * 1000 <= micros; ++next) {
     TypeScriptedKey(keys[next]);
+    if (recorder != nullptr) recorder->Reached(keys[next]);
+  }
   return next;
 }

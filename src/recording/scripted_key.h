@@ -28,6 +28,8 @@ struct ScriptedKey {
 void TypeScriptedKey(const ScriptedKey& key);
 // Types keys[next], keys[next + 1], ... while their time has come by `micros`, in script order;
 // returns the index of the first key still to come. The one rule by which a script's keys reach
-// the program, on the headless runner and in a replay alike.
+// the program, on the headless runner and in a replay alike. `recorder` (null: none) is told
+// each key typed.
+class KeyRecorder;
 std::size_t TypeScriptedKeysDue(const std::vector<ScriptedKey>& keys, std::size_t next,
-                                std::int64_t micros);
+                                std::int64_t micros, KeyRecorder* recorder = nullptr);

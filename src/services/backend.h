@@ -55,6 +55,10 @@ class Backend {
   // The program stands where ContinueProgram(place) takes it up again: a backend that may have
   // to go back in the run (online play, when a key comes late) saves it here.
   virtual void AtResumePoint(ResumePlace /*place*/) {}
+  // The top of a tick of a game, just after its resume point, with the board as it stands:
+  // where a backend asks its key sources (services/key_source.h), so a run taken up there asks
+  // them again.
+  virtual void AtTick(const FrameBuffer& /*screen*/) {}
 };
 
 // What a backend delivers; safe from any thread. A key typed while the keyboard holds

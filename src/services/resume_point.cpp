@@ -3,5 +3,7 @@
 #include "services/active_backend.h"
 
 void MarkResumePoint(ResumePlace place) {
-  CurrentBackend().AtResumePoint(place);
+  Backend& backend = CurrentBackend();
+  backend.AtResumePoint(place);
+  if (place == ResumePlace::InGame) backend.AtTick(CurrentScreen());
 }

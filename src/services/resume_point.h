@@ -3,5 +3,6 @@
 // between two ticks of a game.
 #include "services/backend.h"  // ResumePlace
 
-// Tells the backend the program stands there (Backend::AtResumePoint).
+// Tells the backend the program stands there (Backend::AtResumePoint), and at a tick of a game
+// that a tick begins (Backend::AtTick).
 void MarkResumePoint(ResumePlace place);

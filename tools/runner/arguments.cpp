@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "online/input_delay.h"
+#include "options/bot_option.h"
 #include "options/option_table.h"
 #include "recording/key_script.h"
 #include "recording/number.h"
@@ -117,13 +118,14 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
          arguments.DelayGiven = true;
          return std::nullopt;
        }},
-      {"--record", "", "FILE", "online: write the room's merged keys to FILE, a recording",
+      {"--record", "", "FILE", "write the run's keys to FILE, a recording (online: the room's)",
        fileInto(&RunnerArguments::RecordPath)},
       {"--stats", "", "", "online: network figures each second and at the end, on stderr",
        [&arguments](std::string_view, std::string_view) -> Problem {
          arguments.Stats = true;
          return std::nullopt;
        }},
+      BotOption(arguments.Bots),
       {"--help", "-h", "", "print this help and exit", answer(Action::ShowHelp)},
       {"--version", "", "", "print the version and exit", answer(Action::ShowVersion)},
   };
@@ -135,10 +137,8 @@ Problem OnlineConflict(const RunnerArguments& arguments) {
     return "--host and --join cannot be used together";
   }
   if (arguments.Watch && arguments.JoinUrl.empty()) return "--watch goes with --join";
-  if (!arguments.RecordPath.empty() && !arguments.Online()) {
-    return "--record goes with --host or --join";
-  }
   if (arguments.Stats && !arguments.Online()) return "--stats goes with --host or --join";
+  if (!arguments.Bots.empty() && arguments.Online()) return "--bot plays offline only";
   if (arguments.DelayGiven && !arguments.Online())
     return "--input-delay goes with --host or --join";
   if (arguments.DelayGiven && arguments.Watch) {
@@ -200,6 +200,8 @@ std::string RunnerHelpText() {
       "\n"
       "Runs the game without a display on the keys of SCRIPT (a key script or a\n"
       "recording; - reads standard input) and prints in one line how the run ended.\n"
+      "With --bot the computer types that player's keys beside the script's; --record\n"
+      "then keeps them all, so the recording replays without --bot.\n"
       "A recording's seed and size hold unless --seed and --size are given, and its\n"
       "end stops the run.\n"
       "\n"

@@ -5,10 +5,12 @@
 #include <iostream>
 #include <ostream>
 
+#include "bots/computer_player.h"
 #include "options/failed_outputs.h"
 #include "recording/key_script.h"
 #include "recording/script_file.h"
 #include "recording/shown_argument.h"
+#include "runner/offline_recording.h"
 #include "runner/online_run.h"
 #include "runner/outputs.h"
 #include "runner/sync_test.h"
@@ -83,6 +85,12 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
   TakeScript(std::move(*script), *arguments);
 
   OnlineRun online;
+  OfflineRecording offline;
+  ComputerPlayers bots(arguments->Bots);
+  if (!arguments->Online()) {
+    arguments->Options.Sources = bots.Sources();
+    if (!arguments->RecordPath.empty()) offline.Start(arguments->Options);
+  }
   if (arguments->Online()) {
     online = RunOnline(*arguments, arguments->Options.Keys, io.Out, io.Err);
     if (!online.Played) return refuse(online.Problem);
@@ -116,7 +124,9 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
   } else if (!arguments->PngPath.empty() || !arguments->IndicesPath.empty()) {
     io.Err << "orvan-headless: graphics did not start, so there is no screen to write\n";
   }
-  write(arguments->RecordPath, [&] { return online.Recording; });
+  write(arguments->RecordPath, [&] {
+    return arguments->Online() ? online.Recording : offline.Finish(arguments->Options, outcome);
+  });
   write(arguments->StatePath, [&] {
     const std::string json = EncodeStateJson(State, outcome.TimeMs);
     return std::vector<std::uint8_t>(json.begin(), json.end());

@@ -36,7 +36,7 @@ void HeadlessBackend::AdvanceTo(std::int64_t micros) {
   const auto limit = LimitMicros();
   const bool passesLimit = limit && micros > *limit;
   const std::int64_t target = passesLimit ? *limit : micros;
-  NextKey = TypeScriptedKeysDue(Options.Keys, NextKey, target);
+  NextKey = TypeScriptedKeysDue(Options.Keys, NextKey, target, Options.Recorder);
   ClockMicros = std::max(ClockMicros, target);
   if (passesLimit) throw HeadlessStop{HeadlessStop::Reason::TimeLimit};
 }
@@ -51,6 +51,23 @@ void HeadlessBackend::WaitForInput(const FrameBuffer& screen) {
   if (InputWaiting()) return;
   if (NextKey == Options.Keys.size()) throw HeadlessStop{HeadlessStop::Reason::WaitingForKey};
   AdvanceTo(Options.Keys[NextKey].AtMs * 1000);
+}
+
+// The sources type at the clock's present moment, after the script's keys due then: a replay
+// types their recorded keys in that order at the sleep ending there, before this point.
+void HeadlessBackend::AtTick(const FrameBuffer& screen) {
+  for (KeySource* source : Options.Sources) {
+    for (const PcKey key : source->KeysAtTick(screen)) {
+      ScriptedKey typed = ScriptedKey::Of(key);
+      typed.AtMs = NowMs();
+      Reach(typed);
+    }
+  }
+}
+
+void HeadlessBackend::Reach(const ScriptedKey& key) {
+  TypeScriptedKey(key);
+  if (Options.Recorder != nullptr) Options.Recorder->Reached(key);
 }
 
 std::uint32_t HeadlessBackend::TimeOfDaySeed() {

@@ -5,7 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "recording/key_recorder.h"
 #include "recording/scripted_key.h"
+#include "services/key_source.h"
 #include "services/screen_size.h"
 
 struct HeadlessOptions {
@@ -17,7 +19,9 @@ struct HeadlessOptions {
   // A run taken up again (ContinueProgram): its clock starts where it was saved, the script's
   // keys up to then typed already.
   std::optional<std::int64_t> ResumedAtMs;
-  std::vector<ScriptedKey> Keys;  // in order of time
+  std::vector<ScriptedKey> Keys;    // in order of time
+  KeySources Sources;               // asked at every tick of a game, after the script's keys
+  KeyRecorder* Recorder = nullptr;  // not owned; told every key as it reaches the program
 };
 
 // Thrown out of the program when a headless run stops before the program ends.
@@ -37,6 +41,7 @@ class HeadlessBackend : public Backend {
   void WaitForInput(const FrameBuffer& screen) override;
   void ShowFinalScreen(const FrameBuffer& screen) override { Shown = &screen; }
   std::uint32_t TimeOfDaySeed() override;
+  void AtTick(const FrameBuffer& screen) override;
 
   std::int64_t NowMs() const { return ClockMicros / 1000; }
   // Sets the clock back (or on) to `micros`, for a run taken up again there: the script's keys
@@ -47,6 +52,7 @@ class HeadlessBackend : public Backend {
 
  private:
   void AdvanceTo(std::int64_t micros);
+  void Reach(const ScriptedKey& key);
   std::optional<std::int64_t> LimitMicros() const;
 
   HeadlessOptions Options;

@@ -49,6 +49,11 @@ void KeyFeed::ProgramEnded() {
   if (Replay) Over = true;
 }
 
+void KeyFeed::ReachNow(PcKey key) {
+  std::lock_guard guard(Lock);
+  Reach(ScriptedKey::Of(key));
+}
+
 void KeyFeed::Typed(const ScriptedKey& key) {
   if (!Replay) Inbox.Put(key);
 }

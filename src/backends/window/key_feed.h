@@ -34,6 +34,8 @@ class KeyFeed {
   // Returns once input has reached the program. False: a replay has nothing more to give.
   bool WaitForKey();
   void ProgramEnded();
+  // A key typed by the program's own side (a computer player) reaches it at once.
+  void ReachNow(PcKey key);
 
   // Window thread.
   void Typed(const ScriptedKey& key);  // its time is set when it reaches the program

@@ -50,7 +50,10 @@ bool OpenQuietly(WindowView& view, const WindowOptions& options) {
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, DisplayDrivers,
                           empty ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
   const QuietStandardError quiet;
-  return view.Open(WindowTitle, ScreenWidth, ScreenHeight, options) && RegisterMessages();
+  const std::string title = options.TitleNote.empty()
+                                ? WindowTitle
+                                : std::string(WindowTitle) + " - " + options.TitleNote;
+  return view.Open(title.c_str(), ScreenWidth, ScreenHeight, options) && RegisterMessages();
 }
 
 // Print Screen saves the screen once the window shows every frame handed to it before the key.

@@ -11,6 +11,7 @@
 #include "recording/key_recorder.h"
 #include "recording/replay_script.h"
 #include "room_client/udp_room_link.h"
+#include "services/key_source.h"
 
 // Online: a place in a room, where the program is played as every machine of the room plays it.
 struct WindowRoom {
@@ -31,6 +32,8 @@ struct WindowOptions {
   std::optional<ReplayScript> Replay;
   KeyBindings Keys;                // the players' own keys; empty: every key as it is
   std::optional<WindowRoom> Room;  // none: the program alone, on this keyboard
+  KeySources Sources;              // computer players, asked at every tick; not owned
+  std::string TitleNote;           // after the title: which players the computer plays
 };
 
 // Runs the program with the screen in a real window and returns the process exit code.

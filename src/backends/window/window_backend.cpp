@@ -14,7 +14,8 @@ WindowBackend::WindowBackend(FrameMailbox* frames, std::function<void()> wake,
       EpochMicros(MonotonicMicros()),
       IntervalMicros(FrameIntervalMicros(0)),
       Seed(options.Seed),
-      Feed(options.Recorder, options.Replay, ReplayKeyWaitPause) {}
+      Feed(options.Recorder, options.Replay, ReplayKeyWaitPause),
+      Sources(options.Sources) {}
 
 bool WindowBackend::OpenScreen(int& width, int& height) {
   if (Frames == nullptr) return false;
@@ -60,6 +61,13 @@ void WindowBackend::WaitForInput(const FrameBuffer& screen) {
 void WindowBackend::ShowFinalScreen(const FrameBuffer& screen) {
   OfferFrame(screen, NowMicros(), true);
   Feed.ProgramEnded();
+}
+
+// The computer players type at the game clock's present moment, as the headless runner's do.
+void WindowBackend::AtTick(const FrameBuffer& screen) {
+  for (KeySource* source : Sources) {
+    for (const PcKey key : source->KeysAtTick(screen)) Feed.ReachNow(key);
+  }
 }
 
 std::uint32_t WindowBackend::TimeOfDaySeed() {

@@ -28,6 +28,7 @@ class WindowBackend final : public Backend {
   void WaitForInput(const FrameBuffer& screen) override;
   void ShowFinalScreen(const FrameBuffer& screen) override;
   std::uint32_t TimeOfDaySeed() override;
+  void AtTick(const FrameBuffer& screen) override;
 
   // Window thread: a key or Ctrl-Break has just been typed.
   void Typed(const ScriptedKey& key);
@@ -60,6 +61,7 @@ class WindowBackend final : public Backend {
   std::atomic<ProgramPhase> CurrentPhase{ProgramPhase::Menu};  // the program starts in the menu
   WindowPeer* Peer = nullptr;
   UdpRoomLink* Link = nullptr;
+  const KeySources Sources;
 };
 
 // How long a replay shows each screen that waited for a key: the recording's game clock gave

@@ -1,0 +1,15 @@
+#include "options/bot_option.h"
+
+#include <string>
+
+Option BotOption(std::vector<BotSeat>& seats) {
+  return {"--bot", "", "PLAYER[:LEVEL]", "the computer plays PLAYER (1-3): easy, normal or hard",
+          [&seats](std::string_view name, std::string_view value) -> Problem {
+            const auto seat = ParseBotSeat(value);
+            if (!seat) return ValueRefused(name, BotSeatRule, value);
+            if (!AddBotSeat(seats, *seat)) {
+              return std::string(name) + " names player " + std::to_string(seat->Player) + " twice";
+            }
+            return std::nullopt;
+          }};
+}
