@@ -511,3 +511,69 @@ TEST(OnlineRoom, ALateSecondCopyOfAMessageMeasuresNoLongerRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every key a guest may press, typed by seats 2 and 3 every few milliseconds from `fromMs` to
+// `toMs`, the two seats apart by a millisecond or two: in play each becomes the seat's own
+// turn or colour change, and seat 2's up-left is the menu's Quit.
+void GuestsTyping(std::vector<SimulatedPeer>& peers, std::int64_t fromMs, std::int64_t toMs,
+                  std::int64_t stepMs) {
+  const std::string keys = "789461238qweadzxcuiojlnm,+-tr[p";
+  for (int seat : {2, 3}) {
+    std::size_t next = static_cast<std::size_t>(seat);
+    for (std::int64_t ms = fromMs + seat - 2; ms < toMs; ms += stepMs) {
+      const auto key = static_cast<std::uint8_t>(keys[next++ % keys.size()]);
+      peers[seat - 1].Keys.push_back({ms * 1000, PcKey::Character(key)});
+    }
+  }
+}
+
+// A guest's key never reaches the menu, whatever the moment: not typed in the tick the program
+// still sleeps after the host's Enter at a result or after an Esc, nor still in the keyboard
+// when the Esc is taken. The host ends a game at a result, starts another, ends it with Esc in
+// play, then sets the speed and quits, while both guests type every key they have around each
+// end; every machine stays in the room to the host's Quit, with the host's settings.
+TEST(OnlineRoom, AGuestsKeyAtTheEndOfAGameNeverReachesTheMenu) {
+  constexpr std::int64_t EnterMs = 4000;  // a fast game with nobody steering is over by then
+  constexpr std::int64_t EscMs = 5400;
+  constexpr std::int64_t LastKeysMs = 6800;
+  for (const LinkConditions& link :
+       {LinkConditions{"perfect"}, LinkConditions{"20 ms", 20'000, 5'000},
+        LinkConditions{"50 ms, lossy, 5% loss", 50'000, 10'000, 5, 0, false}}) {
+    SCOPED_TRACE(link.Name);
+    std::vector<SimulatedPeer> peers(3);
+    for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
+    auto& host = peers[0].Keys;
+    host = Typing(100, 10, "++" + std::string(20, '*'));  // three players, 10 ms a tick
+    for (const auto& key : Typing(700, 100, "s ")) host.push_back(key);
+    host.push_back({EnterMs * 1000, PcKey::Character('\r')});
+    for (const auto& key : Typing(EnterMs + 600, 100, "s ")) host.push_back(key);
+    // Enter too, should the guests' turns have ended the game first.
+    for (const auto& key : Typing(EscMs, 200, "\x1b\r")) host.push_back(key);
+    for (const auto& key : Typing(LastKeysMs, 100, "/q")) host.push_back(key);
+    GuestsTyping(peers, EnterMs - 150, EnterMs + 150, 4);
+    // Slower around the Esc, so that the keyboard, one key a tick, still takes it in.
+    GuestsTyping(peers, EscMs - 150, EscMs + 150, 25);
+    const RoomResult room = SimulateRoom(peers, link, GameSeed, 17);
+    ASSERT_FALSE(room.TimedOut);
+    const PeerResult& first = room.Peers[0];
+    // The recording's moments are the game's clock: each wait adds but a millisecond.
+    const std::int64_t escAt = RecordedAt(first.Recording, '\x1b');
+    EXPECT_GT(escAt, RecordedAt(first.Recording, '\r')) << "the second game ran to the Esc";
+    EXPECT_GT(RecordedAt(first.Recording, '/'), escAt)
+        << "the room ended before the host's last keys\n"
+        << first.Recording;
+    for (const PeerResult& peer : room.Peers) {
+      EXPECT_EQ(peer.ExitCode, 0) << peer.Failure;
+      EXPECT_EQ(peer.Recording, first.Recording);
+      EXPECT_EQ(peer.Final.PlayerCount, 3);
+      EXPECT_EQ(peer.Final.TickDelay, 11) << "10 ms a tick, and the host's one step slower";
+    }
+    const Replayed offline = ReplayHeadless(first.Recording);
+    EXPECT_EQ(offline.Outcome.Screen.Pixels, first.Screen.Pixels);
+    ExpectSameGame(offline.Final, first.Final, "offline");
+  }
+}
+
+}  // namespace

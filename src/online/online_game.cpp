@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "game/game_end.h"
 #include "online/game_digest.h"
 #include "online/packet.h"
 #include "online/seat_keys.h"
@@ -145,7 +146,8 @@ void OnlineGame::PrepareToGoBack() {
       point != nullptr ? static_cast<std::size_t>(point - Points.data()) + 1 : 0;
   Points.resize(kept);
   ResumeFrom = kept > 0 ? &Points.back() : nullptr;
-  std::erase_if(DeliveredKeys, [this](const ScriptedKey& key) { return key.AtMs > LastPointMs; });
+  std::erase_if(DeliveredKeys,
+                [this](const ReachedKey& reached) { return reached.Key.AtMs > LastPointMs; });
 }
 
 bool OnlineGame::OpenScreen(int& width, int& height) {
@@ -190,11 +192,15 @@ void OnlineGame::AtResumePoint(ResumePlace place) {
 
 void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
   const std::int64_t due = deadlineMicros / 1000;
+  // The program sleeps a tick more after it has taken Esc or a result's Enter, then goes to the
+  // menu, which is the host's alone: what guests typed must not follow it there.
+  const bool inPlay = State.LastKey != EscapeKey;
+  if (!inPlay) KeepOnlyHostsKeys(DeliveredKeys);
   KeyWait = false;
   NextPointMs = due;
-  NextPointInPlay = true;
+  NextPointInPlay = inPlay;
   if (Replaying && due <= *Replaying) {
-    Deliver(due, true);
+    Deliver(due, inPlay);
     return;
   }
   Replaying.reset();
@@ -233,7 +239,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
     Sleep(RealAt(due), false, screen);
     SendProgressIfDue(false);
   }
-  Deliver(due, true);
+  Deliver(due, inPlay);
   PresentMs = std::max(PresentMs, due);
   // A key typed from now on enters after the next tick's moment plus the delay.
   OwnConfirmedMs = std::max(OwnConfirmedMs, due + std::max<std::int64_t>(0, InputDelayMs() - 1));
@@ -288,15 +294,14 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
 void OnlineGame::Deliver(std::int64_t atMs, bool inPlay) {
   for (const SeatedKey& seated : Stream.Between(LastPointMs, atMs)) {
     const auto key = SeatKey(seated.Seat, seated.Key, inPlay);
-    if (!key) continue;
-    TypeKey(*key);
+    if (!key || !TypeIntoKeyboard(*key)) continue;
     ScriptedKey delivered = ScriptedKey::Of(*key);
     delivered.AtMs = seated.AtMs;
-    DeliveredKeys.push_back(delivered);
+    DeliveredKeys.push_back({delivered, seated.Seat});
   }
   if (BreakTyped) {
     TypeBreak();  // again after every going back, until the program ends on it
-    DeliveredKeys.push_back({.AtMs = atMs, .Type = ScriptedKey::Kind::Break});
+    DeliveredKeys.push_back({{.AtMs = atMs, .Type = ScriptedKey::Kind::Break}, 0});
   }
   LastPointMs = atMs;
   ClockMs = atMs;
@@ -519,7 +524,13 @@ const GameDigest* OnlineGame::DigestToSend() const {
 void OnlineGame::FlushFinalKeys(bool all) {
   // Once every seat has confirmed a point, no late key can change what reached the program up
   // to there.
-  const std::int64_t through = all ? LastPointMs : std::min(ConfirmedByAllMs(), LastPointMs);
+  std::int64_t through = all ? LastPointMs : std::min(ConfirmedByAllMs(), LastPointMs);
+  // A guest's key still in the keyboard may yet be taken out of it, when the game ends first.
+  for (std::size_t i = FirstStillInKeyboard(DeliveredKeys); i < DeliveredKeys.size() && !all; ++i) {
+    if (DeliveredKeys[i].Seat == HostSeat || DeliveredKeys[i].Seat == 0) continue;
+    through = std::min(through, DeliveredKeys[i].Key.AtMs - 1);
+    break;
+  }
   for (const ResumePoint& point : Points) {
     const bool newDigest = OwnDigests.empty() || OwnDigests.back().AtMs < point.ClockMs;
     if (point.LastPointMs <= through && newDigest) {
@@ -529,9 +540,9 @@ void OnlineGame::FlushFinalKeys(bool all) {
   }
   if (through <= FlushedThroughMs) return;
   std::size_t written = 0;
-  for (; written < DeliveredKeys.size() && DeliveredKeys[written].AtMs <= through; ++written) {
-    if (DeliveredKeys[written].AtMs > FlushedThroughMs && Options.Recorder != nullptr) {
-      Options.Recorder->Reached(DeliveredKeys[written]);
+  for (; written < DeliveredKeys.size() && DeliveredKeys[written].Key.AtMs <= through; ++written) {
+    if (DeliveredKeys[written].Key.AtMs > FlushedThroughMs && Options.Recorder != nullptr) {
+      Options.Recorder->Reached(DeliveredKeys[written].Key);
     }
   }
   DeliveredKeys.erase(DeliveredKeys.begin(),

@@ -16,6 +16,7 @@
 #include "online/key_stream.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
+#include "online/reached_keys.h"
 #include "recording/key_recorder.h"
 #include "services/backend.h"
 #include "services/snapshot.h"
@@ -169,7 +170,7 @@ class OnlineGame final : public Backend {
   std::int64_t StalledMicros = -1;  // when a round trip last came far longer than usual
 
   // What reached the program, written to the recorder once no late key can change it.
-  std::vector<ScriptedKey> DeliveredKeys;
+  std::vector<ReachedKey> DeliveredKeys;
   std::int64_t FlushedThroughMs = -1;
   std::vector<GameDigest> OwnDigests;  // of resume points every machine has confirmed
   std::vector<SeatDigest> TheirDigests;
