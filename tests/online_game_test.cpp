@@ -577,3 +577,96 @@ TEST(OnlineRoom, AGuestsKeyAtTheEndOfAGameNeverReachesTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a recording from the moment `fromMs` on.
+std::string RecordedFrom(const std::string& recording, std::int64_t fromMs) {
+  std::istringstream lines(recording);
+  std::string from;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::atoll(line.c_str()) >= fromMs) from += line + "\n";
+  }
+  return from;
+}
+
+// A member that comes back takes its seat and the game goes on with its worm: a new program
+// for seat 2 (its first lost the server mid-game) replays the whole log, the keys its seat's
+// first program typed included, and steers on; every machine in the room ends on one game,
+// which the recording replays offline. It comes back with the seat's token while the server
+// still keeps the seat (a page reloaded: nobody is told anything), or to the seat once it was
+// given up and the others were told it left.
+TEST(OnlineRoom, AMemberThatComesBackTakesItsSeatAndTheGameGoesOn) {
+  struct Case {
+    const char* Name;
+    bool WithToken;
+    std::int64_t BackMicros;
+    LinkConditions Link;
+  };
+  for (const Case& c :
+       {Case{"token, 30 ms", true, 3'400'000, {"30 ms", 30'000, 5'000}},
+        Case{"token, lossy", true, 3'400'000, {"lossy", 30'000, 5'000, 5, 0, false}},
+        Case{"seat given up, 30 ms", false, 4'500'000, {"30 ms", 30'000, 5'000}},
+        Case{"seat given up, lossy", false, 4'500'000, {"lossy", 30'000, 5'000, 5, 0, false}}}) {
+    SCOPED_TRACE(c.Name);
+    // Three players at the default speed: with nobody steering the game runs about 8 s.
+    std::vector<SimulatedPeer> peers(3);
+    for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
+    peers[0].Keys = Typing(100, 10, "++");
+    for (const auto& key : Typing(700, 100, "s ")) peers[0].Keys.push_back(key);
+    for (const auto& key : Typing(9500, 1000, "\x1b\rq")) peers[0].Keys.push_back(key);
+    SimulatedPeer& first = peers[1];
+    first.Keys = Typing(1500, 300, "trwt");
+    first.LosesServerMicros = 3'000'000;
+    first.LostToldAfterMicros = 60'000'000;  // it plays on alone, out of the room
+    SimulatedPeer back;
+    back.Seat = 2;
+    back.JoinMicros = c.BackMicros;
+    back.RejoinsWithToken = c.WithToken;
+    back.Keys = Typing(c.BackMicros / 1000 + 500, 300, "tdrtrt");
+    peers.push_back(back);
+    const RoomResult room = SimulateRoom(peers, c.Link, GameSeed, 23);
+    const PeerResult& host = room.Peers[0];
+    const PeerResult& returned = room.Peers[3];
+    for (const PeerResult* peer : {&host, &room.Peers[2], &returned}) {
+      EXPECT_EQ(peer->ExitCode, 0) << peer->Failure;
+      EXPECT_EQ(peer->Recording, host.Recording);
+      EXPECT_EQ(peer->Screen.Pixels, host.Screen.Pixels);
+      ExpectSameGame(peer->Final, host.Final, "seat " + std::to_string(peer - room.Peers.data()));
+    }
+    // The newcomer steered seat 2's worm: its turn came after the first program's last key,
+    // typed 2.4 s into the room (the game's clock, from about 0.8 s on, is behind).
+    EXPECT_TRUE(TypesInPlay(RecordedFrom(host.Recording, 2000), "d")) << host.Recording;
+    const Replayed offline = ReplayHeadless(host.Recording);
+    EXPECT_EQ(offline.Outcome.Screen.Pixels, host.Screen.Pixels);
+    ExpectSameGame(offline.Final, host.Final, "offline");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A member whose seat the game does not have (seat 3 in a game of two) is told so, once, and
+// the room's game is the same for it as for the players.
+TEST(OnlineRoom, ASeatBeyondTheGamesPlayersIsToldItDoesNotPlay) {
+  std::vector<SimulatedPeer> peers = Room(2);
+  SimulatedPeer third;
+  third.Seat = 3;
+  third.Keys = Steering(5, 1000, 6000);
+  peers.push_back(third);
+  const RoomResult room = SimulateRoom(peers, LinkConditions{"20 ms", 20'000, 5'000}, GameSeed, 3);
+  ASSERT_FALSE(room.TimedOut);
+  const std::string line = "Hrac 3 v teto hre nehraje: hraji jen 2.";
+  EXPECT_EQ(std::count(room.Peers[2].Said.begin(), room.Peers[2].Said.end(), line), 1)
+      << ::testing::PrintToString(room.Peers[2].Said);
+  for (const PeerResult& peer : room.Peers) {
+    EXPECT_EQ(peer.ExitCode, 0) << peer.Failure;
+    EXPECT_EQ(peer.Recording, room.Peers[0].Recording);
+    if (&peer != &room.Peers[2]) {
+      EXPECT_TRUE(peer.Said.empty());
+    }
+  }
+}
+
+}  // namespace

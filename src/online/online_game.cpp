@@ -46,6 +46,8 @@ constexpr std::int64_t WatcherTrailMs = 150;
 // Further behind them than this (it came late, or their messages were held up), a watcher
 // catches up at once.
 constexpr std::int64_t WatcherCatchUpMs = 300;
+// A machine that plays through what came before it at once is in the present within this.
+constexpr std::int64_t CaughtUpWithinMs = 300;
 // A machine further ahead of the others than this slows its clock a millisecond a tick.
 constexpr std::int64_t SlowDownLeadMs = 40;
 constexpr std::int64_t HoldPollMicros = 20'000;
@@ -205,6 +207,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   }
   Replaying.reset();
   LastScreen = screen;
+  if (inPlay) SayWhetherSeatPlays();
   if (LeadOverOthersMs(PresentGameMs()) > SlowDownLeadMs) AnchorRealMicros += 1000;
   for (;;) {
     Pump();
@@ -227,7 +230,10 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
       AnchorGameMs = due;
       AnchorRealMicros = now + (watcher ? WatcherTrailMs * 1000 : 0);
     }
-    CaughtUp = true;
+    // Playing through what came before it at once (a member that came later, or came back),
+    // a machine types nothing yet: its keys would be stamped at moments long past for the
+    // others.
+    CaughtUp = CaughtUp || LeadOverOthersMs(due) > -CaughtUpWithinMs;
     // Behind the others' confirmed moments: catch up at once, their keys are all here. Alone
     // in the room there is nobody to catch up with: the game keeps real time.
     if (others != Forever && others - due >= (watcher ? WatcherCatchUpMs : 0) &&
@@ -365,11 +371,21 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
     return;
   }
   const int seat = arrival.Seat;
-  if (seat < HostSeat || seat > MaxSeats || seat == Options.Seat) return;
+  if (seat < HostSeat || seat > MaxSeats) return;
+  if (seat == Options.Seat) {
+    // The room's log has this seat's keys from before this machine took it (a page reloaded,
+    // a new program for the same player, a newcomer to a seat given up): they are the game's.
+    std::string error;
+    if (arrival.What != Arrival::Kind::Message) return;
+    if (const auto packet = DecodePacket(arrival.Bytes, error)) TakeOwnSeatsPacket(*packet);
+    return;
+  }
   switch (arrival.What) {
     case Arrival::Kind::SeatArrived:
       Present[seat] = true;
       Peers[seat] = Peer{};
+      // A seat given up and taken again: its newcomer's keys count from where it is final.
+      Stream.Reopen(seat);
       break;
     case Arrival::Kind::SeatLeft:
       if (!Present[seat]) break;
@@ -389,6 +405,16 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
       break;
     }
   }
+}
+
+void OnlineGame::TakeOwnSeatsPacket(const Packet& packet) {
+  if (packet.Seed && Options.Seat == HostSeat && !Seed) Seed = packet.Seed;
+  if (!Stream.Add(Options.Seat, packet.FirstSequence, packet.Keys)) return;
+  // This machine's keys come after those, and the others have them already.
+  OwnKeysSent = std::max(OwnKeysSent, Stream.Count(Options.Seat));
+  std::int64_t confirmed = packet.ConfirmedMs;
+  if (!packet.Keys.empty()) confirmed = std::max(confirmed, packet.Keys.back().AtMs - 1);
+  OwnConfirmedMs = std::max(OwnConfirmedMs, confirmed);
 }
 
 void OnlineGame::TakePacket(int seat, const Packet& packet) {
@@ -411,8 +437,13 @@ void OnlineGame::TakePacket(int seat, const Packet& packet) {
   peer.SentMicros = packet.SentMicros;
   if (Options.Seat != WatcherSeat) {
     const Echo& echo = packet.Echoes[Options.Seat];
-    if (echo.SentMicros >= 0) {
-      const std::int64_t sample = now - echo.SentMicros - echo.HeldMicros;
+    if (echo.SentMicros > LastSentClockMicros) {
+      // Not this machine's: the seat's holder before it, whose messages the others take as
+      // newer than any of this one's until its clock passes that one's.
+      SentClockOffsetMicros += echo.SentMicros - SentClockMicros() + 1;
+      EchoesFromMicros = echo.SentMicros + 1;
+    } else if (echo.SentMicros >= EchoesFromMicros) {
+      const std::int64_t sample = SentClockMicros() - echo.SentMicros - echo.HeldMicros;
       if (peer.RoundTripMicros > 0 && sample > peer.RoundTripMicros + StalledRoundTripMicros) {
         StalledMicros = now;
       }
@@ -468,7 +499,7 @@ void OnlineGame::SendProgress(bool waiting) {
   Packet packet;
   packet.ClockMs = waiting ? ClockMs : PresentGameMs();
   packet.Waiting = waiting;
-  packet.SentMicros = now;
+  packet.SentMicros = SentClockMicros();
   packet.ConfirmedMs = OwnConfirmedMs;
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
     packet.Received[seat] = Stream.Count(seat);
@@ -506,6 +537,7 @@ void OnlineGame::SendProgress(bool waiting) {
   ++Counters.PacketsSent;
   Counters.BytesSent += static_cast<std::int64_t>(bytes.size());
   LastSentMicros = now;
+  LastSentClockMicros = packet.SentMicros;
   LastSentConfirmedMs = packet.ConfirmedMs;
   LastSentWaiting = waiting;
   LastSentReceived = packet.Received;
@@ -573,6 +605,17 @@ void OnlineGame::CheckDigests() {
 void OnlineGame::Fail(const std::string& why, int code) {
   FailureText = why;
   throw GameFailed{code};
+}
+
+// A seat beyond the game's players (seat 3 in a game of two) steers nothing: its player is
+// told so once a game, rather than typing into nothing.
+void OnlineGame::SayWhetherSeatPlays() {
+  const bool outOfGame = Options.Seat > State.PlayerCount;
+  if (outOfGame && !SeatOutOfGameSaid) {
+    Say("Hrac " + std::to_string(Options.Seat) + " v teto hre nehraje: hraji jen " +
+        std::to_string(State.PlayerCount) + ".");
+  }
+  SeatOutOfGameSaid = outOfGame;
 }
 
 void OnlineGame::Say(const std::string& line) {

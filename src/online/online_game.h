@@ -100,6 +100,9 @@ class OnlineGame final : public Backend {
   void TakeTyped();
   void TakeArrival(const Arrival& arrival);
   void TakePacket(int seat, const Packet& packet);
+  void TakeOwnSeatsPacket(const Packet& packet);
+  // The real clock this machine's messages carry, past any earlier holder's of its seat.
+  std::int64_t SentClockMicros() { return Device.RealMicros() + SentClockOffsetMicros; }
   void SendProgressIfDue(bool waiting);
   void SendProgress(bool waiting);
   // When the next message is owed: about a tick on while this machine has something to say,
@@ -112,6 +115,7 @@ class OnlineGame final : public Backend {
   [[noreturn]] void Fail(const std::string& why, int code);
   // The line beside the screen; "" clears it.
   void Say(const std::string& line);
+  void SayWhetherSeatPlays();
 
   // Types the keys due at a delivery point, (LastPointMs, atMs], as their seats may type them.
   void Deliver(std::int64_t atMs, bool inPlay);
@@ -149,7 +153,8 @@ class OnlineGame final : public Backend {
   bool CaughtUp = false;  // in the present once: own keys count from here
   bool KeyWait = false;
   bool BreakTyped = false;
-  bool RoomLost = false;  // the server is gone: the room ends at the next wait for a key
+  bool SeatOutOfGameSaid = false;  // in this game
+  bool RoomLost = false;           // the server is gone: the room ends at the next wait for a key
 
   // Pacing: real time keeps step with game time from this pair on.
   std::int64_t AnchorGameMs = 0;
@@ -164,6 +169,9 @@ class OnlineGame final : public Backend {
   bool Settling = false;
   // What the last message said, to tell whether there is anything new to say.
   std::int64_t LastSentMicros = -1;
+  std::int64_t LastSentClockMicros = -1;  // what the last message said its clock was
+  std::int64_t SentClockOffsetMicros = 0;
+  std::int64_t EchoesFromMicros = 0;  // echoes of messages sent before this are not round trips
   std::int64_t LastSentConfirmedMs = -1;
   bool LastSentWaiting = true;
   std::array<std::uint32_t, MaxSeats + 1> LastSentReceived{};

@@ -102,6 +102,8 @@ class Simulation {
   void Join(Machine& machine);
   // True once `index` has lost its connection to the server.
   bool LostServer(int index) const;
+  // True when a later machine takes `seat` back with its token.
+  bool SeatKeptFor(int seat) const;
 
  private:
   struct InFlight {
@@ -197,6 +199,12 @@ bool Simulation::LostServer(int index) const {
   return lost && Now >= *lost;
 }
 
+bool Simulation::SeatKeptFor(int seat) const {
+  return std::any_of(Machines.begin(), Machines.end(), [seat](const auto& machine) {
+    return machine->Spec.Seat == seat && machine->Spec.RejoinsWithToken;
+  });
+}
+
 void Simulation::Send(int from, std::span<const std::uint8_t> bytes) {
   std::uniform_int_distribution<int> percent(0, 99);
   if (LostServer(from)) return;
@@ -259,13 +267,13 @@ void Simulation::Join(Machine& machine) {
                       machine.Index,
                       {Arrival::Kind::RoomLost, WatcherSeat, {}}});
     for (const auto& other : Machines) {
-      if (other->Index == machine.Index) continue;
+      if (other->Index == machine.Index || SeatKeptFor(machine.Spec.Seat)) continue;
       const std::int64_t told = *lost + Link.DelayMicros + Link.JitterMicros + 1;
       Flying.push_back(
           {told, Sent++, other->Index, {Arrival::Kind::SeatLeft, machine.Spec.Seat, {}}});
     }
   }
-  if (machine.Spec.Seat == WatcherSeat) return;
+  if (machine.Spec.Seat == WatcherSeat || machine.Spec.RejoinsWithToken) return;
   for (const auto& other : Machines) {
     if (other->Index == machine.Index || !other->Started) continue;
     Flying.push_back(
