@@ -70,7 +70,11 @@ constexpr std::int64_t FinalConfirmedMs = (std::int64_t{1} << 40) - 2;
 }  // namespace
 
 OnlineGame::OnlineGame(PeerDevice& device, PeerLink& link, OnlineOptions options)
-    : Device(device), Link(link), Options(std::move(options)), Seed(Options.Seed) {
+    : Device(device),
+      Link(link),
+      Options(std::move(options)),
+      Seed(Options.Seed),
+      LogToCome(Options.LogMessages) {
   if (Options.Seat != WatcherSeat) Present[Options.Seat] = true;
   for (const int seat : Options.SeatsPresent) {
     if (seat >= HostSeat && seat <= MaxSeats) Present[seat] = true;
@@ -233,7 +237,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
     // Playing through what came before it at once (a member that came later, or came back),
     // a machine types nothing yet: its keys would be stamped at moments long past for the
     // others.
-    CaughtUp = CaughtUp || LeadOverOthersMs(due) > -CaughtUpWithinMs;
+    CaughtUp = CaughtUp || ReachedPresent(due);
     // Behind the others' confirmed moments: catch up at once, their keys are all here. Alone
     // in the room there is nobody to catch up with: the game keeps real time.
     if (others != Forever && others - due >= (watcher ? WatcherCatchUpMs : 0) &&
@@ -378,6 +382,7 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
     std::string error;
     if (arrival.What != Arrival::Kind::Message) return;
     if (const auto packet = DecodePacket(arrival.Bytes, error)) TakeOwnSeatsPacket(*packet);
+    CountLogMessage(arrival);
     return;
   }
   switch (arrival.What) {
@@ -402,9 +407,18 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
     case Arrival::Kind::Message: {
       std::string error;
       if (const auto packet = DecodePacket(arrival.Bytes, error)) TakePacket(seat, *packet);
+      CountLogMessage(arrival);
       break;
     }
   }
+}
+
+// The room's kept key messages come first, in one piece: once they all have, what the others
+// said in them is old, and only what they say from now on tells where they are.
+void OnlineGame::CountLogMessage(const Arrival& message) {
+  if (LogToCome == 0 || message.Bytes.empty() || message.Bytes[0] != KeysMessage) return;
+  if (--LogToCome > 0) return;
+  for (Peer& peer : Peers) peer.HeardMicros = -1;
 }
 
 void OnlineGame::TakeOwnSeatsPacket(const Packet& packet) {
@@ -642,6 +656,14 @@ std::int64_t OnlineGame::InputDelayMs() const {
   // Half a round trip is the way there; the margin covers jitter and the others' clocks
   // running a little ahead.
   return std::min(MaxAutoInputDelayMs, (longest / 2 + 999) / 1000 + AutoInputDelayMarginMs);
+}
+
+bool OnlineGame::ReachedPresent(std::int64_t dueMs) const {
+  if (LogToCome > 0) return false;
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    if (Present[seat] && seat != Options.Seat && Peers[seat].HeardMicros < 0) return false;
+  }
+  return LeadOverOthersMs(dueMs) > -CaughtUpWithinMs;
 }
 
 bool OnlineGame::HostGone() const {

@@ -25,6 +25,7 @@
 struct OnlineOptions {
   int Seat = 1;                       // 1 the host, 2 and 3 guests, 0 a watcher
   std::vector<int> SeatsPresent;      // the other seats in the room when this one came in
+  int LogMessages = 0;                // the room's kept key messages, which come first
   std::optional<std::uint32_t> Seed;  // the host's; the others take it from the host
   KeyRecorder* Recorder = nullptr;    // told every key that reaches the program, once final
   // Past this lead over the others' confirmed moments the game holds instead of running away.
@@ -101,6 +102,7 @@ class OnlineGame final : public Backend {
   void TakeArrival(const Arrival& arrival);
   void TakePacket(int seat, const Packet& packet);
   void TakeOwnSeatsPacket(const Packet& packet);
+  void CountLogMessage(const Arrival& message);
   // The real clock this machine's messages carry, past any earlier holder's of its seat.
   std::int64_t SentClockMicros() { return Device.RealMicros() + SentClockOffsetMicros; }
   void SendProgressIfDue(bool waiting);
@@ -121,6 +123,8 @@ class OnlineGame final : public Backend {
   void Deliver(std::int64_t atMs, bool inPlay);
   void Sleep(std::int64_t untilMicros, bool waiting, const FrameBuffer& screen);
   bool HostGone() const;
+  // Whether a machine that plays through what came before it at once has reached the present.
+  bool ReachedPresent(std::int64_t dueMs) const;
   std::int64_t InputDelayMs() const;
   std::int64_t OthersConfirmedMs() const;
   std::int64_t ConfirmedByAllMs() const;
@@ -151,6 +155,7 @@ class OnlineGame final : public Backend {
   const ResumePoint* ResumeFrom = nullptr;
   std::vector<ResumePoint> Points;
   bool CaughtUp = false;  // in the present once: own keys count from here
+  int LogToCome = 0;      // of the room's kept key messages: until they have come, all is old
   bool KeyWait = false;
   bool BreakTyped = false;
   bool SeatOutOfGameSaid = false;  // in this game

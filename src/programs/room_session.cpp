@@ -181,6 +181,7 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
   room.Link = session.Link.get();
   room.Title = RoomPlaceLine(welcome, invite);
   room.Game.Seat = welcome.Seat;
+  room.Game.LogMessages = welcome.Log;
   for (const int seat : welcome.Seats) {
     if (seat != welcome.Seat) room.Game.SeatsPresent.push_back(seat);
   }

@@ -49,6 +49,7 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
 
   OnlineOptions options;
   options.Seat = welcome.Seat;
+  options.LogMessages = welcome.Log;
   for (const int seat : welcome.Seats) {
     if (seat != welcome.Seat) options.SeatsPresent.push_back(seat);
   }

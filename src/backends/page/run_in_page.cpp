@@ -80,6 +80,7 @@ bool RunRoom(const RoomRequest& request) {
   RoomKeys keys;
   OnlineOptions options;
   options.Seat = welcome.Seat;
+  options.LogMessages = welcome.Log;
   for (const int seat : welcome.Seats) {
     if (seat != welcome.Seat) options.SeatsPresent.push_back(seat);
   }
