@@ -412,7 +412,8 @@ TEST(OnlineRoom, MachinesWithNothingToSayKeepQuietUnlessTheRelayLosesMessages) {
 }
 
 // A machine whose game comes apart from the others' (here: its own seed) is caught at the next
-// point all have confirmed: the game stops there with a message and the recordings are kept.
+// point all have confirmed: the game stops there with a message, the seat and the moment for
+// standard error, and the recordings are kept.
 TEST(OnlineRoom, AGameThatComesApartStopsWithAMessage) {
   std::vector<SimulatedPeer> peers = Room(2);
   peers[1].OwnSeed = GameSeed + 1;
@@ -420,7 +421,11 @@ TEST(OnlineRoom, AGameThatComesApartStopsWithAMessage) {
   ASSERT_FALSE(room.TimedOut);
   for (const PeerResult& peer : room.Peers) {
     EXPECT_EQ(peer.ExitCode, DesyncExitCode);
-    EXPECT_NE(peer.Failure.find("differs"), std::string::npos) << peer.Failure;
+    // A line a player understands; the details for standard error.
+    EXPECT_EQ(peer.Failure,
+              "Hra se na tomto pocitaci rozesla s ostatnimi: zaznam zustava, zalozte novou "
+              "mistnost.");
+    EXPECT_NE(peer.FailureDetails.find("differs"), std::string::npos) << peer.FailureDetails;
     EXPECT_NE(peer.Recording.find(" end\n"), std::string::npos) << "the recording is kept";
   }
 }

@@ -64,6 +64,8 @@ constexpr const char* RoomLostLine = "Spojeni se serverem ztraceno: hra dobehne 
 constexpr const char* RoomEndedLine = "Spojeni se serverem ztraceno: hra skoncila.";
 constexpr const char* InterruptedLine = "Spojeni se serverem preruseno: pripojuji znovu ...";
 constexpr const char* RestoredLine = "Spojeni se serverem obnoveno.";
+constexpr const char* DesyncLine =
+    "Hra se na tomto pocitaci rozesla s ostatnimi: zaznam zustava, zalozte novou mistnost.";
 // What a machine whose program has ended confirms: nothing of its will come, at any moment.
 constexpr std::int64_t FinalConfirmedMs = (std::int64_t{1} << 40) - 2;
 
@@ -605,9 +607,9 @@ void OnlineGame::CheckDigests() {
         // on it rather than on this machine's leaving.
         Differing = own;
         SendProgress(KeyWait);
-        Fail("the game of seat " + std::to_string(theirs.Seat) + " differs from this one at " +
-                 std::to_string(own.AtMs) + " ms",
-             DesyncExitCode);
+        FailureDetailText = "the game of seat " + std::to_string(theirs.Seat) +
+                            " differs from this one at " + std::to_string(own.AtMs) + " ms";
+        Fail(DesyncLine, DesyncExitCode);
       }
       return true;
     }

@@ -48,8 +48,10 @@ class OnlineGame final : public Backend {
   // (DesyncExitCode when this machine's game and another's came apart).
   int Run();
   const OnlineStats& Stats() const { return Counters; }
-  // Why the game stopped, when it was not the program that ended it.
+  // Why the game stopped, when it was not the program that ended it: a line for the player.
   const std::string& Failure() const { return FailureText; }
+  // What a developer needs to know of it, for standard error or a log ("" for nothing more).
+  const std::string& FailureDetails() const { return FailureDetailText; }
   // The room's seed, once the host's has come.
   std::optional<std::uint32_t> RoomSeed() const { return Seed; }
   // True while the program waits for a key (the menu, the colour screen, a result) rather than
@@ -192,4 +194,5 @@ class OnlineGame final : public Backend {
 
   OnlineStats Counters;
   std::string FailureText;
+  std::string FailureDetailText;
 };

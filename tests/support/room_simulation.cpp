@@ -178,6 +178,7 @@ void Machine::RunThread() {
   Result.EndMs = Game.NowMicros() / 1000;
   Result.Stats = Game.Stats();
   Result.Failure = Game.Failure();
+  Result.FailureDetails = Game.FailureDetails();
   Sim.Finish(*this);
 }
 

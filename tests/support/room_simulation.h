@@ -70,6 +70,7 @@ struct PeerResult {
   std::int64_t EndMs = 0;
   OnlineStats Stats;
   std::string Failure;
+  std::string FailureDetails;
   std::vector<std::string> Said;  // the lines beside the screen, in order
   std::string Shown;              // the line beside the screen at the end ("" for none)
   std::vector<WaitSeen> Waits;    // in order

@@ -63,6 +63,7 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
   run.Outcome.TimeMs = game.NowMicros() / 1000;
   run.Outcome.Screen = peer.LastScreen();
   run.Failure = game.Failure();
+  run.FailureDetails = game.FailureDetails();
   run.Played = true;
   const std::string text =
       RecordingHeader(game.RoomSeed().value_or(0), ScreenWidth, ScreenHeight) + recording.Lines();

@@ -85,7 +85,9 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
   if (arguments->Online()) {
     online = RunOnline(*arguments, arguments->Options.Keys, io.Out);
     if (!online.Played) return refuse(online.Problem);
-    if (!online.Failure.empty()) io.Err << "orvan-headless: " << online.Failure << "\n";
+    for (const std::string* line : {&online.Failure, &online.FailureDetails}) {
+      if (!line->empty()) io.Err << "orvan-headless: " << *line << "\n";
+    }
   }
   const RunOutcome outcome =
       arguments->Online() ? online.Outcome : RunFreshProgram(arguments->Options);

@@ -1,5 +1,6 @@
 #include "backends/page/run_in_page.h"
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,6 +102,8 @@ bool RunRoom(const RoomRequest& request) {
   Current = keys.Recording(game.RoomSeed().value_or(0));
   PageShowEnded(code, game.NowMicros() / 1000);
   if (!game.Failure().empty()) PageRoomSay(game.Failure());
+  // The browser's console is the page's standard error.
+  if (!game.FailureDetails().empty()) std::fprintf(stderr, "%s\n", game.FailureDetails().c_str());
   return true;
 }
 

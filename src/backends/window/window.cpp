@@ -181,6 +181,9 @@ int PlayInRoom(WindowPeer& peer, const WindowRoom& room) {
   peer.Plays(nullptr);
   room.Link->Close();
   if (!game.Failure().empty()) std::fprintf(stderr, "orvan: %s\n", game.Failure().c_str());
+  if (!game.FailureDetails().empty()) {
+    std::fprintf(stderr, "orvan: %s\n", game.FailureDetails().c_str());
+  }
   return LeftRoom && code == CtrlBreakExitCode ? QuitExitCode : code;
 }
 
