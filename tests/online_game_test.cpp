@@ -652,9 +652,10 @@ TEST(OnlineRoom, AMemberThatComesBackTakesItsSeatAndTheGameGoesOn) {
 
 namespace {
 
-// A member whose seat the game does not have (seat 3 in a game of two) is told so, once, and
-// the room's game is the same for it as for the players.
-TEST(OnlineRoom, ASeatBeyondTheGamesPlayersIsToldItDoesNotPlay) {
+// As a game starts, each player is told its seat and its worm's colour; a member whose seat the
+// game does not have (seat 3 in a game of two) is told so instead, once, and the room's game is
+// the same for it as for the players.
+TEST(OnlineRoom, EachMemberIsToldWhatItPlaysAsAndASeatBeyondThePlayersThatItDoesNot) {
   std::vector<SimulatedPeer> peers = Room(2);
   SimulatedPeer third;
   third.Seat = 3;
@@ -665,11 +666,20 @@ TEST(OnlineRoom, ASeatBeyondTheGamesPlayersIsToldItDoesNotPlay) {
   const std::string line = "Hrac 3 v teto hre nehraje: hraji jen 2.";
   EXPECT_EQ(std::count(room.Peers[2].Said.begin(), room.Peers[2].Said.end(), line), 1)
       << ::testing::PrintToString(room.Peers[2].Said);
+  // The players are told their seat and their worm's colour as the game starts.
+  for (const int seat : {1, 2}) {
+    const std::vector<std::string>& said = room.Peers[seat - 1].Said;
+    const std::string told = "Hrajes jako hrac " + std::to_string(seat) + ", barva: ";
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [&](const std::string& line) { return line.starts_with(told); }),
+              1)
+        << ::testing::PrintToString(said);
+  }
   for (const PeerResult& peer : room.Peers) {
     EXPECT_EQ(peer.ExitCode, 0) << peer.Failure;
     EXPECT_EQ(peer.Recording, room.Peers[0].Recording);
     if (&peer != &room.Peers[2]) {
-      EXPECT_TRUE(peer.Said.empty());
+      EXPECT_EQ(std::count(peer.Said.begin(), peer.Said.end(), line), 0);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/game_end.h"
+#include "online/colour_names.h"
 #include "online/game_digest.h"
 #include "online/packet.h"
 #include "online/seat_keys.h"
@@ -213,7 +214,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   }
   Replaying.reset();
   LastScreen = screen;
-  if (inPlay) SayWhetherSeatPlays();
+  SayWhatSeatPlays(inPlay);
   if (LeadOverOthersMs(PresentGameMs()) > SlowDownLeadMs) AnchorRealMicros += 1000;
   for (;;) {
     Pump();
@@ -623,15 +624,23 @@ void OnlineGame::Fail(const std::string& why, int code) {
   throw GameFailed{code};
 }
 
-// A seat beyond the game's players (seat 3 in a game of two) steers nothing: its player is
-// told so once a game, rather than typing into nothing.
-void OnlineGame::SayWhetherSeatPlays() {
-  const bool outOfGame = Options.Seat > State.PlayerCount;
-  if (outOfGame && !SeatOutOfGameSaid) {
-    Say("Hrac " + std::to_string(Options.Seat) + " v teto hre nehraje: hraji jen " +
-        std::to_string(State.PlayerCount) + ".");
+// As a game starts, its player is told which worm is its own (the seat and the colour it
+// starts with), or that its seat is beyond the game's players (seat 3 in a game of two) and
+// steers nothing, rather than typing into nothing. Once a game: the lines said later (a player
+// gone, the server lost) matter more.
+void OnlineGame::SayWhatSeatPlays(bool inPlay) {
+  if (Options.Seat == WatcherSeat || (inPlay && SaidColour >= 0)) return;
+  const int colour = !inPlay                            ? -1
+                     : Options.Seat > State.PlayerCount ? 0
+                                                        : State.Colour[Options.Seat];
+  SaidColour = colour;
+  const std::string seat = std::to_string(Options.Seat);
+  if (colour == 0) {
+    Say("Hrac " + seat + " v teto hre nehraje: hraji jen " + std::to_string(State.PlayerCount) +
+        ".");
+  } else if (colour > 0) {
+    Say("Hrajes jako hrac " + seat + ", barva: " + ColourName(colour) + ".");
   }
-  SeatOutOfGameSaid = outOfGame;
 }
 
 void OnlineGame::Say(const std::string& line) {

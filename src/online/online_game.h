@@ -119,7 +119,7 @@ class OnlineGame final : public Backend {
   [[noreturn]] void Fail(const std::string& why, int code);
   // The line beside the screen; "" clears it.
   void Say(const std::string& line);
-  void SayWhetherSeatPlays();
+  void SayWhatSeatPlays(bool inPlay);
 
   // Types the keys due at a delivery point, (LastPointMs, atMs], as their seats may type them.
   void Deliver(std::int64_t atMs, bool inPlay);
@@ -160,8 +160,10 @@ class OnlineGame final : public Backend {
   int LogToCome = 0;      // of the room's kept key messages: until they have come, all is old
   bool KeyWait = false;
   bool BreakTyped = false;
-  bool SeatOutOfGameSaid = false;  // in this game
-  bool RoomLost = false;           // the server is gone: the room ends at the next wait for a key
+  // The colour this seat's worm started this game with, as said (0: its seat is beyond the
+  // game's players; -1: nothing said in this game yet).
+  int SaidColour = -1;
+  bool RoomLost = false;  // the server is gone: the room ends at the next wait for a key
 
   // Pacing: real time keeps step with game time from this pair on.
   std::int64_t AnchorGameMs = 0;

@@ -43,7 +43,9 @@ code=${code##*room=}
 start_forwarder "$server_port" "$WORK/forward-1.log" || fail "no forwarder: $(cat "$WORK/forward-1.log")"
 start_game "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/?room=$code" --record "$WORK/window.rec"
 title_says() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost $code$1" ]]; }
-wait_for 20 title_says "" || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
+# Its place, and once its game runs what it plays as after it.
+title_says_seat() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost $code"* ]]; }
+wait_for 20 title_says_seat || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
 moving() {
   screenshot "$WORK/a.png" && sleep 0.1 && screenshot "$WORK/b.png" &&
     [[ $(differing_pixels "$WORK/a.png" "$WORK/b.png") != 0 ]]
