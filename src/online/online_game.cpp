@@ -232,8 +232,10 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
     }
     if (Holding) {
       Holding = false;
-      // A line said meanwhile (the server lost, a player gone) stays.
-      if (!watcher && HoldingShown) Say("");
+      // A line said meanwhile (the server lost, a player gone) stays; else the one the hold
+      // took the place of comes back: said just before it (the connection mended, the seat's
+      // colour), it would be gone before the player read it.
+      if (!watcher && HoldingShown) Say(LineBeforeHolding);
       AnchorGameMs = due;
       AnchorRealMicros = now + (watcher ? WatcherTrailMs * 1000 : 0);
     }
@@ -645,6 +647,7 @@ void OnlineGame::SayWhatSeatPlays(bool inPlay) {
 
 void OnlineGame::Say(const std::string& line) {
   HoldingShown = line == HoldingLine;
+  if (!HoldingShown) LineBeforeHolding = line;
   Device.Say(line);
 }
 

@@ -170,6 +170,7 @@ class OnlineGame final : public Backend {
   std::int64_t AnchorRealMicros = 0;
   bool Holding = false;
   bool HoldingShown = false;  // the holding line is the one beside the screen
+  std::string LineBeforeHolding;
 
   // This machine's own keys and messages.
   std::int64_t OwnConfirmedMs = -1;
