@@ -157,7 +157,7 @@ class BatchedStream : public SendQueue {
 
   Socket socket_;
   SendBudget& budget_;
-  std::size_t counted_ = 0;            // what the budget has of this stream
+  std::size_t counted_ = 0;              // what the budget has of this stream
   boost::beast::flat_buffer kept_;       // written, waiting for the next write
   boost::beast::flat_buffer sending_;    // in the write under way
   boost::beast::flat_buffer preloaded_;  // read before the WebSocket began, not yet taken

@@ -397,7 +397,8 @@ TEST(OnlineRoom, MachinesWithNothingToSayKeepQuietUnlessTheRelayLosesMessages) {
 }
 
 // A machine whose game comes apart from the others' (here: its own seed) is caught at the next
-// point all have confirmed: the game stops there with a message and the recordings are kept.
+// point all have confirmed: the game stops there with a message, the seat and the moment for
+// standard error, and the recordings are kept.
 TEST(OnlineRoom, AGameThatComesApartStopsWithAMessage) {
   std::vector<SimulatedPeer> peers = Room(2);
   peers[1].OwnSeed = GameSeed + 1;
@@ -405,7 +406,11 @@ TEST(OnlineRoom, AGameThatComesApartStopsWithAMessage) {
   ASSERT_FALSE(room.TimedOut);
   for (const PeerResult& peer : room.Peers) {
     EXPECT_EQ(peer.ExitCode, DesyncExitCode);
-    EXPECT_NE(peer.Failure.find("differs"), std::string::npos) << peer.Failure;
+    // A line a player understands; the details for standard error.
+    EXPECT_EQ(peer.Failure,
+              "Hra se na tomto pocitaci rozesla s ostatnimi: zaznam zustava, zalozte novou "
+              "mistnost.");
+    EXPECT_NE(peer.FailureDetails.find("differs"), std::string::npos) << peer.FailureDetails;
     EXPECT_NE(peer.Recording.find(" end\n"), std::string::npos) << "the recording is kept";
   }
 }
@@ -493,6 +498,175 @@ TEST(OnlineRoom, ALateSecondCopyOfAMessageMeasuresNoLongerRoundTrip) {
   // Within a tick and a few milliseconds of jitter.
   EXPECT_NEAR(twice.first, once.first, 35);
   EXPECT_NEAR(twice.second, once.second, 35);
+}
+
+}  // namespace
+
+namespace {
+
+// Every key a guest may press, typed by seats 2 and 3 every few milliseconds from `fromMs` to
+// `toMs`, the two seats apart by a millisecond or two: in play each becomes the seat's own
+// turn or colour change, and seat 2's up-left is the menu's Quit.
+void GuestsTyping(std::vector<SimulatedPeer>& peers, std::int64_t fromMs, std::int64_t toMs,
+                  std::int64_t stepMs) {
+  const std::string keys = "789461238qweadzxcuiojlnm,+-tr[p";
+  for (int seat : {2, 3}) {
+    std::size_t next = static_cast<std::size_t>(seat);
+    for (std::int64_t ms = fromMs + seat - 2; ms < toMs; ms += stepMs) {
+      const auto key = static_cast<std::uint8_t>(keys[next++ % keys.size()]);
+      peers[seat - 1].Keys.push_back({ms * 1000, PcKey::Character(key)});
+    }
+  }
+}
+
+// A guest's key never reaches the menu, whatever the moment: not typed in the tick the program
+// still sleeps after the host's Enter at a result or after an Esc, nor still in the keyboard
+// when the Esc is taken. The host ends a game at a result, starts another, ends it with Esc in
+// play, then sets the speed and quits, while both guests type every key they have around each
+// end; every machine stays in the room to the host's Quit, with the host's settings.
+TEST(OnlineRoom, AGuestsKeyAtTheEndOfAGameNeverReachesTheMenu) {
+  constexpr std::int64_t EnterMs = 4000;  // a fast game with nobody steering is over by then
+  constexpr std::int64_t EscMs = 5400;
+  constexpr std::int64_t LastKeysMs = 6800;
+  for (const LinkConditions& link :
+       {LinkConditions{"perfect"}, LinkConditions{"20 ms", 20'000, 5'000},
+        LinkConditions{"50 ms, lossy, 5% loss", 50'000, 10'000, 5, 0, false}}) {
+    SCOPED_TRACE(link.Name);
+    std::vector<SimulatedPeer> peers(3);
+    for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
+    auto& host = peers[0].Keys;
+    host = Typing(100, 10, "++" + std::string(20, '*'));  // three players, 10 ms a tick
+    for (const auto& key : Typing(700, 100, "s ")) host.push_back(key);
+    host.push_back({EnterMs * 1000, PcKey::Character('\r')});
+    for (const auto& key : Typing(EnterMs + 600, 100, "s ")) host.push_back(key);
+    // Enter too, should the guests' turns have ended the game first.
+    for (const auto& key : Typing(EscMs, 200, "\x1b\r")) host.push_back(key);
+    for (const auto& key : Typing(LastKeysMs, 100, "/q")) host.push_back(key);
+    GuestsTyping(peers, EnterMs - 150, EnterMs + 150, 4);
+    // Slower around the Esc, so that the keyboard, one key a tick, still takes it in.
+    GuestsTyping(peers, EscMs - 150, EscMs + 150, 25);
+    const RoomResult room = SimulateRoom(peers, link, GameSeed, 17);
+    ASSERT_FALSE(room.TimedOut);
+    const PeerResult& first = room.Peers[0];
+    // The recording's moments are the game's clock: each wait adds but a millisecond.
+    const std::int64_t escAt = RecordedAt(first.Recording, '\x1b');
+    EXPECT_GT(escAt, RecordedAt(first.Recording, '\r')) << "the second game ran to the Esc";
+    EXPECT_GT(RecordedAt(first.Recording, '/'), escAt)
+        << "the room ended before the host's last keys\n"
+        << first.Recording;
+    for (const PeerResult& peer : room.Peers) {
+      EXPECT_EQ(peer.ExitCode, 0) << peer.Failure;
+      EXPECT_EQ(peer.Recording, first.Recording);
+      EXPECT_EQ(peer.Final.PlayerCount, 3);
+      EXPECT_EQ(peer.Final.TickDelay, 11) << "10 ms a tick, and the host's one step slower";
+    }
+    const Replayed offline = ReplayHeadless(first.Recording);
+    EXPECT_EQ(offline.Outcome.Screen.Pixels, first.Screen.Pixels);
+    ExpectSameGame(offline.Final, first.Final, "offline");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of a recording from the moment `fromMs` on.
+std::string RecordedFrom(const std::string& recording, std::int64_t fromMs) {
+  std::istringstream lines(recording);
+  std::string from;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::atoll(line.c_str()) >= fromMs) from += line + "\n";
+  }
+  return from;
+}
+
+// A member that comes back takes its seat and the game goes on with its worm: a new program
+// for seat 2 (its first lost the server mid-game) replays the whole log, the keys its seat's
+// first program typed included, and steers on; every machine in the room ends on one game,
+// which the recording replays offline. It comes back with the seat's token while the server
+// still keeps the seat (a page reloaded: nobody is told anything), or to the seat once it was
+// given up and the others were told it left.
+TEST(OnlineRoom, AMemberThatComesBackTakesItsSeatAndTheGameGoesOn) {
+  struct Case {
+    const char* Name;
+    bool WithToken;
+    std::int64_t BackMicros;
+    LinkConditions Link;
+  };
+  for (const Case& c :
+       {Case{"token, 30 ms", true, 3'400'000, {"30 ms", 30'000, 5'000}},
+        Case{"token, lossy", true, 3'400'000, {"lossy", 30'000, 5'000, 5, 0, false}},
+        Case{"seat given up, 30 ms", false, 4'500'000, {"30 ms", 30'000, 5'000}},
+        Case{"seat given up, lossy", false, 4'500'000, {"lossy", 30'000, 5'000, 5, 0, false}}}) {
+    SCOPED_TRACE(c.Name);
+    // Three players at the default speed: with nobody steering the game runs about 8 s.
+    std::vector<SimulatedPeer> peers(3);
+    for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
+    peers[0].Keys = Typing(100, 10, "++");
+    for (const auto& key : Typing(700, 100, "s ")) peers[0].Keys.push_back(key);
+    for (const auto& key : Typing(9500, 1000, "\x1b\rq")) peers[0].Keys.push_back(key);
+    SimulatedPeer& first = peers[1];
+    first.Keys = Typing(1500, 300, "trwt");
+    first.LosesServerMicros = 3'000'000;
+    first.LostToldAfterMicros = 60'000'000;  // it plays on alone, out of the room
+    SimulatedPeer back;
+    back.Seat = 2;
+    back.JoinMicros = c.BackMicros;
+    back.RejoinsWithToken = c.WithToken;
+    back.Keys = Typing(c.BackMicros / 1000 + 500, 300, "tdrtrt");
+    peers.push_back(back);
+    const RoomResult room = SimulateRoom(peers, c.Link, GameSeed, 23);
+    const PeerResult& host = room.Peers[0];
+    const PeerResult& returned = room.Peers[3];
+    for (const PeerResult* peer : {&host, &room.Peers[2], &returned}) {
+      EXPECT_EQ(peer->ExitCode, 0) << peer->Failure;
+      EXPECT_EQ(peer->Recording, host.Recording);
+      EXPECT_EQ(peer->Screen.Pixels, host.Screen.Pixels);
+      ExpectSameGame(peer->Final, host.Final, "seat " + std::to_string(peer - room.Peers.data()));
+    }
+    // The newcomer steered seat 2's worm: its turn came after the first program's last key,
+    // typed 2.4 s into the room (the game's clock, from about 0.8 s on, is behind).
+    EXPECT_TRUE(TypesInPlay(RecordedFrom(host.Recording, 2000), "d")) << host.Recording;
+    const Replayed offline = ReplayHeadless(host.Recording);
+    EXPECT_EQ(offline.Outcome.Screen.Pixels, host.Screen.Pixels);
+    ExpectSameGame(offline.Final, host.Final, "offline");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// As a game starts, each player is told its seat and its worm's colour; a member whose seat the
+// game does not have (seat 3 in a game of two) is told so instead, once, and the room's game is
+// the same for it as for the players.
+TEST(OnlineRoom, EachMemberIsToldWhatItPlaysAsAndASeatBeyondThePlayersThatItDoesNot) {
+  std::vector<SimulatedPeer> peers = Room(2);
+  SimulatedPeer third;
+  third.Seat = 3;
+  third.Keys = Steering(5, 1000, 6000);
+  peers.push_back(third);
+  const RoomResult room = SimulateRoom(peers, LinkConditions{"20 ms", 20'000, 5'000}, GameSeed, 3);
+  ASSERT_FALSE(room.TimedOut);
+  const std::string line = "Hrac 3 v teto hre nehraje: hraji jen 2.";
+  EXPECT_EQ(std::count(room.Peers[2].Said.begin(), room.Peers[2].Said.end(), line), 1)
+      << ::testing::PrintToString(room.Peers[2].Said);
+  // The players are told their seat and their worm's colour as the game starts.
+  for (const int seat : {1, 2}) {
+    const std::vector<std::string>& said = room.Peers[seat - 1].Said;
+    const std::string told = "Hrajes jako hrac " + std::to_string(seat) + ", barva: ";
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [&](const std::string& line) { return line.starts_with(told); }),
+              1)
+        << ::testing::PrintToString(said);
+  }
+  for (const PeerResult& peer : room.Peers) {
+    EXPECT_EQ(peer.ExitCode, 0) << peer.Failure;
+    EXPECT_EQ(peer.Recording, room.Peers[0].Recording);
+    if (&peer != &room.Peers[2]) {
+      EXPECT_EQ(std::count(peer.Said.begin(), peer.Said.end(), line), 0);
+    }
+  }
 }
 
 }  // namespace

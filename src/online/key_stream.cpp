@@ -42,6 +42,10 @@ void KeyStream::Close(int seat) {
   Seats[seat].ConfirmedMs = Forever;
 }
 
+void KeyStream::Reopen(int seat) {
+  if (Seats[seat].ConfirmedMs == Forever) Seats[seat].ConfirmedMs = -1;
+}
+
 std::int64_t KeyStream::ConfirmedByAll(const std::array<bool, MaxSeats + 1>& present) const {
   std::int64_t confirmed = Forever;
   for (int seat = 1; seat <= MaxSeats; ++seat) {

@@ -27,6 +27,8 @@ class KeyStream {
   void Confirm(int seat, std::int64_t ms);
   // A seat that left: it types nothing more, so its keys are final for ever.
   void Close(int seat);
+  // A seat taken again after it left: its newcomer's keys come after those held.
+  void Reopen(int seat);
 
   // How many keys of `seat` are held.
   std::uint32_t Count(int seat) const {

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "game/game_end.h"
+#include "online/colour_names.h"
 #include "online/game_digest.h"
 #include "online/packet.h"
 #include "online/seat_keys.h"
@@ -45,6 +47,8 @@ constexpr std::int64_t WatcherTrailMs = 150;
 // Further behind them than this (it came late, or their messages were held up), a watcher
 // catches up at once.
 constexpr std::int64_t WatcherCatchUpMs = 300;
+// A machine that plays through what came before it at once is in the present within this.
+constexpr std::int64_t CaughtUpWithinMs = 300;
 // A machine further ahead of the others than this slows its clock a millisecond a tick.
 constexpr std::int64_t SlowDownLeadMs = 40;
 constexpr std::int64_t HoldPollMicros = 20'000;
@@ -61,13 +65,19 @@ constexpr const char* RoomLostLine = "Spojeni se serverem ztraceno: hra dobehne 
 constexpr const char* RoomEndedLine = "Spojeni se serverem ztraceno: hra skoncila.";
 constexpr const char* InterruptedLine = "Spojeni se serverem preruseno: pripojuji znovu ...";
 constexpr const char* RestoredLine = "Spojeni se serverem obnoveno.";
+constexpr const char* DesyncLine =
+    "Hra se na tomto pocitaci rozesla s ostatnimi: zaznam zustava, zalozte novou mistnost.";
 // What a machine whose program has ended confirms: nothing of its will come, at any moment.
 constexpr std::int64_t FinalConfirmedMs = (std::int64_t{1} << 40) - 2;
 
 }  // namespace
 
 OnlineGame::OnlineGame(PeerDevice& device, PeerLink& link, OnlineOptions options)
-    : Device(device), Link(link), Options(std::move(options)), Seed(Options.Seed) {
+    : Device(device),
+      Link(link),
+      Options(std::move(options)),
+      Seed(Options.Seed),
+      LogToCome(Options.LogMessages) {
   if (Options.Seat != WatcherSeat) Present[Options.Seat] = true;
   for (const int seat : Options.SeatsPresent) {
     if (seat >= HostSeat && seat <= MaxSeats) Present[seat] = true;
@@ -145,7 +155,8 @@ void OnlineGame::PrepareToGoBack() {
       point != nullptr ? static_cast<std::size_t>(point - Points.data()) + 1 : 0;
   Points.resize(kept);
   ResumeFrom = kept > 0 ? &Points.back() : nullptr;
-  std::erase_if(DeliveredKeys, [this](const ScriptedKey& key) { return key.AtMs > LastPointMs; });
+  std::erase_if(DeliveredKeys,
+                [this](const ReachedKey& reached) { return reached.Key.AtMs > LastPointMs; });
 }
 
 bool OnlineGame::OpenScreen(int& width, int& height) {
@@ -190,16 +201,21 @@ void OnlineGame::AtResumePoint(ResumePlace place) {
 
 void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
   const std::int64_t due = deadlineMicros / 1000;
+  // The program sleeps a tick more after it has taken Esc or a result's Enter, then goes to the
+  // menu, which is the host's alone: what guests typed must not follow it there.
+  const bool inPlay = State.LastKey != EscapeKey;
+  if (!inPlay) KeepOnlyHostsKeys(DeliveredKeys);
   KeyWait = false;
   NextPointMs = due;
-  NextPointInPlay = true;
+  NextPointInPlay = inPlay;
   if (Replaying && due <= *Replaying) {
     ++Counters.TicksPlayedAgain;
-    Deliver(due, true);
+    Deliver(due, inPlay);
     return;
   }
   Replaying.reset();
   LastScreen = screen;
+  SayWhatSeatPlays(inPlay);
   if (LeadOverOthersMs(PresentGameMs()) > SlowDownLeadMs) AnchorRealMicros += 1000;
   for (;;) {
     Pump();
@@ -217,12 +233,17 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
     }
     if (Holding) {
       Holding = false;
-      // A line said meanwhile (the server lost, a player gone) stays.
-      if (!watcher && HoldingShown) Say("");
+      // A line said meanwhile (the server lost, a player gone) stays; else the one the hold
+      // took the place of comes back: said just before it (the connection mended, the seat's
+      // colour), it would be gone before the player read it.
+      if (!watcher && HoldingShown) Say(LineBeforeHolding);
       AnchorGameMs = due;
       AnchorRealMicros = now + (watcher ? WatcherTrailMs * 1000 : 0);
     }
-    CaughtUp = true;
+    // Playing through what came before it at once (a member that came later, or came back),
+    // a machine types nothing yet: its keys would be stamped at moments long past for the
+    // others.
+    CaughtUp = CaughtUp || ReachedPresent(due);
     // Behind the others' confirmed moments: catch up at once, their keys are all here. Alone
     // in the room there is nobody to catch up with: the game keeps real time.
     if (others != Forever && others - due >= (watcher ? WatcherCatchUpMs : 0) &&
@@ -234,7 +255,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
     Sleep(RealAt(due), false, screen);
     SendProgressIfDue(false);
   }
-  Deliver(due, true);
+  Deliver(due, inPlay);
   PresentMs = std::max(PresentMs, due);
   // A key typed from now on enters after the next tick's moment plus the delay.
   OwnConfirmedMs = std::max(OwnConfirmedMs, due + std::max<std::int64_t>(0, InputDelayMs() - 1));
@@ -289,15 +310,14 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
 void OnlineGame::Deliver(std::int64_t atMs, bool inPlay) {
   for (const SeatedKey& seated : Stream.Between(LastPointMs, atMs)) {
     const auto key = SeatKey(seated.Seat, seated.Key, inPlay);
-    if (!key) continue;
-    TypeKey(*key);
+    if (!key || !TypeIntoKeyboard(*key)) continue;
     ScriptedKey delivered = ScriptedKey::Of(*key);
     delivered.AtMs = seated.AtMs;
-    DeliveredKeys.push_back(delivered);
+    DeliveredKeys.push_back({delivered, seated.Seat});
   }
   if (BreakTyped) {
     TypeBreak();  // again after every going back, until the program ends on it
-    DeliveredKeys.push_back({.AtMs = atMs, .Type = ScriptedKey::Kind::Break});
+    DeliveredKeys.push_back({{.AtMs = atMs, .Type = ScriptedKey::Kind::Break}, 0});
   }
   LastPointMs = atMs;
   ClockMs = atMs;
@@ -361,11 +381,22 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
     return;
   }
   const int seat = arrival.Seat;
-  if (seat < HostSeat || seat > MaxSeats || seat == Options.Seat) return;
+  if (seat < HostSeat || seat > MaxSeats) return;
+  if (seat == Options.Seat) {
+    // The room's log has this seat's keys from before this machine took it (a page reloaded,
+    // a new program for the same player, a newcomer to a seat given up): they are the game's.
+    std::string error;
+    if (arrival.What != Arrival::Kind::Message) return;
+    if (const auto packet = DecodePacket(arrival.Bytes, error)) TakeOwnSeatsPacket(*packet);
+    CountLogMessage(arrival);
+    return;
+  }
   switch (arrival.What) {
     case Arrival::Kind::SeatArrived:
       Present[seat] = true;
       Peers[seat] = Peer{};
+      // A seat given up and taken again: its newcomer's keys count from where it is final.
+      Stream.Reopen(seat);
       break;
     case Arrival::Kind::SeatLeft:
       if (!Present[seat]) break;
@@ -383,9 +414,28 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
       Counters.BytesReceived += static_cast<std::int64_t>(arrival.Bytes.size());
       std::string error;
       if (const auto packet = DecodePacket(arrival.Bytes, error)) TakePacket(seat, *packet);
+      CountLogMessage(arrival);
       break;
     }
   }
+}
+
+// The room's kept key messages come first, in one piece: once they all have, what the others
+// said in them is old, and only what they say from now on tells where they are.
+void OnlineGame::CountLogMessage(const Arrival& message) {
+  if (LogToCome == 0 || message.Bytes.empty() || message.Bytes[0] != KeysMessage) return;
+  if (--LogToCome > 0) return;
+  for (Peer& peer : Peers) peer.HeardMicros = -1;
+}
+
+void OnlineGame::TakeOwnSeatsPacket(const Packet& packet) {
+  if (packet.Seed && Options.Seat == HostSeat && !Seed) Seed = packet.Seed;
+  if (!Stream.Add(Options.Seat, packet.FirstSequence, packet.Keys)) return;
+  // This machine's keys come after those, and the others have them already.
+  OwnKeysSent = std::max(OwnKeysSent, Stream.Count(Options.Seat));
+  std::int64_t confirmed = packet.ConfirmedMs;
+  if (!packet.Keys.empty()) confirmed = std::max(confirmed, packet.Keys.back().AtMs - 1);
+  OwnConfirmedMs = std::max(OwnConfirmedMs, confirmed);
 }
 
 void OnlineGame::TakePacket(int seat, const Packet& packet) {
@@ -408,8 +458,13 @@ void OnlineGame::TakePacket(int seat, const Packet& packet) {
   peer.SentMicros = packet.SentMicros;
   if (Options.Seat != WatcherSeat) {
     const Echo& echo = packet.Echoes[Options.Seat];
-    if (echo.SentMicros >= 0) {
-      const std::int64_t sample = now - echo.SentMicros - echo.HeldMicros;
+    if (echo.SentMicros > LastSentClockMicros) {
+      // Not this machine's: the seat's holder before it, whose messages the others take as
+      // newer than any of this one's until its clock passes that one's.
+      SentClockOffsetMicros += echo.SentMicros - SentClockMicros() + 1;
+      EchoesFromMicros = echo.SentMicros + 1;
+    } else if (echo.SentMicros >= EchoesFromMicros) {
+      const std::int64_t sample = SentClockMicros() - echo.SentMicros - echo.HeldMicros;
       if (peer.RoundTripMicros > 0 && sample > peer.RoundTripMicros + StalledRoundTripMicros) {
         StalledMicros = now;
       }
@@ -465,7 +520,7 @@ void OnlineGame::SendProgress(bool waiting) {
   Packet packet;
   packet.ClockMs = waiting ? ClockMs : PresentGameMs();
   packet.Waiting = waiting;
-  packet.SentMicros = now;
+  packet.SentMicros = SentClockMicros();
   packet.ConfirmedMs = OwnConfirmedMs;
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
     packet.Received[seat] = Stream.Count(seat);
@@ -503,6 +558,7 @@ void OnlineGame::SendProgress(bool waiting) {
   ++Counters.PacketsSent;
   Counters.BytesSent += static_cast<std::int64_t>(bytes.size());
   LastSentMicros = now;
+  LastSentClockMicros = packet.SentMicros;
   LastSentConfirmedMs = packet.ConfirmedMs;
   LastSentWaiting = waiting;
   LastSentReceived = packet.Received;
@@ -521,7 +577,13 @@ const GameDigest* OnlineGame::DigestToSend() const {
 void OnlineGame::FlushFinalKeys(bool all) {
   // Once every seat has confirmed a point, no late key can change what reached the program up
   // to there.
-  const std::int64_t through = all ? LastPointMs : std::min(ConfirmedByAllMs(), LastPointMs);
+  std::int64_t through = all ? LastPointMs : std::min(ConfirmedByAllMs(), LastPointMs);
+  // A guest's key still in the keyboard may yet be taken out of it, when the game ends first.
+  for (std::size_t i = FirstStillInKeyboard(DeliveredKeys); i < DeliveredKeys.size() && !all; ++i) {
+    if (DeliveredKeys[i].Seat == HostSeat || DeliveredKeys[i].Seat == 0) continue;
+    through = std::min(through, DeliveredKeys[i].Key.AtMs - 1);
+    break;
+  }
   for (const ResumePoint& point : Points) {
     const bool newDigest = OwnDigests.empty() || OwnDigests.back().AtMs < point.ClockMs;
     if (point.LastPointMs <= through && newDigest) {
@@ -531,9 +593,9 @@ void OnlineGame::FlushFinalKeys(bool all) {
   }
   if (through <= FlushedThroughMs) return;
   std::size_t written = 0;
-  for (; written < DeliveredKeys.size() && DeliveredKeys[written].AtMs <= through; ++written) {
-    if (DeliveredKeys[written].AtMs > FlushedThroughMs && Options.Recorder != nullptr) {
-      Options.Recorder->Reached(DeliveredKeys[written]);
+  for (; written < DeliveredKeys.size() && DeliveredKeys[written].Key.AtMs <= through; ++written) {
+    if (DeliveredKeys[written].Key.AtMs > FlushedThroughMs && Options.Recorder != nullptr) {
+      Options.Recorder->Reached(DeliveredKeys[written].Key);
     }
   }
   DeliveredKeys.erase(DeliveredKeys.begin(),
@@ -550,9 +612,9 @@ void OnlineGame::CheckDigests() {
         // on it rather than on this machine's leaving.
         Differing = own;
         SendProgress(KeyWait);
-        Fail("the game of seat " + std::to_string(theirs.Seat) + " differs from this one at " +
-                 std::to_string(own.AtMs) + " ms",
-             DesyncExitCode);
+        FailureDetailText = "the game of seat " + std::to_string(theirs.Seat) +
+                            " differs from this one at " + std::to_string(own.AtMs) + " ms";
+        Fail(DesyncLine, DesyncExitCode);
       }
       return true;
     }
@@ -566,8 +628,28 @@ void OnlineGame::Fail(const std::string& why, int code) {
   throw GameFailed{code};
 }
 
+// As a game starts, its player is told which worm is its own (the seat and the colour it
+// starts with), or that its seat is beyond the game's players (seat 3 in a game of two) and
+// steers nothing, rather than typing into nothing. Once a game: the lines said later (a player
+// gone, the server lost) matter more.
+void OnlineGame::SayWhatSeatPlays(bool inPlay) {
+  if (Options.Seat == WatcherSeat || (inPlay && SaidColour >= 0)) return;
+  const int colour = !inPlay                            ? -1
+                     : Options.Seat > State.PlayerCount ? 0
+                                                        : State.Colour[Options.Seat];
+  SaidColour = colour;
+  const std::string seat = std::to_string(Options.Seat);
+  if (colour == 0) {
+    Say("Hrac " + seat + " v teto hre nehraje: hraji jen " + std::to_string(State.PlayerCount) +
+        ".");
+  } else if (colour > 0) {
+    Say("Hrajes jako hrac " + seat + ", barva: " + ColourName(colour) + ".");
+  }
+}
+
 void OnlineGame::Say(const std::string& line) {
   HoldingShown = line == HoldingLine;
+  if (!HoldingShown) LineBeforeHolding = line;
   Device.Say(line);
 }
 
@@ -590,6 +672,14 @@ std::int64_t OnlineGame::InputDelayMs() const {
   // Half a round trip is the way there; the margin covers jitter and the others' clocks
   // running a little ahead.
   return std::min(MaxAutoInputDelayMs, (longest / 2 + 999) / 1000 + AutoInputDelayMarginMs);
+}
+
+bool OnlineGame::ReachedPresent(std::int64_t dueMs) const {
+  if (LogToCome > 0) return false;
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    if (Present[seat] && seat != Options.Seat && Peers[seat].HeardMicros < 0) return false;
+  }
+  return LeadOverOthersMs(dueMs) > -CaughtUpWithinMs;
 }
 
 bool OnlineGame::HostGone() const {

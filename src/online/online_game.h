@@ -17,6 +17,7 @@
 #include "online/network_stats.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
+#include "online/reached_keys.h"
 #include "recording/key_recorder.h"
 #include "services/backend.h"
 #include "services/snapshot.h"
@@ -25,6 +26,7 @@
 struct OnlineOptions {
   int Seat = 1;                       // 1 the host, 2 and 3 guests, 0 a watcher
   std::vector<int> SeatsPresent;      // the other seats in the room when this one came in
+  int LogMessages = 0;                // the room's kept key messages, which come first
   std::optional<std::uint32_t> Seed;  // the host's; the others take it from the host
   KeyRecorder* Recorder = nullptr;    // told every key that reaches the program, once final
   // Past this lead over the others' confirmed moments the game holds instead of running away.
@@ -42,8 +44,10 @@ class OnlineGame final : public Backend {
   const OnlineStats& Stats() const { return Counters; }
   // The counts so far and each other seat's round trip and distance, as of now.
   NetworkStats NetworkStatsNow();
-  // Why the game stopped, when it was not the program that ended it.
+  // Why the game stopped, when it was not the program that ended it: a line for the player.
   const std::string& Failure() const { return FailureText; }
+  // What a developer needs to know of it, for standard error or a log ("" for nothing more).
+  const std::string& FailureDetails() const { return FailureDetailText; }
   // The room's seed, once the host's has come.
   std::optional<std::uint32_t> RoomSeed() const { return Seed; }
   // True while the program waits for a key (the menu, the colour screen, a result) rather than
@@ -100,6 +104,10 @@ class OnlineGame final : public Backend {
   void TakeTyped();
   void TakeArrival(const Arrival& arrival);
   void TakePacket(int seat, const Packet& packet);
+  void TakeOwnSeatsPacket(const Packet& packet);
+  void CountLogMessage(const Arrival& message);
+  // The real clock this machine's messages carry, past any earlier holder's of its seat.
+  std::int64_t SentClockMicros() { return Device.RealMicros() + SentClockOffsetMicros; }
   void SendProgressIfDue(bool waiting);
   void SendProgress(bool waiting);
   // When the next message is owed: about a tick on while this machine has something to say,
@@ -112,11 +120,14 @@ class OnlineGame final : public Backend {
   [[noreturn]] void Fail(const std::string& why, int code);
   // The line beside the screen; "" clears it.
   void Say(const std::string& line);
+  void SayWhatSeatPlays(bool inPlay);
 
   // Types the keys due at a delivery point, (LastPointMs, atMs], as their seats may type them.
   void Deliver(std::int64_t atMs, bool inPlay);
   void Sleep(std::int64_t untilMicros, bool waiting, const FrameBuffer& screen);
   bool HostGone() const;
+  // Whether a machine that plays through what came before it at once has reached the present.
+  bool ReachedPresent(std::int64_t dueMs) const;
   std::int64_t InputDelayMs() const;
   std::int64_t OthersConfirmedMs() const;
   std::int64_t ConfirmedByAllMs() const;
@@ -147,8 +158,12 @@ class OnlineGame final : public Backend {
   const ResumePoint* ResumeFrom = nullptr;
   std::vector<ResumePoint> Points;
   bool CaughtUp = false;  // in the present once: own keys count from here
+  int LogToCome = 0;      // of the room's kept key messages: until they have come, all is old
   bool KeyWait = false;
   bool BreakTyped = false;
+  // The colour this seat's worm started this game with, as said (0: its seat is beyond the
+  // game's players; -1: nothing said in this game yet).
+  int SaidColour = -1;
   bool RoomLost = false;  // the server is gone: the room ends at the next wait for a key
 
   // Pacing: real time keeps step with game time from this pair on.
@@ -156,6 +171,7 @@ class OnlineGame final : public Backend {
   std::int64_t AnchorRealMicros = 0;
   bool Holding = false;
   bool HoldingShown = false;  // the holding line is the one beside the screen
+  std::string LineBeforeHolding;
 
   // This machine's own keys and messages.
   std::int64_t OwnConfirmedMs = -1;
@@ -164,13 +180,16 @@ class OnlineGame final : public Backend {
   bool Settling = false;
   // What the last message said, to tell whether there is anything new to say.
   std::int64_t LastSentMicros = -1;
+  std::int64_t LastSentClockMicros = -1;  // what the last message said its clock was
+  std::int64_t SentClockOffsetMicros = 0;
+  std::int64_t EchoesFromMicros = 0;  // echoes of messages sent before this are not round trips
   std::int64_t LastSentConfirmedMs = -1;
   bool LastSentWaiting = true;
   std::array<std::uint32_t, MaxSeats + 1> LastSentReceived{};
   std::int64_t StalledMicros = -1;  // when a round trip last came far longer than usual
 
   // What reached the program, written to the recorder once no late key can change it.
-  std::vector<ScriptedKey> DeliveredKeys;
+  std::vector<ReachedKey> DeliveredKeys;
   std::int64_t FlushedThroughMs = -1;
   std::vector<GameDigest> OwnDigests;  // of resume points every machine has confirmed
   std::vector<SeatDigest> TheirDigests;
@@ -179,4 +198,5 @@ class OnlineGame final : public Backend {
 
   OnlineStats Counters;
   std::string FailureText;
+  std::string FailureDetailText;
 };

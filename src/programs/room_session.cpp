@@ -194,6 +194,7 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
                  invite.c_str());
   }
   room.Game.Seat = welcome.Seat;
+  room.Game.LogMessages = welcome.Log;
   for (const int seat : welcome.Seats) {
     if (seat != welcome.Seat) room.Game.SeatsPresent.push_back(seat);
   }

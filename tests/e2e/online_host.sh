@@ -100,7 +100,8 @@ GUEST_PID=$!
 wait_for 20 test -s "$WORK/host.out" || fail "the headless host gave no invite: $(cat "$WORK/host.err")"
 invite=$(head -n1 "$WORK/host.out")
 start_game --join "$invite"
-title_says_seat() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost ${invite##*=}" ]]; }
+# Its place, and once its game runs what it plays as after it.
+title_says_seat() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost ${invite##*=}"* ]]; }
 wait_for 20 title_says_seat || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
 wait_for 20 moving || fail "the guest's window shows no game"
 keys w

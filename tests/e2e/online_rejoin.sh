@@ -48,9 +48,11 @@ host_and_join() {  # NAME RECORDING
   start_forwarder "$server_port" "$WORK/forward-$1.log" ||
     fail "no forwarder: $(cat "$WORK/forward-$1.log")"
   start_game "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/?room=$code" --record "$2"
-  wait_for 20 title_says "" || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
+  wait_for 20 title_says_seat || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
 }
 title_says() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost $code$1" ]]; }
+# Its place, and once its game runs what it plays as after it.
+title_says_seat() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost $code"* ]]; }
 host_and_join host "$WORK/window.rec"
 moving() {
   screenshot "$WORK/a.png" && sleep 0.1 && screenshot "$WORK/b.png" &&

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "address_key.h"
-#include "rooms/room_code.h"
 #include "expected_notices.h"
 #include "guess_limiter.h"
+#include "rooms/room_code.h"
 #include "server_fixture.h"
 #include "server_limits.h"
 

@@ -102,6 +102,8 @@ class Simulation {
   void Join(Machine& machine);
   // True once `index` has lost its connection to the server.
   bool LostServer(int index) const;
+  // True when a later machine takes `seat` back with its token.
+  bool SeatKeptFor(int seat) const;
 
  private:
   struct InFlight {
@@ -177,6 +179,7 @@ void Machine::RunThread() {
   Result.Stats = Game.Stats();
   Result.Network = Game.NetworkStatsNow();
   Result.Failure = Game.Failure();
+  Result.FailureDetails = Game.FailureDetails();
   Sim.Finish(*this);
 }
 
@@ -196,6 +199,12 @@ std::int64_t Simulation::Delay() {
 bool Simulation::LostServer(int index) const {
   const auto& lost = Machines[index]->Spec.LosesServerMicros;
   return lost && Now >= *lost;
+}
+
+bool Simulation::SeatKeptFor(int seat) const {
+  return std::any_of(Machines.begin(), Machines.end(), [seat](const auto& machine) {
+    return machine->Spec.Seat == seat && machine->Spec.RejoinsWithToken;
+  });
 }
 
 void Simulation::Send(int from, std::span<const std::uint8_t> bytes) {
@@ -260,13 +269,13 @@ void Simulation::Join(Machine& machine) {
                       machine.Index,
                       {Arrival::Kind::RoomLost, WatcherSeat, {}}});
     for (const auto& other : Machines) {
-      if (other->Index == machine.Index) continue;
+      if (other->Index == machine.Index || SeatKeptFor(machine.Spec.Seat)) continue;
       const std::int64_t told = *lost + Link.DelayMicros + Link.JitterMicros + 1;
       Flying.push_back(
           {told, Sent++, other->Index, {Arrival::Kind::SeatLeft, machine.Spec.Seat, {}}});
     }
   }
-  if (machine.Spec.Seat == WatcherSeat) return;
+  if (machine.Spec.Seat == WatcherSeat || machine.Spec.RejoinsWithToken) return;
   for (const auto& other : Machines) {
     if (other->Index == machine.Index || !other->Started) continue;
     Flying.push_back(

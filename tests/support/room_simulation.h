@@ -48,6 +48,10 @@ struct SimulatedPeer {
   // How much later the machine learns the room is lost: meanwhile it tries to take its seat
   // again, and hears nothing.
   std::int64_t LostToldAfterMicros = 0;
+  // A new program for a seat whose machine lost the server (a page reloaded) that takes the
+  // seat back with its token while the server still keeps it: the others are told neither
+  // that one's leaving nor this one's coming. Otherwise a member coming to a seat given up.
+  bool RejoinsWithToken = false;
   std::optional<std::uint32_t> OwnSeed;  // a broken machine's: its game comes apart
   InputDelay Delay;
 };
@@ -70,6 +74,7 @@ struct PeerResult {
   OnlineStats Stats;
   NetworkStats Network;  // as the program ended
   std::string Failure;
+  std::string FailureDetails;
   std::vector<std::string> Said;  // the lines beside the screen, in order
   std::string Shown;              // the line beside the screen at the end ("" for none)
   std::vector<WaitSeen> Waits;    // in order

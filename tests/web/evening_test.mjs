@@ -133,7 +133,7 @@ test('two windows, a page and a watcher play an evening of three games over slow
     assert.ok(code, `the invite ${invite} is the host's server and a room`);
     const guest = await windowOf(2, 'guest', ['--join', code, '--server', serverFrom(2)]);
     await until('the guest\'s seat in its title', Wait,
-                async () => await titleOf(guest) === `Kolvar Orvan - hrac 2, mistnost ${code}`);
+                async () => (await titleOf(guest)).startsWith(`Kolvar Orvan - hrac 2, mistnost ${code}`));
 
     chromium = await launchBrowser({namespace: links.peerNamespace(3)});
     const page = await openPage(chromium.browser, `${serverFrom(3)}?room=${code}`);

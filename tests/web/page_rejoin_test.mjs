@@ -92,10 +92,18 @@ function watchPage() {
   window.linesShown = [];
   window.socketsOpened = [];
   const Socket = window.WebSocket;
+  window.keyMessagesSent = 0;  // key messages handed to a socket, and that socket
   window.WebSocket = class extends Socket {
     constructor(...args) {
       super(...args);
       window.socketsOpened.push(performance.now());
+    }
+    send(data) {
+      if (ArrayBuffer.isView(data) && data[0] === 0x4b) {
+        window.keyMessagesSent += 1;
+        window.lastKeySocket = this;
+      }
+      super.send(data);
     }
   };
   document.addEventListener('DOMContentLoaded', () => {
@@ -296,6 +304,54 @@ test('a guest page whose way to the server stays broken tries for a few seconds,
     const hostSaid = await linesOf(host);
     assert.ok([Lines.interrupted, Lines.lost, Lines.ended].every((line) => !hostSaid.includes(line)),
               'the host kept its connection');
+  } finally {
+    await host.close();
+    await guest.close();
+    await forwarder.stop();
+  }
+});
+
+test('a guest page reloaded mid-game takes its seat back and steers its worm on; every screen ' +
+     'ends as the room\'s recording replayed offline', {timeout: 180000}, async () => {
+  const port = await freePort();
+  const forwarder = await startForwarder(port, new URL(shared.url).port);
+  const {host, guest} = await roomPages(port);
+  try {
+    await startGame(host, guest);
+    const code = /\?room=([A-Z0-9]{6})$/.exec(await host.evaluate(() => OrvanRoom.invite()))[1];
+    const place = `hrac 2, mistnost ${code}`;
+    const back = (wanted) => document.getElementById('message').textContent.startsWith(wanted) &&
+        document.getElementById('screen').dataset.state === 'running';
+    // A key typed a moment before the page goes may go with it: each is left to leave the
+    // page (its message sent, the socket's buffer empty) first. Typed again while it has not:
+    // a page shows "running" at the colour screen too, before the others' keys make it final,
+    // where a guest's key does nothing and goes nowhere.
+    const typed = async (key) => {
+      const sent = (before) => window.keyMessagesSent > before &&
+          window.lastKeySocket.bufferedAmount === 0;
+      for (let tries = 1; ; ++tries) {
+        const before = await guest.evaluate(() => window.keyMessagesSent);
+        await press(guest, [key]);
+        try {
+          await waitFor(guest, `the guest's ${key} sent`, sent, before, 2000);
+          return;
+        } catch (notSent) {
+          if (tries === 10) throw notSent;
+        }
+      }
+    };
+    await typed('KeyD');
+    await guest.reload();
+    await waitFor(guest, 'the seat back after the reload', back, place);
+    await typed('KeyW');
+    await typed('KeyA');
+    await Promise.all([waitForState(host, 'waiting'), waitForState(guest, 'waiting')]);
+    await quitFromResult(host, Wait);
+    await Promise.all([host, guest].map((page) => waitForState(page, 'ended')));
+
+    const recording = await assertEndsAsRecording(host, 'the host');
+    assert.equal(await assertEndsAsRecording(guest, 'the guest'), recording);
+    assert.ok(seat2Keys(recording).length >= 3, `the guest steered on: ${recording}`);
   } finally {
     await host.close();
     await guest.close();

@@ -137,6 +137,7 @@ int RunBenchPeer(const std::string& url, bool hosting, bool udp, const std::stri
 
   OnlineOptions options;
   options.Seat = welcome.Seat;
+  options.LogMessages = welcome.Log;
   for (const int seat : welcome.Seats) {
     if (seat != welcome.Seat) options.SeatsPresent.push_back(seat);
   }

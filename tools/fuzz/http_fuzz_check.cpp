@@ -8,8 +8,8 @@
 #include <exception>
 #include <string_view>
 
-#include "rooms/room_messages.h"
 #include "http_request.h"
+#include "rooms/room_messages.h"
 #include "server_limits.h"
 
 namespace beast = boost::beast;

@@ -58,6 +58,7 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
 
   OnlineOptions options;
   options.Seat = welcome.Seat;
+  options.LogMessages = welcome.Log;
   for (const int seat : welcome.Seats) {
     if (seat != welcome.Seat) options.SeatsPresent.push_back(seat);
   }
@@ -89,6 +90,7 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
   run.Outcome.TimeMs = game.NowMicros() / 1000;
   run.Outcome.Screen = peer.LastScreen();
   run.Failure = game.Failure();
+  run.FailureDetails = game.FailureDetails();
   run.Played = true;
   const std::string text =
       RecordingHeader(game.RoomSeed().value_or(0), ScreenWidth, ScreenHeight) + recording.Lines();

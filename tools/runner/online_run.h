@@ -13,7 +13,8 @@ struct OnlineRun {
   bool Played = false;  // false: the room was out of reach or refused, `Problem` says why
   std::string Problem;
   RunOutcome Outcome;
-  std::string Failure;  // the game stopped for this reason (its machines came apart)
+  std::string Failure;         // the game stopped for this reason (its machines came apart)
+  std::string FailureDetails;  // and what a developer needs to know of it
   std::vector<std::uint8_t> Recording;  // the room's merged keys, as a recording
 };
 

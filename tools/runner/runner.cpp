@@ -94,7 +94,9 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
   if (arguments->Online()) {
     online = RunOnline(*arguments, arguments->Options.Keys, io.Out, io.Err);
     if (!online.Played) return refuse(online.Problem);
-    if (!online.Failure.empty()) io.Err << "orvan-headless: " << online.Failure << "\n";
+    for (const std::string* line : {&online.Failure, &online.FailureDetails}) {
+      if (!line->empty()) io.Err << "orvan-headless: " << *line << "\n";
+    }
   }
   std::optional<SyncTestResult> sync;
   if (arguments->SyncTestPoints) {

@@ -54,6 +54,29 @@ var OrvanRoom = (function () {
     if (resolve) resolve();
   }
 
+  // A seat's token is kept for the tab's life, by room code (sessionStorage), so that a page
+  // reloaded in a room, or its invite opened again in the same tab, takes its seat back with
+  // the rejoin a lost socket uses; where the seat is no longer held, it joins as asked.
+  const tokenKey = (code) => `orvan-seat-token-${code.toUpperCase()}`;
+  function keptToken(code) {
+    try {
+      return sessionStorage.getItem(tokenKey(code)) ?? '';
+    } catch (unavailable) {
+      return '';
+    }
+  }
+  function keepToken(code, token) {
+    try {
+      if (token === '') {
+        sessionStorage.removeItem(tokenKey(code));
+      } else {
+        sessionStorage.setItem(tokenKey(code), token);
+      }
+    } catch (unavailable) {
+      // Storage refused (a private window's limits): a reload then joins as new.
+    }
+  }
+
   function forget(joined) {
     clearTimeout(joined.pause);
     clearTimeout(joined.deadline);
@@ -82,12 +105,17 @@ var OrvanRoom = (function () {
       joined.code = notice.room;
       joined.token = typeof notice.token === 'string' ? notice.token : '';
       joined.watching = notice.seat === 0;
+      joined.instead = '';
+      if (!joined.watching) keepToken(joined.code, joined.token);
       clearTimeout(joined.deadline);
       joined.lostAt = -1;
+    } else if (notice.op === 'refused' && joined.instead !== '') {
+      return false;  // the kept token's seat is gone: the page joins as asked instead
     } else if (notice.op === 'refused') {
       joined.refused = true;
     }
     OrvanRtc.notice(notice);
+    return true;
   }
 
   // The request that takes the room's place again after a lost socket.
@@ -133,8 +161,15 @@ var OrvanRoom = (function () {
     opened.onmessage = (event) => {
       if (opened !== socket) return;
       if (typeof event.data === 'string') {
-        noticed(joined, event.data);
-        hand(FrameKind.text, new TextEncoder().encode(event.data));
+        if (noticed(joined, event.data)) {
+          hand(FrameKind.text, new TextEncoder().encode(event.data));
+          return;
+        }
+        const request = joined.instead;
+        joined.instead = '';
+        socket = null;
+        opened.close();
+        connect(joined, request);
         return;
       }
       const bytes = new Uint8Array(event.data);
@@ -155,9 +190,16 @@ var OrvanRoom = (function () {
 
   function open(request) {
     close();
+    // instead: the join asked for, while the kept token's rejoin is tried first.
     const joined = {code: '', token: '', watching: false, refused: false, lostAt: -1, tries: 0,
-                    pause: 0, deadline: 0};
+                    pause: 0, deadline: 0, instead: ''};
     room = joined;
+    const asked = JSON.parse(request);
+    const token = asked.op === 'join' ? keptToken(asked.room) : '';
+    if (token !== '') {
+      joined.instead = request;
+      request = JSON.stringify({op: 'rejoin', room: asked.room.toUpperCase(), token: token});
+    }
     OrvanRtc.start((bytes) => {
       if (room === joined && socket && socket.readyState === WebSocket.OPEN) socket.send(bytes);
     }, (stamped) => {

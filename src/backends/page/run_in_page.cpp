@@ -1,5 +1,6 @@
 #include "backends/page/run_in_page.h"
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,7 @@ bool RunRoom(const RoomRequest& request) {
   RoomKeys keys;
   OnlineOptions options;
   options.Seat = welcome.Seat;
+  options.LogMessages = welcome.Log;
   for (const int seat : welcome.Seats) {
     if (seat != welcome.Seat) options.SeatsPresent.push_back(seat);
   }
@@ -100,6 +102,8 @@ bool RunRoom(const RoomRequest& request) {
   Current = keys.Recording(game.RoomSeed().value_or(0));
   PageShowEnded(code, game.NowMicros() / 1000);
   if (!game.Failure().empty()) PageRoomSay(game.Failure());
+  // The browser's console is the page's standard error.
+  if (!game.FailureDetails().empty()) std::fprintf(stderr, "%s\n", game.FailureDetails().c_str());
   return true;
 }
 

@@ -204,6 +204,9 @@ int PlayInRoom(WindowPeer& peer, const WindowRoom& room) {
   room.Link->Close();
   if (!game.Failure().empty()) {
     std::fprintf(stderr, "orvan: %s\n", game.Failure().c_str());
+    if (!game.FailureDetails().empty()) {
+      std::fprintf(stderr, "orvan: %s\n", game.FailureDetails().c_str());
+    }
     // A game that came apart from the others' ends at once, as it always has.
     if (code == QuitExitCode && !LeftRoom) {
       peer.Say(game.Failure());
