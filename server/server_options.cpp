@@ -12,6 +12,21 @@ namespace {
 constexpr std::int64_t MaxSilenceMs = 3'600'000;
 constexpr std::int64_t MaxQueuedMiB = 1 << 20;
 
+// "ADDR:PORT", "[ADDR6]:PORT" into its two parts; false when either is not one.
+bool ParseAddressPort(std::string_view text, std::string& address, std::uint16_t& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view host = text.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  boost::system::error_code error;
+  boost::asio::ip::make_address(std::string(host), error);
+  if (error || !ParseDigitsInto(text.substr(colon + 1), 65535, port)) return false;
+  address = host;
+  return true;
+}
+
 std::vector<Option> OptionsFilling(ServerOptions& options) {
   auto answer = [&options](ServerOptions::Action action) {
     return [&options, action](std::string_view, std::string_view) -> Problem {
@@ -66,6 +81,15 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
            return ValueRefused(name, "1 to " + std::to_string(MaxQueuedMiB) + " MiB", value);
          }
          options.QueuedLimit = static_cast<std::size_t>(mib) << 20;
+         return std::nullopt;
+       }},
+      {"--metrics-listen", "", "ADDR:PORT",
+       "serve /metrics and /health on ADDR:PORT, apart from the players' port (default: none; "
+       "[ADDR] for IPv6, port 0: a free one, printed on the second line)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         if (!ParseAddressPort(value, options.MetricsAddress, options.MetricsPort)) {
+           return ValueRefused(name, "an IP address and a port, ADDR:PORT", value);
+         }
          return std::nullopt;
        }},
       {"--help", "-h", "", "print this help and exit", answer(ServerOptions::Action::ShowHelp)},

@@ -20,6 +20,9 @@ struct ServerOptions {
   bool Udp = true;  // the seats' UDP paths on the same port number
   // What all members together may have queued, in bytes.
   std::size_t QueuedLimit = limits::ProcessQueuedBytes;
+  // Where /metrics and /health are served; none when the address is empty.
+  std::string MetricsAddress;
+  std::uint16_t MetricsPort = 0;
 };
 
 // The options in `args` (without the program's name); nothing, and `error`, when refused.

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "guess_limiter.h"
+#include "refusal_log.h"
 #include "rooms.h"
 #include "send_budget.h"
 #include "server_limits.h"
@@ -20,6 +21,8 @@ struct ServerState {
   std::chrono::milliseconds DropSilentAfter;  // 0: never
   Rooms Open;
   GuessLimiter Guesses;
+  RefusalLog Refusals;
+  bool Draining = false;  // told to stop: no new rooms, the open ones play to their end
   std::size_t Connections = 0;
   SendBudget Queued;
 };
