@@ -3,7 +3,6 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
-#include <boost/asio/signal_set.hpp>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "drain.h"
 #include "listener.h"
 #include "metrics_listener.h"
 #include "server_options.h"
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
         std::cerr << "orvan-server: no UDP paths: " << failure.what() << "\n";
       }
     }
-    boost::asio::signal_set stop(io, SIGINT, SIGTERM);
-    stop.async_wait([&io](boost::system::error_code, int) { io.stop(); });
+    Drain stopping(io, state, options->DrainLimit);
+    stopping.Run();
     std::string url = UrlOf(listener.Endpoint());
     std::cout << url << std::endl;
     if (metrics) std::cout << UrlOf(metrics->Endpoint()) << "metrics" << std::endl;

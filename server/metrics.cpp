@@ -43,6 +43,8 @@ std::string MetricsText(const ServerState& state) {
       Gauge("orvan_members", "Seated members in the rooms now.", census.Seated),
       Gauge("orvan_watchers", "Watchers in the rooms now.", census.Watchers),
       Gauge("orvan_udp_paths", "Seats with a UDP path attached now.", census.Paths),
+      Gauge("orvan_draining", "1 while the server drains (told to stop), else 0.",
+            state.Draining ? 1 : 0),
       Gauge("orvan_connections", "Connections open now (HTTP and WebSocket).", state.Connections),
       Counter("orvan_rooms_opened_total", "Rooms opened.", tally.Opened),
       Counter("orvan_rooms_ended_total", "Rooms ended (their last member gone).", tally.Ended),

@@ -32,6 +32,8 @@ std::string_view RefusalReason(Refusal refusal) {
       return "no such seat";
     case Refusal::LogFull:
       return "log full";
+    case Refusal::Draining:
+      return "server stopping";
   }
   return "";
 }
@@ -120,6 +122,7 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
   Room* room = nullptr;
   int seat = WatcherSeat;
   if (request.Op == RoomOp::Host) {
+    if (!opening_) return Refusal::Draining;
     room = Open();
     if (!room) return Refusal::TooManyRooms;
     seat = HostSeat;

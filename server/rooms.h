@@ -42,7 +42,8 @@ enum class Refusal {
   TooManyRooms,
   TooManyWatchers,
   NoSuchSeat,
-  LogFull
+  LogFull,
+  Draining
 };
 
 // The reason a refused member is told.
@@ -87,6 +88,8 @@ class Rooms {
   void Leave(RoomMember& member, Seating& seating);
 
   std::size_t Count() const { return rooms_.size(); }
+  // From now on hosts are refused (Draining): the server is stopping once its rooms end.
+  void StopOpening() { opening_ = false; }
   // Who sits and watches in every room now (a walk over all of them, for /metrics).
   RoomCensus Census() const;
   const RoomTally& Tally() const { return tally_; }
@@ -113,4 +116,5 @@ class Rooms {
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
   RoomTally tally_;
   std::ostream* log_ = nullptr;
+  bool opening_ = true;
 };

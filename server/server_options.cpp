@@ -11,6 +11,20 @@ namespace {
 
 constexpr std::int64_t MaxSilenceMs = 3'600'000;
 constexpr std::int64_t MaxQueuedMiB = 1 << 20;
+constexpr std::int64_t MaxDrainSeconds = 86'400;
+
+// A time of 0 to `max` units into `into`.
+template <class Duration>
+Problem TakeTime(Duration& into, std::int64_t max, std::string_view unit, std::string_view name,
+                 std::string_view value) {
+  std::int64_t count = 0;
+  if (!ParseDigitsInto(value, max, count)) {
+    return ValueRefused(name, "a time from 0 to " + std::to_string(max) + " " + std::string(unit),
+                        value);
+  }
+  into = Duration(count);
+  return std::nullopt;
+}
 
 // "ADDR:PORT", "[ADDR6]:PORT" into its two parts; false when either is not one.
 bool ParseAddressPort(std::string_view text, std::string& address, std::uint16_t& port) {
@@ -58,14 +72,8 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
       {"--drop-silent-after", "", "MS",
        "close a seated member that sends nothing for MS ms, and keep the seat of one whose "
        "connection broke as long for it to come back (default 3000; 0: never, and keep none)",
-       [&options](std::string_view name, std::string_view value) -> Problem {
-         std::int64_t ms = 0;
-         if (!ParseDigitsInto(value, MaxSilenceMs, ms)) {
-           return ValueRefused(
-               name, "a time from 0 to " + std::to_string(MaxSilenceMs) + " milliseconds", value);
-         }
-         options.DropSilentAfter = std::chrono::milliseconds(ms);
-         return std::nullopt;
+       [&options](std::string_view name, std::string_view value) {
+         return TakeTime(options.DropSilentAfter, MaxSilenceMs, "milliseconds", name, value);
        }},
       {"--no-udp", "", "", "no UDP paths beside the seats' WebSockets: the WebSocket alone",
        [&options](std::string_view, std::string_view) -> Problem {
@@ -82,6 +90,12 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
          }
          options.QueuedLimit = static_cast<std::size_t>(mib) << 20;
          return std::nullopt;
+       }},
+      {"--drain-limit", "", "SECONDS",
+       "on SIGTERM take no new rooms and stop once the open ones end, at most SECONDS later "
+       "(default 0: stop at once; a second SIGTERM or SIGINT stops at once)",
+       [&options](std::string_view name, std::string_view value) {
+         return TakeTime(options.DrainLimit, MaxDrainSeconds, "seconds", name, value);
        }},
       {"--metrics-listen", "", "ADDR:PORT",
        "serve /metrics and /health on ADDR:PORT, apart from the players' port (default: none; "

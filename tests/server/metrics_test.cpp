@@ -2,14 +2,6 @@
 // (parse_metrics.py), and the refusals' log lines.
 #include <gtest/gtest.h>
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
-#include <boost/beast/http/write.hpp>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,40 +15,7 @@
 #include "refusal_log.h"
 #include "server_fixture.h"
 
-namespace beast = boost::beast;
-namespace http = beast::http;
-
 namespace {
-
-struct Answer {
-  unsigned Status = 0;
-  std::string Body;
-};
-
-// GET `target` from 127.0.0.1:`port`, within a bounded time.
-Answer Get(std::uint16_t port, const std::string& target) {
-  boost::asio::io_context io;
-  beast::tcp_stream stream(io);
-  http::request<http::empty_body> request{http::verb::get, target, 11};
-  request.set(http::field::host, "127.0.0.1");
-  http::response<http::string_body> response;
-  beast::flat_buffer buffer;
-  Answer answer;
-  stream.expires_after(std::chrono::seconds(10));
-  stream.async_connect(
-      {boost::asio::ip::make_address("127.0.0.1"), port}, [&](beast::error_code error) {
-        if (error) return;
-        http::async_write(stream, request, [&](beast::error_code e, std::size_t) {
-          if (e) return;
-          http::async_read(stream, buffer, response, [&](beast::error_code r, std::size_t) {
-            if (r) return;
-            answer = {response.result_int(), response.body()};
-          });
-        });
-      });
-  io.run();
-  return answer;
-}
 
 std::uint16_t PortOfUrl(const std::string& url) {
   const auto colon = url.rfind(':');
@@ -109,8 +68,8 @@ class Metrics : public ::testing::Test {
 
   // The samples /metrics gives now, parsed; the test skipped without the library.
   std::map<std::string, double> Scrape() {
-    Answer answer = Get(metricsPort_, "/metrics");
-    EXPECT_EQ(answer.Status, 200u);
+    HttpAnswer answer = HttpGet(metricsPort_, "/metrics");
+    EXPECT_EQ(answer.Status, 200);
     bool parsed = false, missing = false;
     auto samples = Parsed(answer.Body, parsed, missing);
     if (missing) skip_ = true;
@@ -179,10 +138,10 @@ TEST_F(Metrics, ShowARoomOpenedPlayedAndEnded) {
 }
 
 TEST_F(Metrics, HealthAndOtherPaths) {
-  EXPECT_EQ(Get(metricsPort_, "/health").Status, 200u);
-  EXPECT_EQ(Get(metricsPort_, "/health").Body, "ok\n");
-  EXPECT_EQ(Get(metricsPort_, "/").Status, 404u);
-  EXPECT_EQ(Get(metricsPort_, "/metrics/x").Status, 404u);
+  EXPECT_EQ(HttpGet(metricsPort_, "/health").Status, 200);
+  EXPECT_EQ(HttpGet(metricsPort_, "/health").Body, "ok\n");
+  EXPECT_EQ(HttpGet(metricsPort_, "/").Status, 404);
+  EXPECT_EQ(HttpGet(metricsPort_, "/metrics/x").Status, 404);
 }
 
 // A reason is said at its first refusal, then at most once a second with the count since.

@@ -175,3 +175,7 @@ HttpAnswer FetchRaw(std::uint16_t port, const std::string& request, bool head) {
   answer.Body = response.body();
   return answer;
 }
+
+HttpAnswer HttpGet(std::uint16_t port, const std::string& target) {
+  return FetchRaw(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+}

@@ -76,3 +76,5 @@ struct HttpAnswer {
 // Sends `request` as it is written (so a target no client would send reaches the server) to
 // 127.0.0.1:`port` and reads the answer; Status 0 when none came.
 HttpAnswer FetchRaw(std::uint16_t port, const std::string& request, bool head = false);
+// GET `target` from 127.0.0.1:`port`.
+HttpAnswer HttpGet(std::uint16_t port, const std::string& target);
