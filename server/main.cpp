@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     // The state outlives the io_context, whose end destroys the sessions still open.
     ServerState state{StaticSite(options->Site), options->DropSilentAfter, options->QueuedLimit};
     state.Open.LogTo(&std::cerr);
+    if (options->Name) state.Open.NameCodes(options->Name);
     state.Refusals.LogTo(&std::cerr);
     boost::asio::io_context io(1);
     Listener listener(io, {boost::asio::ip::make_address(options->Listen), options->Port}, state);
@@ -86,7 +87,9 @@ int main(int argc, char** argv) {
     std::cout << url << std::endl;
     if (metrics) std::cout << UrlOf(metrics->Endpoint()) << "metrics" << std::endl;
     std::cerr << "orvan-server: serving " << url << " (rooms at " << url << "rooms) from "
-              << state.Site.Root().string() << "\n";
+              << state.Site.Root().string();
+    if (options->Name) std::cerr << ", room codes starting with " << options->Name;
+    std::cerr << "\n";
     if (metrics) {
       std::cerr << "orvan-server: metrics at " << UrlOf(metrics->Endpoint()) << "metrics\n";
     }

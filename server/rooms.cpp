@@ -52,7 +52,8 @@ Room* Rooms::Open() {
   if (rooms_.size() >= limits::Rooms) return nullptr;
   std::string code;
   do {
-    code = RandomText(RoomCodeAlphabet, RoomCodeLength);
+    code = name_ ? name_ + RandomText(RoomCodeAlphabet, RoomCodeLength - 1)
+                 : RandomText(RoomCodeAlphabet, RoomCodeLength);
   } while (rooms_.contains(code));
   auto room = std::make_unique<Room>();
   room->Code = code;

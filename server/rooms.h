@@ -88,6 +88,9 @@ class Rooms {
   void Leave(RoomMember& member, Seating& seating);
 
   std::size_t Count() const { return rooms_.size(); }
+  // Every code opened from now on starts with `name` (a character of the codes' alphabet), so a
+  // balancer in front of several servers finds the one that holds a room by its code.
+  void NameCodes(char name) { name_ = name; }
   // From now on hosts are refused (Draining): the server is stopping once its rooms end.
   void StopOpening() { opening_ = false; }
   // Who sits and watches in every room now (a walk over all of them, for /metrics).
@@ -117,4 +120,5 @@ class Rooms {
   RoomTally tally_;
   std::ostream* log_ = nullptr;
   bool opening_ = true;
+  char name_ = 0;  // none: every character of a code drawn
 };

@@ -6,6 +6,7 @@
 
 #include "options/option_table.h"
 #include "recording/number.h"
+#include "rooms/room_code.h"
 
 namespace {
 
@@ -89,6 +90,16 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
            return ValueRefused(name, "1 to " + std::to_string(MaxQueuedMiB) + " MiB", value);
          }
          options.QueuedLimit = static_cast<std::size_t>(mib) << 20;
+         return std::nullopt;
+       }},
+      {"--name", "", "X",
+       "this server's name, one character of the room codes' alphabet, which every code it "
+       "opens starts with (default: none)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         if (value.size() != 1 || RoomCodeAlphabet.find(value[0]) == std::string_view::npos) {
+           return ValueRefused(name, "one of " + std::string(RoomCodeAlphabet), value);
+         }
+         options.Name = value[0];
          return std::nullopt;
        }},
       {"--drain-limit", "", "SECONDS",

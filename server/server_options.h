@@ -20,6 +20,8 @@ struct ServerOptions {
   bool Udp = true;  // the seats' UDP paths on the same port number
   // What all members together may have queued, in bytes.
   std::size_t QueuedLimit = limits::ProcessQueuedBytes;
+  // The first character of every room code this server opens; 0: none.
+  char Name = 0;
   // How long SIGTERM lets the open rooms play on, taking no new ones; 0: it stops at once.
   std::chrono::seconds DrainLimit{0};
   // Where /metrics and /health are served; none when the address is empty.

@@ -24,7 +24,7 @@ bool RunIo(asio::io_context& io, const bool& done, Clock::time_point deadline) {
 
 }  // namespace
 
-TestClient::TestClient(std::uint16_t port, int receiveBuffer) {
+TestClient::TestClient(std::uint16_t port, int receiveBuffer, const std::string& target) {
   auto deadline = Clock::now() + AnswerWait;
   bool done = false;
   beast::error_code failed;
@@ -41,7 +41,7 @@ TestClient::TestClient(std::uint16_t port, int receiveBuffer) {
       done = true;
       return;
     }
-    socket_.async_handshake("127.0.0.1:" + std::to_string(port), "/rooms",
+    socket_.async_handshake("127.0.0.1:" + std::to_string(port), target,
                             [&](beast::error_code error) {
                               failed = error;
                               done = true;

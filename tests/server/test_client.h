@@ -30,7 +30,9 @@ class TestClient {
   // Connects to the rooms at 127.0.0.1:`port`; Connected() says whether it did. A
   // `receiveBuffer` (bytes) keeps the system's buffer for what the server sends that small, as
   // for a member that reads slowly.
-  explicit TestClient(std::uint16_t port, int receiveBuffer = 0);
+  // `target` is the upgrade's address.
+  explicit TestClient(std::uint16_t port, int receiveBuffer = 0,
+                      const std::string& target = "/rooms");
   bool Connected() const { return connected_; }
 
   bool SendText(const std::string& text);
