@@ -90,6 +90,12 @@ int main(int argc, char** argv) {
               << state.Site.Root().string();
     if (options->Name) std::cerr << ", room codes starting with " << options->Name;
     std::cerr << "\n";
+    // Browsers give a page over plain HTTP from another machine no secure context.
+    if (!listener.Endpoint().address().is_loopback()) {
+      std::cerr << "orvan-server: pages over plain http from another machine have no service "
+                   "worker (no offline play, no install): for a site, HAProxy with TLS in front "
+                   "(docs/online.md)\n";
+    }
     if (metrics) {
       std::cerr << "orvan-server: metrics at " << UrlOf(metrics->Endpoint()) << "metrics\n";
     }

@@ -4,6 +4,7 @@
 // site can keep it off the public address.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "server_state.h"
 
@@ -17,5 +18,6 @@ class MetricsListener {
 
  private:
   boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer retry_;
   ServerState& state_;
 };
