@@ -81,9 +81,13 @@ install(CODE "
   set(ORVAN_INSTALLED_SERVER \"\${CMAKE_INSTALL_PREFIX}/${ORVAN_INSTALL_GAMESDIR}/orvan-server\")
   set(ORVAN_INSTALLED_SITE \"\${CMAKE_INSTALL_PREFIX}/${ORVAN_INSTALL_SITEDIR}\")
   configure_file(\"${CMAKE_SOURCE_DIR}/data/orvan-server.service.in\"
-                 \"${ORVAN_DATA_OUT}/installed/orvan-server.service\" @ONLY)")
+                 \"${ORVAN_DATA_OUT}/installed/orvan-server.service\" @ONLY)
+  configure_file(\"${CMAKE_SOURCE_DIR}/data/orvan-server@.service.in\"
+                 \"${ORVAN_DATA_OUT}/installed/orvan-server@.service\" @ONLY)")
 install(FILES "${ORVAN_DATA_OUT}/installed/orvan-server.service"
-        DESTINATION "${ORVAN_INSTALL_UNITDIR}")
+        "${ORVAN_DATA_OUT}/installed/orvan-server@.service" DESTINATION "${ORVAN_INSTALL_UNITDIR}")
+# HAProxy in front of several of them, for a site to copy (docs/online.md).
+install(FILES data/haproxy.cfg DESTINATION share/doc/orvan/examples)
 if(ORVAN_INSTALL_SITE)
   install(DIRECTORY "${ORVAN_INSTALL_SITE}/" DESTINATION "${ORVAN_INSTALL_SITEDIR}")
 endif()

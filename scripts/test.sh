@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${build_packages[@]}" libgtest-dev nlohmann-json3-dev xvfb xauth xdotool \
-  x11-xkb-utils x11-utils imagemagick openbox clang-format time "${package_check_packages[@]}"
+  x11-xkb-utils x11-utils imagemagick openbox clang-format time python3-prometheus-client \
+  haproxy openssl \
+  "${package_check_packages[@]}"
 # Links delayed and lossy between network namespaces, for the online tests and benchmark; socat,
 # the forwarder whose kill breaks a guest's connection in the rejoin test.
 ensure_packages vde-switch vde-wirefilter nftables iproute2 socat

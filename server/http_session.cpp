@@ -8,6 +8,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <utility>
 
+#include "health.h"
 #include "room_session.h"
 #include "server_limits.h"
 
@@ -140,6 +141,11 @@ void HttpSession::OnRequest(HttpRequest request) {
     auto response = Plain(request, http::status::upgrade_required, "WebSocket only");
     response.set(http::field::upgrade, "websocket");
     return Send(std::move(response));
+  }
+  // A load balancer's check on the players' own port.
+  if (path == HealthPath) {
+    const Health health = HealthOf(state_);
+    return Send(Plain(request, health.Status, health.Text));
   }
   bool head = request.method() == http::verb::head;
   if (!head && request.method() != http::verb::get) {

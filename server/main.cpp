@@ -3,7 +3,6 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
-#include <boost/asio/signal_set.hpp>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -11,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "drain.h"
 #include "listener.h"
+#include "metrics_listener.h"
 #include "server_options.h"
 #include "server_state.h"
 #include "services/exit_codes.h"
@@ -25,6 +26,13 @@ void RaiseDescriptorLimit() {
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// "http://ADDRESS:PORT/", an IPv6 address in brackets.
+std::string UrlOf(const boost::asio::ip::tcp::endpoint& endpoint) {
+  std::string address = endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]"
+                                                   : endpoint.address().to_string();
+  return "http://" + address + ":" + std::to_string(endpoint.port()) + "/";
 }
 
 }  // namespace
@@ -49,9 +57,21 @@ int main(int argc, char** argv) {
     // The state outlives the io_context, whose end destroys the sessions still open.
     ServerState state{StaticSite(options->Site), options->DropSilentAfter, options->QueuedLimit};
     state.HostNames = options->HostNames;
+    state.Open.LogTo(&std::cerr);
+    if (options->Name) state.Open.NameCodes(options->Name);
+    state.Refusals.LogTo(&std::cerr);
     boost::asio::io_context io(1);
     Listener listener(io, {boost::asio::ip::make_address(options->Listen), options->Port}, state);
     listener.Run();
+    std::optional<MetricsListener> metrics;
+    if (!options->MetricsAddress.empty()) {
+      metrics.emplace(
+          io,
+          boost::asio::ip::tcp::endpoint{boost::asio::ip::make_address(options->MetricsAddress),
+                                         options->MetricsPort},
+          state);
+      metrics->Run();
+    }
     // The same port number on UDP; without it every member plays over its WebSocket alone.
     std::optional<UdpPaths> paths;
     if (options->Udp) {
@@ -62,15 +82,24 @@ int main(int argc, char** argv) {
         std::cerr << "orvan-server: no UDP paths: " << failure.what() << "\n";
       }
     }
-    boost::asio::signal_set stop(io, SIGINT, SIGTERM);
-    stop.async_wait([&io](boost::system::error_code, int) { io.stop(); });
-    auto endpoint = listener.Endpoint();
-    std::string address = endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]"
-                                                     : endpoint.address().to_string();
-    std::string url = "http://" + address + ":" + std::to_string(endpoint.port()) + "/";
+    Drain stopping(io, state, options->DrainLimit);
+    stopping.Run();
+    std::string url = UrlOf(listener.Endpoint());
     std::cout << url << std::endl;
+    if (metrics) std::cout << UrlOf(metrics->Endpoint()) << "metrics" << std::endl;
     std::cerr << "orvan-server: serving " << url << " (rooms at " << url << "rooms) from "
-              << state.Site.Root().string() << "\n";
+              << state.Site.Root().string();
+    if (options->Name) std::cerr << ", room codes starting with " << options->Name;
+    std::cerr << "\n";
+    // Browsers give a page over plain HTTP from another machine no secure context.
+    if (!listener.Endpoint().address().is_loopback()) {
+      std::cerr << "orvan-server: pages over plain http from another machine have no service "
+                   "worker (no offline play, no install): for a site, HAProxy with TLS in front "
+                   "(docs/online.md)\n";
+    }
+    if (metrics) {
+      std::cerr << "orvan-server: metrics at " << UrlOf(metrics->Endpoint()) << "metrics\n";
+    }
     io.run();
   } catch (const std::exception& failure) {
     std::cerr << "orvan-server: " << failure.what() << "\n";

@@ -177,6 +177,7 @@ void RoomSession::OnRequest(std::string_view text) {
 }
 
 void RoomSession::Refuse(std::string_view reason) {
+  state_.Refusals.Refused(reason, RefusalLog::Clock::now());
   RoomNotice refused{NoticeOp::Refused, {}, WatcherSeat, {}, std::string(reason)};
   Deliver(std::make_shared<const std::string>(PrintRoomNotice(refused)), false);
   Close(websocket::close_code::policy_error);

@@ -1,6 +1,7 @@
 #include "rooms.h"
 
 #include <algorithm>
+#include <ostream>
 #include <utility>
 
 #include "random_text.h"
@@ -41,6 +42,8 @@ std::string_view RefusalReason(Refusal refusal) {
       return "log full";
     case Refusal::RoomOver:
       return "room over";
+    case Refusal::Draining:
+      return "server stopping";
   }
   return "";
 }
@@ -59,13 +62,48 @@ Room* Rooms::Open() {
   if (rooms_.size() >= limits::Rooms) return nullptr;
   std::string code;
   do {
-    code = RandomText(RoomCodeAlphabet, RoomCodeLength);
+    code = name_ ? name_ + RandomText(RoomCodeAlphabet, RoomCodeLength - 1)
+                 : RandomText(RoomCodeAlphabet, RoomCodeLength);
   } while (rooms_.contains(code));
   auto room = std::make_unique<Room>();
   room->Code = code;
+  room->Since = std::chrono::steady_clock::now();
   Room* opened = room.get();
   rooms_.emplace(code, std::move(room));
+  ++tally_.Opened;
+  if (log_) *log_ << "orvan-server: room " << code << " opened (" << rooms_.size() << " open)\n";
   return opened;
+}
+
+RoomCensus Rooms::Census() const {
+  RoomCensus census{rooms_.size(), 0, 0, 0};
+  for (const auto& [code, room] : rooms_) {
+    census.Watchers += room->Watchers.size();
+    census.Seated +=
+        std::count_if(room->Seats.begin(), room->Seats.end(), [](auto* m) { return m; });
+    census.Paths +=
+        std::count_if(room->Paths.begin(), room->Paths.end(), [](auto* p) { return p; });
+  }
+  return census;
+}
+
+void Rooms::CountRelayed(std::size_t bytes, std::size_t copies) {
+  ++tally_.MessagesIn;
+  tally_.BytesIn += bytes;
+  tally_.MessagesOut += copies;
+  tally_.BytesOut += copies * (bytes + 1);  // the seat put in after the type
+}
+
+void Rooms::Close(const Room& room) {
+  ++tally_.Ended;
+  if (log_) {
+    const auto lasted = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - room.Since);
+    *log_ << "orvan-server: room " << room.Code << " ended after " << lasted.count() << " s, "
+          << room.Log.Count() << " key messages" << (room.LogFull ? " (log full)" : "") << " ("
+          << rooms_.size() - 1 << " open)\n";
+  }
+  rooms_.erase(room.Code);
 }
 
 std::string Rooms::NewToken() {
@@ -96,6 +134,7 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
   Room* room = nullptr;
   int seat = WatcherSeat;
   if (request.Op == RoomOp::Host) {
+    if (!opening_) return Refusal::Draining;
     room = Open();
     if (!room) return Refusal::TooManyRooms;
     seat = HostSeat;
@@ -160,23 +199,31 @@ void Rooms::Relay(const Seating& seating, std::string_view message) {
   // Progress goes over a seat's UDP path where it has one; the sender is its seat, whichever
   // way its message came.
   const bool progress = message.front() == static_cast<char>(ProgressMessage);
+  std::size_t copies = room->Watchers.size();
   for (int each = HostSeat; each <= MaxSeats; ++each) {
     RoomMember* to = progress && room->Paths[each] ? room->Paths[each] : room->Seats[each];
-    if (to && each != seating.Seat) to->Deliver(stamped, true);
+    if (to && each != seating.Seat) {
+      to->Deliver(stamped, true);
+      ++copies;
+    }
   }
   for (RoomMember* other : room->Watchers) other->Deliver(stamped, true);
+  CountRelayed(message.size(), copies);
 }
 
 void Rooms::RelayToPaths(const Seating& seating, std::string_view message) {
   Room* room = seating.In;
   if (!room || seating.Seat == WatcherSeat || message.empty()) return;
   SharedBytes stamped;
+  std::size_t copies = 0;
   for (int each = HostSeat; each <= MaxSeats; ++each) {
     if (!room->Paths[each] || each == seating.Seat) continue;
     if (!stamped)
       stamped = std::make_shared<const std::string>(StampedMessage(message, seating.Seat));
     room->Paths[each]->Deliver(stamped, true);
+    ++copies;
   }
+  CountRelayed(message.size(), copies);
 }
 
 bool Rooms::Attach(RoomMember& path, const AttachRequest& request, Seating& seating) {
@@ -188,6 +235,7 @@ bool Rooms::Attach(RoomMember& path, const AttachRequest& request, Seating& seat
     RoomMember* before = std::exchange(room.Paths[seat], &path);
     if (before != nullptr && before != &path) before->TakenOver();
     seating = {&room, seat};
+    ++tally_.PathsAttached;
     return true;
   }
   return false;
@@ -229,5 +277,5 @@ void Rooms::Leave(RoomMember& member, Seating& seating) {
   bool empty = room->Watchers.empty() &&
                std::none_of(room->Seats.begin(), room->Seats.end(), [](auto* m) { return m; });
   seating = {};
-  if (empty) rooms_.erase(room->Code);
+  if (empty) Close(*room);
 }

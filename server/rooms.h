@@ -2,7 +2,9 @@
 // The rooms: who sits where, the relay between members and each room's log of key messages.
 // One thread runs all of it (the server's), so nothing here locks.
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "key_log.h"
+#include "room_tally.h"
 #include "rooms/room_messages.h"
 
 using SharedBytes = std::shared_ptr<const std::string>;
@@ -40,7 +43,8 @@ enum class Refusal {
   TooManyWatchers,
   NoSuchSeat,
   LogFull,
-  RoomOver
+  RoomOver,
+  Draining
 };
 
 // The reason a refused member is told.
@@ -49,6 +53,7 @@ std::string_view RefusalReason(Refusal refusal);
 struct Room {
   Room();
   std::string Code;
+  std::chrono::steady_clock::time_point Since;    // when it was opened, for the log
   std::array<RoomMember*, MaxSeats + 1> Seats{};  // [0] unused: watchers are below
   std::array<std::string, MaxSeats + 1> Tokens;   // each seat's, while taken
   std::array<RoomMember*, MaxSeats + 1> Paths{};  // each seat's UDP path, if it has one
@@ -88,6 +93,16 @@ class Rooms {
   void Leave(RoomMember& member, Seating& seating);
 
   std::size_t Count() const { return rooms_.size(); }
+  // Every code opened from now on starts with `name` (a character of the codes' alphabet), so a
+  // balancer in front of several servers finds the one that holds a room by its code.
+  void NameCodes(char name) { name_ = name; }
+  // From now on hosts are refused (Draining): the server is stopping once its rooms end.
+  void StopOpening() { opening_ = false; }
+  // Who sits and watches in every room now (a walk over all of them, for /metrics).
+  RoomCensus Census() const;
+  const RoomTally& Tally() const { return tally_; }
+  // A line for each room opened and ended goes to `log` (none by default).
+  void LogTo(std::ostream* log) { log_ = log; }
   // The bytes every room's log holds.
   std::size_t LogsHeld() const;
 
@@ -102,5 +117,13 @@ class Rooms {
   void ToOthers(const Room& room, const RoomMember& except, const SharedBytes& message,
                 bool binary);
 
+  // Counts a relayed message and its copies.
+  void CountRelayed(std::size_t bytes, std::size_t copies);
+  void Close(const Room& room);
+
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
+  RoomTally tally_;
+  std::ostream* log_ = nullptr;
+  bool opening_ = true;
+  char name_ = 0;  // none: every character of a code drawn
 };

@@ -7,11 +7,41 @@
 
 #include "options/option_table.h"
 #include "recording/number.h"
+#include "rooms/room_code.h"
 
 namespace {
 
 constexpr std::int64_t MaxSilenceMs = 3'600'000;
 constexpr std::int64_t MaxQueuedMiB = 1 << 20;
+constexpr std::int64_t MaxDrainSeconds = 86'400;
+
+// A time of 0 to `max` units into `into`.
+template <class Duration>
+Problem TakeTime(Duration& into, std::int64_t max, std::string_view unit, std::string_view name,
+                 std::string_view value) {
+  std::int64_t count = 0;
+  if (!ParseDigitsInto(value, max, count)) {
+    return ValueRefused(name, "a time from 0 to " + std::to_string(max) + " " + std::string(unit),
+                        value);
+  }
+  into = Duration(count);
+  return std::nullopt;
+}
+
+// "ADDR:PORT", "[ADDR6]:PORT" into its two parts; false when either is not one.
+bool ParseAddressPort(std::string_view text, std::string& address, std::uint16_t& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view host = text.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  boost::system::error_code error;
+  boost::asio::ip::make_address(std::string(host), error);
+  if (error || !ParseDigitsInto(text.substr(colon + 1), 65535, port)) return false;
+  address = host;
+  return true;
+}
 
 std::vector<Option> OptionsFilling(ServerOptions& options) {
   auto answer = [&options](ServerOptions::Action action) {
@@ -44,14 +74,8 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
       {"--drop-silent-after", "", "MS",
        "close a seated member that sends nothing for MS ms, and keep the seat of one whose "
        "connection broke as long for it to come back (default 3000; 0: never, and keep none)",
-       [&options](std::string_view name, std::string_view value) -> Problem {
-         std::int64_t ms = 0;
-         if (!ParseDigitsInto(value, MaxSilenceMs, ms)) {
-           return ValueRefused(
-               name, "a time from 0 to " + std::to_string(MaxSilenceMs) + " milliseconds", value);
-         }
-         options.DropSilentAfter = std::chrono::milliseconds(ms);
-         return std::nullopt;
+       [&options](std::string_view name, std::string_view value) {
+         return TakeTime(options.DropSilentAfter, MaxSilenceMs, "milliseconds", name, value);
        }},
       {"--no-udp", "", "", "no UDP paths beside the seats' WebSockets: the WebSocket alone",
        [&options](std::string_view, std::string_view) -> Problem {
@@ -82,6 +106,31 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
            }
            options.HostNames.emplace_back(each);
            start = end + 1;
+         }
+         return std::nullopt;
+       }},
+      {"--name", "", "X",
+       "this server's name, one character of the room codes' alphabet, which every code it "
+       "opens starts with (default: none)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         if (value.size() != 1 || RoomCodeAlphabet.find(value[0]) == std::string_view::npos) {
+           return ValueRefused(name, "one of " + std::string(RoomCodeAlphabet), value);
+         }
+         options.Name = value[0];
+         return std::nullopt;
+       }},
+      {"--drain-limit", "", "SECONDS",
+       "on SIGTERM take no new rooms and stop once the open ones end, at most SECONDS later "
+       "(default 0: stop at once; a second SIGTERM or SIGINT stops at once)",
+       [&options](std::string_view name, std::string_view value) {
+         return TakeTime(options.DrainLimit, MaxDrainSeconds, "seconds", name, value);
+       }},
+      {"--metrics-listen", "", "ADDR:PORT",
+       "serve /metrics and /health on ADDR:PORT, apart from the players' port (default: none; "
+       "[ADDR] for IPv6, port 0: a free one, printed on the second line)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         if (!ParseAddressPort(value, options.MetricsAddress, options.MetricsPort)) {
+           return ValueRefused(name, "an IP address and a port, ADDR:PORT", value);
          }
          return std::nullopt;
        }},

@@ -22,6 +22,13 @@ struct ServerOptions {
   std::size_t QueuedLimit = limits::ProcessQueuedBytes;
   // Names clients reach the server by, beside its IP addresses and localhost (--host-names).
   std::vector<std::string> HostNames;
+  // The first character of every room code this server opens; 0: none.
+  char Name = 0;
+  // How long SIGTERM lets the open rooms play on, taking no new ones; 0: it stops at once.
+  std::chrono::seconds DrainLimit{0};
+  // Where /metrics and /health are served; none when the address is empty.
+  std::string MetricsAddress;
+  std::uint16_t MetricsPort = 0;
 };
 
 // The options in `args` (without the program's name); nothing, and `error`, when refused.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "guess_limiter.h"
+#include "refusal_log.h"
 #include "rooms.h"
 #include "send_budget.h"
 #include "server_limits.h"
@@ -26,6 +27,8 @@ struct ServerState {
   std::vector<std::string> HostNames;
   Rooms Open;
   GuessLimiter Guesses;
+  RefusalLog Refusals;
+  bool Draining = false;  // told to stop: no new rooms, the open ones play to their end
   std::size_t Connections = 0;
   SendBudget Queued;
   // Connections open by AddressKey; an address with none is not listed.

@@ -172,28 +172,31 @@ struct RoomConnection::Link {
     Fail(error ? error.message() : "closed");
   }
 
-  void Start(const RoomAddress& to, std::string request, std::chrono::milliseconds timeout) {
+  void Start(const RoomAddress& to, const RoomRequest& request, std::chrono::milliseconds timeout) {
     address = to;
-    Connect(std::move(request), timeout);
+    Connect(request, timeout);
   }
 
-  void Connect(std::string request, std::chrono::milliseconds timeout) {
+  void Connect(const RoomRequest& request, std::chrono::milliseconds timeout) {
     auto at = std::make_shared<Try>(io);
     socket = at;
     // What was not sent over the connection that broke is lost with it.
     outgoing.clear();
-    outgoing.push_back(std::move(request));
+    outgoing.push_back(PrintRoomRequest(request));
     std::string host = address.Host + ":" + address.Port;
+    // The code in the address too, so a balancer in front of several servers routes by it.
+    std::string target(RoomsTarget);
+    if (!request.Room.empty()) target += "?room=" + request.Room;
     resolver.async_resolve(
         address.Host, address.Port,
-        [this, at, host, timeout](beast::error_code error,
-                                  asio::ip::tcp::resolver::results_type found) {
+        [this, at, host, target, timeout](beast::error_code error,
+                                          asio::ip::tcp::resolver::results_type found) {
           if (at != socket) return;
           if (error) return Broke(error);
           beast::get_lowest_layer(at->Socket).expires_after(timeout);
           beast::get_lowest_layer(at->Socket)
-              .async_connect(found, [this, at, host, timeout](beast::error_code error,
-                                                              const asio::ip::tcp::endpoint&) {
+              .async_connect(found, [this, at, host, target, timeout](
+                                        beast::error_code error, const asio::ip::tcp::endpoint&) {
                 if (at != socket) return;
                 if (error) return Broke(error);
                 // A tick's message goes at once, never held to fill a packet.
@@ -204,15 +207,14 @@ struct RoomConnection::Link {
                 beast::get_lowest_layer(at->Socket).expires_never();
                 at->Socket.set_option(websocket::stream_base::timeout{
                     timeout, websocket::stream_base::none(), false});
-                at->Socket.async_handshake(host, std::string(RoomsTarget),
-                                           [this, at](beast::error_code error) {
-                                             if (at != socket) return;
-                                             if (error) return Broke(error);
-                                             open = true;
-                                             at->Socket.text(true);
-                                             Write();
-                                             Read();
-                                           });
+                at->Socket.async_handshake(host, target, [this, at](beast::error_code error) {
+                  if (at != socket) return;
+                  if (error) return Broke(error);
+                  open = true;
+                  at->Socket.text(true);
+                  Write();
+                  Read();
+                });
               });
         });
   }
@@ -247,7 +249,7 @@ struct RoomConnection::Link {
       if (error || over || closing) return;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           lostAt + RejoinWithin - std::chrono::steady_clock::now());
-      Connect(PrintRoomRequest(*again), std::max(left, std::chrono::milliseconds(1)));
+      Connect(*again, std::max(left, std::chrono::milliseconds(1)));
     });
   }
 
@@ -341,7 +343,7 @@ std::unique_ptr<RoomConnection> RoomConnection::Open(const RoomAddress& address,
                                                      std::chrono::milliseconds timeout,
                                                      std::string& problem) {
   auto link = std::make_unique<Link>();
-  link->Start(address, PrintRoomRequest(request), timeout);
+  link->Start(address, request, timeout);
   link->thread = std::thread([raw = link.get()] { raw->io.run(); });
   std::unique_ptr<RoomConnection> connection(new RoomConnection(std::move(link)));
   auto first = connection->link_->Wait(timeout);

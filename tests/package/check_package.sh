@@ -78,6 +78,10 @@ grep -q '<script[^>]* src="orvan.js"' "$site/index.html" ||
   fail "the page's index.html loads no orvan.js"
 unit="$root/usr/lib/systemd/system/orvan-server.service"
 [[ -s $unit ]] || fail "no systemd unit orvan-server.service"
+# The template for several processes behind HAProxy, and HAProxy's configuration beside the docs.
+[[ -s $root/usr/lib/systemd/system/orvan-server@.service ]] ||
+  fail "no systemd unit orvan-server@.service"
+[[ -s $root/usr/share/doc/orvan/examples/haproxy.cfg ]] || fail "no examples/haproxy.cfg"
 # Nothing may turn it on by itself: no maintainer script enables or starts a unit.
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO |
   grep -E 'systemctl +(enable|start)|deb-systemd-(helper +enable|invoke +start)' &&

@@ -27,7 +27,7 @@ bool RunIo(asio::io_context& io, const bool& done, Clock::time_point deadline) {
 }  // namespace
 
 TestClient::TestClient(std::uint16_t port, const std::string& from, const std::string& to,
-                       int receiveBuffer) {
+                       int receiveBuffer, const std::string& target) {
   auto deadline = Clock::now() + AnswerWait;
   bool done = false;
   beast::error_code failed;
@@ -51,7 +51,7 @@ TestClient::TestClient(std::uint16_t port, const std::string& from, const std::s
       done = true;
       return;
     }
-    socket_.async_handshake(host + ":" + std::to_string(port), "/rooms",
+    socket_.async_handshake(host + ":" + std::to_string(port), target,
                             [&](beast::error_code error) {
                               failed = error;
                               done = true;
@@ -196,4 +196,8 @@ HttpAnswer FetchRaw(std::uint16_t port, const std::string& request, bool head) {
   answer.ContentLength = std::string(response[http::field::content_length]);
   answer.Body = response.body();
   return answer;
+}
+
+HttpAnswer HttpGet(std::uint16_t port, const std::string& target) {
+  return FetchRaw(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
 }

@@ -31,10 +31,12 @@ class TestClient {
   // the test's own any address of a local route); Connected() says whether it did. A
   // `receiveBuffer` (bytes) keeps the system's buffer for what the server sends that small, as
   // for a member that reads slowly.
+  // `target` is the upgrade's address.
   explicit TestClient(std::uint16_t port, const std::string& from = "127.0.0.1",
-                      const std::string& server = "127.0.0.1", int receiveBuffer = 0);
-  TestClient(std::uint16_t port, int receiveBuffer)
-      : TestClient(port, "127.0.0.1", "127.0.0.1", receiveBuffer) {}
+                      const std::string& server = "127.0.0.1", int receiveBuffer = 0,
+                      const std::string& target = "/rooms");
+  TestClient(std::uint16_t port, int receiveBuffer, const std::string& target = "/rooms")
+      : TestClient(port, "127.0.0.1", "127.0.0.1", receiveBuffer, target) {}
   bool Connected() const { return connected_; }
 
   bool SendText(const std::string& text);
@@ -82,3 +84,5 @@ struct HttpAnswer {
 // Sends `request` as it is written (so a target no client would send reaches the server) to
 // 127.0.0.1:`port` and reads the answer; Status 0 when none came.
 HttpAnswer FetchRaw(std::uint16_t port, const std::string& request, bool head = false);
+// GET `target` from 127.0.0.1:`port`.
+HttpAnswer HttpGet(std::uint16_t port, const std::string& target);

@@ -49,8 +49,8 @@ std::uint16_t PortOf(std::string_view url) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::string& program,
-                             const std::vector<std::string>& arguments) {
+ServerProcess::ServerProcess(const std::string& program, const std::vector<std::string>& arguments,
+                             std::size_t lines) {
   std::vector<std::string> all{program, "--port", "0"};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -68,6 +68,7 @@ ServerProcess::ServerProcess(const std::string& program,
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (pid_ > 0) port_ = PortOf(FirstLine(out[0], StartWait));
+  while (port_ != 0 && lines_.size() < lines) lines_.push_back(FirstLine(out[0], StartWait));
   close(out[0]);
 }
 

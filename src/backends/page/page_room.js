@@ -155,7 +155,10 @@ var OrvanRoom = (function () {
 
   function connect(joined, request) {
     const scheme = window.location.protocol === 'https:' ? 'wss://' : 'ws://';
-    const opened = new WebSocket(scheme + window.location.host + '/rooms');
+    // The code in the address too, so a balancer in front of several servers routes by it.
+    const code = JSON.parse(request).room;
+    const query = code ? '?room=' + encodeURIComponent(code) : '';
+    const opened = new WebSocket(scheme + window.location.host + '/rooms' + query);
     opened.binaryType = 'arraybuffer';
     opened.onopen = () => opened.send(request);
     opened.onmessage = (event) => {
