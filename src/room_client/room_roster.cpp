@@ -42,7 +42,9 @@ std::vector<Arrival> RoomRoster::Receive() {
 std::string RoomRoster::MembersLine() const {
   std::string line = "hraci";
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    if (Present[seat]) line += " " + std::to_string(seat);
+    // Appended piece by piece: gcc 12 takes `" " + std::to_string(seat)` at -O2 for an
+    // overlapping copy (-Wrestrict).
+    if (Present[seat]) line.append(" ").append(std::to_string(seat));
   }
   return line;
 }
