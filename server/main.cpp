@@ -30,9 +30,16 @@ void RaiseDescriptorLimit() {
 
 // "http://ADDRESS:PORT/", an IPv6 address in brackets.
 std::string UrlOf(const boost::asio::ip::tcp::endpoint& endpoint) {
-  std::string address = endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]"
-                                                   : endpoint.address().to_string();
-  return "http://" + address + ":" + std::to_string(endpoint.port()) + "/";
+  // Appended piece by piece: gcc 12 -O2 takes a literal + a string for an overlapping copy
+  // (-Wrestrict).
+  const std::string address = endpoint.address().to_string();
+  std::string url = "http://";
+  if (endpoint.address().is_v6()) {
+    url.append("[").append(address).append("]");
+  } else {
+    url.append(address);
+  }
+  return url.append(":").append(std::to_string(endpoint.port())).append("/");
 }
 
 }  // namespace
