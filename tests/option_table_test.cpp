@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "options/failed_outputs.h"
+#include "options/online_options.h"
 #include "programs/command_line.h"
 #include "runner/arguments.h"
 

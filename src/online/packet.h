@@ -1,5 +1,6 @@
 #pragma once
-// What one machine sends the others, at most one message a tick, parsed in this one place.
+// What one machine sends the others, parsed in this one place: at most one message a tick and
+// one at once for a key typed, one every 100 ms when it has nothing new to say.
 // Keys: the sender's keys from a sequence number on, each stamped with the moment it enters
 // the keyboard; over a lossy link every key not yet acknowledged by all goes again, so a lost
 // message costs no key. Progress: how far the sender's keys are final, how far its clock has

@@ -1,10 +1,12 @@
 #include "programs/command_line.h"
 
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
 #include "input/key_file.h"
 #include "options/bot_option.h"
+#include "options/online_options.h"
 #include "options/option_table.h"
 
 namespace {
@@ -60,23 +62,11 @@ std::vector<Option> OptionsFilling(CommandLine& line) {
        [&line](std::string_view name, std::string_view value) {
          return TakeText(line.JoinLink, name, value);
        }},
-      {"--watch", "", "", "with --join: watch the room instead of playing",
-       [&line](std::string_view, std::string_view) -> Problem {
-         line.Watch = true;
-         return std::nullopt;
-       }},
-      {"--no-udp", "", "", "online: the server's relay alone, no UDP path beside it",
-       [&line](std::string_view, std::string_view) -> Problem {
-         line.Udp = false;
-         return std::nullopt;
-       }},
-      {"--input-delay", "", "MS", "online: own keys enter MS ms later (0-1000, or auto)",
-       [&line](std::string_view name, std::string_view value) -> Problem {
-         const auto delay = ParseInputDelay(value);
-         if (!delay) return ValueRefused(name, InputDelayRule, value);
-         line.Delay = delay;
-         return std::nullopt;
-       }},
+      WatchOption(line.Watch),
+      NoUdpOption(line.Udp),
+      InputDelayOption([&line](std::int64_t ms, bool automatic) {
+        line.Delay = InputDelay{ms, automatic};
+      }),
       {"--server", "", "URL", "the rooms' server (see below)",
        [&line](std::string_view name, std::string_view value) {
          return TakeText(line.ServerUrl, name, value);

@@ -19,7 +19,7 @@ import {fileURLToPath} from 'node:url';
 import {after, before, test} from 'node:test';
 
 import {
-  canvasData, canvasRgb, compareRgb, decodePng, exited, firstLine, headlessExe, inFirefox,
+  canvasData, canvasRgb, compareRgb, decodePng, exited, firefoxLacks, firstLine, headlessExe,
   launchBrowser, openPage, quitFromResult, replayHeadless, siteDir,
 } from './page_driver.mjs';
 
@@ -32,7 +32,8 @@ const InNamespace = process.env.ORVAN_RTC_NETNS;
 
 // Why this machine cannot run the file inside a namespace; false when it can.
 function cannot() {
-  if (inFirefox) return 'firefox: no loopback data channels for a page without real interfaces';
+  const firefox = firefoxLacks('no loopback data channels for a page without real interfaces');
+  if (firefox) return firefox;
   if (InNamespace) return false;
   if (process.getuid() !== 0) return 'network namespaces need root';
   try {

@@ -32,6 +32,7 @@
 #include "server_process.h"
 #include "services/active_backend.h"
 #include "state/game_state.h"
+#include "virtual_pad.h"
 
 namespace {
 
@@ -73,46 +74,13 @@ class WatchedRecorder final : public KeyRecorder {
   std::vector<ScriptedKey> Keys;
 };
 
-// One virtual pad of the standard layout; SDL calls Update at every read of the pads.
-class VirtualPad {
+// A virtual pad the test waits on: SDL reads every pad at each of the window's reads of them.
+class TestPad : public VirtualPad {
  public:
-  VirtualPad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "orvan test pad";  // every test pad of one make: one GUID
-    desc.userdata = this;
-    desc.Update = [](void* self) { ++static_cast<VirtualPad*>(self)->Updates; };
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    Joystick = index < 0 ? nullptr : SDL_JoystickOpen(index);
-  }
-  ~VirtualPad() { Unplug(); }
-  VirtualPad(const VirtualPad&) = delete;
-  VirtualPad& operator=(const VirtualPad&) = delete;
-
-  bool Attached() const { return Joystick != nullptr; }
-  void Unplug() {
-    if (Joystick == nullptr) return;
-    const SDL_JoystickID instance = SDL_JoystickInstanceID(Joystick);
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-      if (SDL_JoystickGetDeviceInstanceID(i) == instance) SDL_JoystickDetachVirtual(i);
-    }
-    SDL_JoystickClose(Joystick);
-    Joystick = nullptr;
-  }
   // Returns once the window has read the pads after this moment, all of a read.
   bool Settle() {
-    const int seen = Updates;
-    return Eventually([&] { return Updates >= seen + 2; });
-  }
-  void Set(SDL_GameControllerButton button, bool down) {
-    SDL_JoystickSetVirtualButton(Joystick, button, down ? 1 : 0);
-  }
-  void Stick(Sint16 x, Sint16 y) {
-    SDL_JoystickSetVirtualAxis(Joystick, SDL_CONTROLLER_AXIS_LEFTX, x);
-    SDL_JoystickSetVirtualAxis(Joystick, SDL_CONTROLLER_AXIS_LEFTY, y);
+    const int seen = Reads();
+    return Eventually([&] { return Reads() >= seen + 2; });
   }
   // Down, read, up, read: one press as the window sees it.
   bool Press(SDL_GameControllerButton button) {
@@ -121,10 +89,6 @@ class VirtualPad {
     Set(button, false);
     return read && Settle();
   }
-
- private:
-  SDL_Joystick* Joystick = nullptr;
-  std::atomic<int> Updates = 0;
 };
 
 void TypeOnKeyboard(SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE) {
@@ -163,7 +127,7 @@ class WindowPadsTest : public ::testing::Test {
     return Eventually([&] { return Recorder->Count >= count; });
   }
   // A press that the program reads: held until its key has reached the program.
-  bool PressAndReach(VirtualPad& pad, SDL_GameControllerButton button) {
+  bool PressAndReach(TestPad& pad, SDL_GameControllerButton button) {
     const std::size_t before = Recorder->Count;
     pad.Set(button, true);
     const bool reached = Reached(before + 1);
@@ -195,12 +159,12 @@ TEST_F(WindowPadsTest, TwoPadsAndTheKeyboardPlayAGameThatReplaysHeadlessToTheSam
       if (!ok && failure.empty()) failure = what;
       return ok;
     };
-    VirtualPad one;
+    TestPad one;
     if (!check(one.Attached(), "no virtual pad") || !check(one.Settle(), "pad 1 never read")) {
       TypeOnKeyboard(SDL_SCANCODE_PAUSE, KMOD_LCTRL);
       return;
     }
-    auto two = std::make_unique<VirtualPad>();  // opened after the first: player 2's
+    auto two = std::make_unique<TestPad>();  // opened after the first: player 2's
     bool ok = check(two->Attached() && two->Settle(), "pad 2 never read");
     // The menu: 3 players at TickDelay 15, started from pad 2, the colours left from pad 1.
     ok = ok && check(PressAndReach(one, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "pad: one more");
@@ -229,7 +193,7 @@ TEST_F(WindowPadsTest, TwoPadsAndTheKeyboardPlayAGameThatReplaysHeadlessToTheSam
     two.reset();
     ok = ok && check(one.Settle() && one.Settle(), "pads not read after pad 2 went");
     keysBeforeReconnection = Recorder->Count;
-    two = std::make_unique<VirtualPad>();
+    two = std::make_unique<TestPad>();
     ok = ok && check(two->Attached() && two->Settle(), "pad 2 never read again");
     for (int round = 0; round < 4 && ok; ++round) {
       two->Set(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
@@ -326,9 +290,9 @@ TEST_F(WindowPadsTest, AHostsSecondPadTypesTheMenusKeysInTheMenuNotAHeading) {
       if (!ok && failure.empty()) failure = what;
       return ok;
     };
-    VirtualPad one;
+    TestPad one;
     bool ok = check(one.Attached() && one.Settle(), "pad 1 never read");
-    VirtualPad two;  // opened after the first: player 2's
+    TestPad two;  // opened after the first: player 2's
     ok = ok && check(two.Attached() && two.Settle(), "pad 2 never read");
     // A key from the keyboard reaches the program once it waits in the menu.
     ok = ok && check(TypeAndReach(SDL_SCANCODE_KP_PLUS), "keyboard: one more");

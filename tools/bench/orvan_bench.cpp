@@ -38,6 +38,7 @@
 #include "speed_figures.h"
 #include "targets.h"
 #include "timing_probe.h"
+#include "virtual_pad.h"
 
 namespace {
 
@@ -181,37 +182,6 @@ bool ParseRepeats(std::string_view text, int& repeats) {
   return error == std::errc() && end == text.data() + text.size() && repeats >= 1 && repeats <= 100;
 }
 
-// A virtual game controller, as the window finds a pad plugged in; counts the window's reads.
-class VirtualPad {
- public:
-  VirtualPad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "orvan-bench pad";
-    desc.userdata = &Reads;
-    desc.Update = [](void* reads) { ++*static_cast<std::atomic<int>*>(reads); };
-    Index = SDL_JoystickAttachVirtualEx(&desc);
-    // Opened here too, since SDL reads a virtual pad only while someone has it open.
-    Joystick = Index < 0 ? nullptr : SDL_JoystickOpen(Index);
-  }
-  ~VirtualPad() {
-    if (Joystick != nullptr) SDL_JoystickClose(Joystick);
-    if (Index >= 0) SDL_JoystickDetachVirtual(Index);
-  }
-  VirtualPad(const VirtualPad&) = delete;
-  VirtualPad& operator=(const VirtualPad&) = delete;
-
-  bool Attached() const { return Joystick != nullptr; }
-  std::atomic<int> Reads = 0;
-
- private:
-  int Index = -1;
-  SDL_Joystick* Joystick = nullptr;
-};
-
 struct IdleFigures {
   double CpuShare = 0;
   double ReadsPerSecond = 0;
@@ -223,16 +193,16 @@ std::optional<IdleFigures> MeasureIdleWithPad(int ms) {
   VirtualPad pad;
   if (!pad.Attached()) return std::nullopt;
   // Read twice: the window has found it and opened it as a pad.
-  for (int waited = 0; pad.Reads < 2; waited += 5) {
+  for (int waited = 0; pad.Reads() < 2; waited += 5) {
     if (waited > 5000) return std::nullopt;
     Sleep(5);
   }
-  const int readsBefore = pad.Reads;
+  const int readsBefore = pad.Reads();
   const double cpuBefore = CpuSeconds();
   const auto start = Clock::now();
   Sleep(ms);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return IdleFigures{(CpuSeconds() - cpuBefore) / seconds, (pad.Reads - readsBefore) / seconds};
+  return IdleFigures{(CpuSeconds() - cpuBefore) / seconds, (pad.Reads() - readsBefore) / seconds};
 }
 
 // Each speed's repeats as one result; none when no repeat finished.

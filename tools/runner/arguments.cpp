@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "online/input_delay.h"
 #include "options/bot_option.h"
+#include "options/online_options.h"
 #include "options/option_table.h"
 #include "recording/key_script.h"
 #include "recording/number.h"
@@ -100,24 +100,12 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
        fileInto(&RunnerArguments::HostUrl)},
       {"--join", "", "URL", "take the next free seat of the room of the invite link URL",
        fileInto(&RunnerArguments::JoinUrl)},
-      {"--watch", "", "", "with --join: watch the room's game, typing nothing",
-       [&arguments](std::string_view, std::string_view) -> Problem {
-         arguments.Watch = true;
-         return std::nullopt;
-       }},
-      {"--no-udp", "", "", "online: the server's relay alone, no UDP path beside it",
-       [&arguments](std::string_view, std::string_view) -> Problem {
-         arguments.Udp = false;
-         return std::nullopt;
-       }},
-      {"--input-delay", "", "MS", "online: own keys enter MS ms later (0-1000, or auto)",
-       [&arguments](std::string_view name, std::string_view value) -> Problem {
-         const auto delay = ParseInputDelay(value);
-         if (!delay) return ValueRefused(name, InputDelayRule, value);
-         arguments.Delay = *delay;
-         arguments.DelayGiven = true;
-         return std::nullopt;
-       }},
+      WatchOption(arguments.Watch),
+      NoUdpOption(arguments.Udp),
+      InputDelayOption([&arguments](std::int64_t ms, bool automatic) {
+        arguments.Delay = InputDelay{ms, automatic};
+        arguments.DelayGiven = true;
+      }),
       {"--record", "", "FILE", "write the run's keys to FILE, a recording (online: the room's)",
        fileInto(&RunnerArguments::RecordPath)},
       {"--stats", "", "", "online: network figures each second and at the end, on stderr",
