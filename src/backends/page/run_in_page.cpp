@@ -139,7 +139,23 @@ std::string LastRecording() {
   return {};
 }
 
-void RunInPage(int (*program)()) {
+namespace {
+
+// The bots the page chose for a live run; a refused choice is said in a line and plays none.
+PageBots LiveBots(PageBotsFor bots) {
+  const std::string choice = PageBotChoice();
+  auto chosen = bots(choice);
+  if (!chosen) {
+    PageRoomSay("Neplatne bot=" + choice + " (hrac 1 az 3, napr. 2:easy,3): pocitac nehraje.");
+    chosen = bots("");
+  }
+  PageSetBotsLine(chosen->Line);
+  return *chosen;
+}
+
+}  // namespace
+
+void RunInPage(int (*program)(), PageBotsFor bots) {
   for (;;) {
     // A place in a room chosen before the page's first run, or while a run went on.
     if (auto request = std::exchange(RoomChosen, std::nullopt)) {
@@ -158,7 +174,8 @@ void RunInPage(int (*program)()) {
     }
     ResetKeyboard();
     PageBackend backend(seed, replaying ? nullptr : Current.get(),
-                        replaying ? &Replay->Script : nullptr);
+                        replaying ? &Replay->Script : nullptr,
+                        replaying ? KeySources() : LiveBots(bots).Sources);
     SetRunningPageBackend(&backend);
     PageRunStarts(replaying);
     PageSetState("running");
