@@ -190,6 +190,28 @@ TEST(ComputerPlayers, TheCommandLinesNameThemInPlayerOrder) {
   EXPECT_EQ(DescribeBots(line.Bots), "pocitac hraje za 1 (hard), 3 (easy)");
 }
 
+// The page's ?bot= list names the same players as --bot once for each of its parts, and is
+// refused where a --bot would be.
+TEST(ComputerPlayers, ThePagesListNamesThemAsRepeatedBotOptions) {
+  for (const std::string_view text : {"", "2", "3:easy,1", "1:normal,2:hard,3:easy"}) {
+    std::vector<std::string> options;
+    for (std::string_view rest = text; !rest.empty();) {
+      const std::size_t comma = rest.find(',');
+      options.push_back("--bot=" + std::string(rest.substr(0, comma)));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    const std::vector<std::string_view> arguments(options.begin(), options.end());
+    const CommandLine line = ParseCommandLine(arguments);
+    ASSERT_EQ(line.What, CommandLine::Action::Play) << line.Error;
+    const auto listed = ParseBotSeatList(text);
+    ASSERT_TRUE(listed.has_value()) << text;
+    EXPECT_EQ(DescribeBots(*listed), DescribeBots(line.Bots)) << text;
+  }
+  for (const std::string_view refused : {"4", "0", "2:expert", "2,2", "2,", ",2", "2;3", "2:"}) {
+    EXPECT_FALSE(ParseBotSeatList(refused).has_value()) << refused;
+  }
+}
+
 // A board drawn by hand: lines of trail and a worm's way so far.
 class Board {
  public:

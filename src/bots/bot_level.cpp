@@ -52,6 +52,18 @@ bool AddBotSeat(std::vector<BotSeat>& seats, BotSeat seat) {
   return true;
 }
 
+std::optional<std::vector<BotSeat>> ParseBotSeatList(std::string_view text) {
+  std::vector<BotSeat> seats;
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const auto seat = ParseBotSeat(text.substr(0, comma));
+    if (!seat || !AddBotSeat(seats, *seat)) return std::nullopt;
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    if (comma != std::string_view::npos && text.empty()) return std::nullopt;
+  }
+  return seats;
+}
+
 std::string DescribeBots(const std::vector<BotSeat>& seats) {
   std::string text;
   for (const BotSeat& seat : seats) {

@@ -20,6 +20,8 @@ inline constexpr std::string_view BotSeatRule =
 std::string_view BotLevelName(BotLevel level);
 // "2", "3:easy": nullopt for anything else.
 std::optional<BotSeat> ParseBotSeat(std::string_view text);
+// "2:easy,3" (the page's ?bot=): nullopt when a part is refused or names a player twice.
+std::optional<std::vector<BotSeat>> ParseBotSeatList(std::string_view text);
 // Adds `seat` to `seats`; false when its player has a bot already.
 bool AddBotSeat(std::vector<BotSeat>& seats, BotSeat seat);
 // "pocitac hraje za 2 (hard), 3 (easy)", for a title or a status line; empty without bots.

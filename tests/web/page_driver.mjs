@@ -219,14 +219,15 @@ export function decodePng(bytes) {
   return {width, height, rgb};
 }
 
-// The headless runner's last screen and last line for the same seed and key script.
-export function runHeadless(headlessExe, seed, script) {
+// The headless runner's last screen and last line for the same seed and key script (and more
+// options, such as --bot).
+export function runHeadless(headlessExe, seed, script, options = []) {
   const dir = mkdtempSync(join(tmpdir(), 'orvan-headless-'));
   try {
     const png = join(dir, 'screen.png');
     let output;
     try {
-      output = execFileSync(headlessExe, ['--seed', String(seed), '--png', png, '-'],
+      output = execFileSync(headlessExe, ['--seed', String(seed), ...options, '--png', png, '-'],
                             {input: script, encoding: 'utf8'});
     } catch (failed) {
       output = failed.stdout;  // the exit status is the program's exit code

@@ -24,6 +24,12 @@ EM_JS(int, PageSeedTextJs, (char* buffer, int size), {
   stringToUTF8(text, buffer, size);
   return lengthBytesUTF8(text);
 });
+EM_JS(int, PageBotChoiceJs, (char* buffer, int size), {
+  const text = OrvanPage.botChoice();
+  stringToUTF8(text, buffer, size);
+  return lengthBytesUTF8(text);
+});
+EM_JS(void, PageSetBotsLineJs, (const char* text), { OrvanPage.setBotsLine(UTF8ToString(text)); });
 EM_JS(void, PageSayJs, (const char* text), { OrvanPage.say(UTF8ToString(text)); });
 EM_ASYNC_JS(void, PageWaitForFrameJs, (), { await OrvanPage.nextFrame(); });
 EM_ASYNC_JS(void, PageWaitMillisJs, (double ms), { await OrvanPage.after(ms); });
@@ -76,6 +82,17 @@ std::optional<std::uint32_t> ReadSeed() {
 std::optional<std::uint32_t> PageSeed() {
   static const std::optional<std::uint32_t> seed = ReadSeed();
   return seed;
+}
+
+std::string PageBotChoice() {
+  // Longer than any valid choice ("1:normal,2:normal,3:normal"): a longer one is refused as cut.
+  char text[64] = {};
+  const int length = PageBotChoiceJs(text, sizeof text);
+  return length < static_cast<int>(sizeof text) ? std::string(text) : std::string(text) + "...";
+}
+
+void PageSetBotsLine(const std::string& line) {
+  PageSetBotsLineJs(line.c_str());
 }
 
 void PageWaitForFrame() {

@@ -3,6 +3,7 @@
 // its three waits. The waits suspend the program (ASYNCIFY) and resume it from the browser.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "backends/shared/changed_areas.h"
 
@@ -22,6 +23,12 @@ void PageRunStarts(bool replay);
 void PageShowReplayOver(std::optional<std::int64_t> cutOffAtMs);
 // The seed given as ?seed=N in the address; a bad one is said under the screen, once.
 std::optional<std::uint32_t> PageSeed();
+
+// Which players the computer plays in the next live run, as ?bot= or the help chose them
+// ("2:easy,3"; empty: none).
+std::string PageBotChoice();
+// The line outside the screen naming the computer players (empty: none).
+void PageSetBotsLine(const std::string& line);
 
 // Suspends the program until the browser's next animation frame.
 void PageWaitForFrame();

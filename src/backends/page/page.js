@@ -24,9 +24,12 @@ var OrvanPage = (function () {
   let framesDrawn = 0;
 
   let roomLine = '';  // a room's line, shown whenever nothing else is said
+  let botsLine = '';  // which players the computer plays, when neither that nor a room's is
+  // Which players the computer plays in the next live run: ?bot= until the help chooses.
+  let botChoice = new URLSearchParams(window.location.search).get('bot') ?? '';
 
   function say(text) {
-    const shown = text === '' ? roomLine : text;
+    const shown = text === '' ? roomLine || botsLine : text;
     message.textContent = shown;
     message.hidden = shown === '';
     OrvanLayout.place();
@@ -306,6 +309,18 @@ var OrvanPage = (function () {
     setRoomLine(line) {
       roomLine = line;
       say('');
+    },
+    botChoice: () => botChoice,
+    setBotsLine(line) {
+      const shownBefore = message.hidden || message.textContent === botsLine;
+      botsLine = line;
+      canvas.dataset.bots = line;
+      if (shownBefore) say('');
+    },
+    // The help's choice of computer players: a fresh live run, in the menu, plays with them.
+    chooseBots(choice) {
+      botChoice = choice;
+      restart();
     },
     // Whether the page is in a room or was opened to join one.
     inRoom: () => roomLine !== '' || new URLSearchParams(window.location.search).has('room'),

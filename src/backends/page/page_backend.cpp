@@ -20,8 +20,13 @@ PageBackend* Running = nullptr;
 
 }  // namespace
 
-PageBackend::PageBackend(std::uint32_t seed, KeyRecorder* recorder, const ReplayScript* replay)
-    : Clock(FrameMicros, CatchUpMicros), Seed(seed), Recorder(recorder), Replay(replay) {
+PageBackend::PageBackend(std::uint32_t seed, KeyRecorder* recorder, const ReplayScript* replay,
+                         KeySources sources)
+    : Clock(FrameMicros, CatchUpMicros),
+      Seed(seed),
+      Recorder(recorder),
+      Replay(replay),
+      Sources(std::move(sources)) {
   RealBase = PageMicros();
   Clock.Resync(Real());
 }
@@ -138,6 +143,15 @@ void PageBackend::Typed(const ScriptedKey& key) {
   reached.AtMs = RecordingMs() + (InKeyWait ? 1 : 0);
   TypeScriptedKey(reached);
   if (Recorder != nullptr) Recorder->Reached(reached);
+}
+
+// The computer players type at the game clock's present moment, as the headless runner's do: a
+// replay holds their keys already.
+void PageBackend::AtTick(const FrameBuffer& screen) {
+  if (Replay) return;
+  for (KeySource* source : Sources) {
+    for (const PcKey key : source->KeysAtTick(screen)) Typed(ScriptedKey::Of(key));
+  }
 }
 
 void PageBackend::EndIfStopped() {

@@ -11,6 +11,7 @@
 #include "recording/key_recorder.h"
 #include "recording/replay_script.h"
 #include "services/backend.h"
+#include "services/key_source.h"
 
 // What the benchmark reads: ticks of play and the real time between them (waits for a key and
 // hidden stretches left out), and the frames drawn while ticks ran.
@@ -30,7 +31,9 @@ class PageBackend final : public Backend {
  public:
   // A run with this seed; its keys from the keyboard, each told to `recorder` (may be null), or
   // with `replay` (not owned) from that recording.
-  PageBackend(std::uint32_t seed, KeyRecorder* recorder, const ReplayScript* replay);
+  // `sources` (computer players) type at every tick of a live run.
+  PageBackend(std::uint32_t seed, KeyRecorder* recorder, const ReplayScript* replay,
+              KeySources sources = {});
 
   bool OpenScreen(int& width, int& height) override;
   void CloseScreen() override {}
@@ -39,6 +42,7 @@ class PageBackend final : public Backend {
   void WaitForInput(const FrameBuffer& screen) override;
   void ShowFinalScreen(const FrameBuffer& screen) override { Show(screen); }
   std::uint32_t TimeOfDaySeed() override { return Seed; }
+  void AtTick(const FrameBuffer& screen) override;
 
   // A key from the keyboard: it reaches the program at once, stamped for the recording with the
   // moment the program will see it.
@@ -74,6 +78,7 @@ class PageBackend final : public Backend {
   std::uint32_t Seed;
   KeyRecorder* Recorder;
   const ReplayScript* Replay;
+  KeySources Sources;
   std::size_t NextReplayKey = 0;
   std::int64_t KeyWaits = 0;
   bool InKeyWait = false;

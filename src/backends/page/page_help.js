@@ -13,6 +13,9 @@ var OrvanHelp = (function () {
       keysTitle: 'Klavesy (podle polohy, jako na americke klavesnici)',
       players: ['Hrac 1', 'Hrac 2', 'Hrac 3'],
       turn: 'smer', colour: 'barva',
+      computer: 'hraje', person: 'clovek',
+      computerNote: 'Za hrace muze hrat pocitac (easy, normal, hard): vyber spusti novou hru ' +
+          'v menu; pocet hracu je v menu. Odkaz muze volbu nest: ?bot=2,3 nebo ?bot=2:easy,3.',
       turnNote: 'Jeden stisk zatoci; o 180 stupnu se otocit nelze. Hrac 1 muze ridit i ' +
           'cislicemi nad pismeny, a numericka klavesnice ridi i bez Num Lock.',
       menuTitle: 'Menu',
@@ -60,6 +63,10 @@ var OrvanHelp = (function () {
           'edge or any trail is out; the one who lasts longest wins.',
       keysTitle: 'Keys (by position, as on a US keyboard)',
       players: ['Player 1', 'Player 2', 'Player 3'],
+      computer: 'played by', person: 'a person',
+      computerNote: 'The computer can play any player (easy, normal, hard): a choice starts a ' +
+          'fresh game in the menu; the number of players is set there. An address can carry ' +
+          'the choice: ?bot=2,3 or ?bot=2:easy,3.',
       turn: 'turn', colour: 'colour',
       turnNote: 'One press turns; a worm cannot turn straight back. Player 1 may steer with ' +
           'the digit row too, and the keypad steers with Num Lock off as well.',
@@ -110,6 +117,22 @@ var OrvanHelp = (function () {
     {turn: ['U I O', 'J \u00a0 L', 'N M ,'], colour: '[ P'},
   ];
   const StoredLanguage = 'orvan-language';
+  const BotLevels = ['easy', 'normal', 'hard'];
+
+  // Each player's level in a choice such as "2:easy,3" (hard unless named), '' for a person.
+  function botLevels(choice) {
+    const levels = ['', '', ''];
+    for (const part of choice.split(',')) {
+      const [player, level = 'hard'] = part.split(':');
+      if (/^[1-3]$/.test(player) && BotLevels.includes(level)) levels[player - 1] = level;
+    }
+    return levels;
+  }
+
+  function currentBotChoice() {
+    if (typeof OrvanPage !== 'undefined') return OrvanPage.botChoice();
+    return new URLSearchParams(window.location.search).get('bot') ?? '';
+  }
 
   const canvas = document.getElementById('screen');
   const help = document.getElementById('help');
@@ -143,6 +166,30 @@ var OrvanHelp = (function () {
     const colours = table.insertRow();
     colours.append(element('th', text.colour));
     for (const keys of playerKeys) colours.append(element('td', keys.colour, 'keys'));
+    const computers = table.insertRow();
+    computers.append(element('th', text.computer));
+    const levels = botLevels(currentBotChoice());
+    const selects = levels.map((level, index) => {
+      const select = element('select');
+      select.id = `bot-${index + 1}`;
+      for (const value of ['', ...BotLevels]) {
+        const option = element('option', value === '' ? text.person : value);
+        option.value = value;
+        select.append(option);
+      }
+      select.value = level;
+      const cell = element('td');
+      cell.append(select);
+      computers.append(cell);
+      return select;
+    });
+    for (const select of selects) {
+      select.addEventListener('change', () => {
+        const choice = selects.map((each, index) => (each.value === '' ? '' : `${index + 1}:${each.value}`))
+            .filter((part) => part !== '').join(',');
+        OrvanPage.chooseBots(choice);
+      });
+    }
     return table;
   }
 
@@ -185,6 +232,7 @@ var OrvanHelp = (function () {
     help.replaceChildren(
         switcher, element('h1', 'Kolvar Orvan'), element('p', text.about),
         element('h2', text.keysTitle), playersTable(text), element('p', text.turnNote),
+        element('p', text.computerNote),
         element('h2', text.menuTitle), keyList(text.menu), element('h2', text.screensTitle),
         keyList(text.screens), element('h2', text.pageTitle), keyList(text.page),
         element('h2', text.recordingsTitle), actions, keyList(text.replayKeys),

@@ -65,6 +65,7 @@ class RoomKeys final : public KeyRecorder {
 // The room's game, to its end; false when the page got no place in the room (said in a line).
 bool RunRoom(const RoomRequest& request) {
   PageSetState("running");
+  PageSetBotsLine("");  // a room's game has no computer players of the page's
   PageRoomLink link(request);
   const std::int64_t giveUp = PageMicros() + WelcomeWaitMicros;
   while (!link.Welcome() && link.Closed().empty() && PageMicros() < giveUp) {
@@ -107,6 +108,18 @@ bool RunRoom(const RoomRequest& request) {
   return true;
 }
 
+// The bots the page chose for a live run; a refused choice is said in a line and plays none.
+PageBots LiveBots(PageBotsFor bots) {
+  const std::string choice = PageBotChoice();
+  auto chosen = bots(choice);
+  if (!chosen) {
+    PageRoomSay("Neplatne bot=" + choice + " (hrac 1 az 3, napr. 2:easy,3): pocitac nehraje.");
+    chosen = bots("");
+  }
+  PageSetBotsLine(chosen->Line);
+  return *chosen;
+}
+
 }  // namespace
 
 void ChooseRoom(RoomRequest request) {
@@ -139,7 +152,7 @@ std::string LastRecording() {
   return {};
 }
 
-void RunInPage(int (*program)()) {
+void RunInPage(int (*program)(), PageBotsFor bots) {
   for (;;) {
     // A place in a room chosen before the page's first run, or while a run went on.
     if (auto request = std::exchange(RoomChosen, std::nullopt)) {
@@ -158,7 +171,8 @@ void RunInPage(int (*program)()) {
     }
     ResetKeyboard();
     PageBackend backend(seed, replaying ? nullptr : Current.get(),
-                        replaying ? &Replay->Script : nullptr);
+                        replaying ? &Replay->Script : nullptr,
+                        replaying ? KeySources() : LiveBots(bots).Sources);
     SetRunningPageBackend(&backend);
     PageRunStarts(replaying);
     PageSetState("running");

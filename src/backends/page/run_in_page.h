@@ -1,12 +1,24 @@
 #pragma once
 // The program in a browser page, run again from the start each time it ends and the player asks
 // for it (a key or a click), or a recording replayed instead. Never returns.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "backends/page/page_replay.h"
 #include "rooms/room_messages.h"
+#include "services/key_source.h"
 
-[[noreturn]] void RunInPage(int (*program)());
+// The computer players of a live run, from the page's choice ("2:easy,3", empty for none): the
+// sources to ask at every tick (alive until the next call), and the line saying who they are
+// (empty without bots). nullopt when the choice is refused.
+struct PageBots {
+  KeySources Sources;
+  std::string Line;
+};
+using PageBotsFor = std::optional<PageBots> (*)(std::string_view choice);
+
+[[noreturn]] void RunInPage(int (*program)(), PageBotsFor bots);
 
 // What runs next; a run in progress ends at its next wait.
 void ChooseLiveRun();
