@@ -219,6 +219,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   if (LeadOverOthersMs(PresentGameMs()) > SlowDownLeadMs) AnchorRealMicros += 1000;
   for (;;) {
     Pump();
+    LeaveIfAsked(false);
     const std::int64_t others = OthersConfirmedMs();
     const bool watcher = Options.Seat == WatcherSeat;
     const std::int64_t now = Device.RealMicros();
@@ -302,6 +303,7 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
     // ended, here alike on every machine, since all had the host's keys up to its leaving.
     if (RoomLost) Fail(RoomEndedLine, QuitExitCode);
     if (HostGone()) Fail(HostLeftLine, QuitExitCode);
+    LeaveIfAsked(Options.Seat == HostSeat && WaitIsFinal());
     SendProgressIfDue(true);
     Sleep(Forever, true, screen);
   }
@@ -626,6 +628,11 @@ void OnlineGame::CheckDigests() {
 void OnlineGame::Fail(const std::string& why, int code) {
   FailureText = why;
   throw GameFailed{code};
+}
+
+void OnlineGame::LeaveIfAsked(bool ownKeyEndsWait) {
+  // Its connection closes after: the others take it as gone, a host's guests as the host gone.
+  if (Device.Leaves(ownKeyEndsWait)) throw GameFailed{0};
 }
 
 // As a game starts, its player is told which worm is its own (the seat and the colour it

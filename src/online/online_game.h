@@ -118,6 +118,8 @@ class OnlineGame final : public Backend {
   void FlushFinalKeys(bool all);
   void CheckDigests();
   [[noreturn]] void Fail(const std::string& why, int code);
+  // Ends the game here when the device leaves the room, as a program's end ends it.
+  void LeaveIfAsked(bool ownKeyEndsWait);
   // The line beside the screen; "" clears it.
   void Say(const std::string& line);
   void SayWhatSeatPlays(bool inPlay);

@@ -33,4 +33,8 @@ class PeerDevice {
   virtual std::vector<Typed> TakeTyped() = 0;
   // A line beside the game's screen (holding for the others, a peer gone); empty clears it.
   virtual void Say(const std::string& line) = 0;
+  // Asked as the game waits: whether this machine leaves the room now (a time limit, a signal,
+  // or `ownKeyEndsWait`, a wait only its keys can end, with none left to type). A player's
+  // machine leaves only when the player says so.
+  virtual bool Leaves(bool /*ownKeyEndsWait*/) { return false; }
 };

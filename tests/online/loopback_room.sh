@@ -9,9 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/room_lib.sh"
 
-"$ORVAN_SERVER" --port 0 --site "$work" >server.out 2>server.err &
-pids+=($!)
-url=$(first_line server.out) || fail "the server gave no address"
+start_server
 
 write_room_keys
 

@@ -34,6 +34,13 @@ first_line() {  # FILE [SECONDS]
   return 1
 }
 
+# Starts orvan-server on a free port of loopback, serving $work; sets `url` to its address.
+start_server() {
+  "$ORVAN_SERVER" --port 0 --site "$work" >server.out 2>server.err &
+  pids+=($!)
+  url=$(first_line server.out) || fail "the server gave no address"
+}
+
 # The room the tests play, as key scripts: the host sets three players at 10 ms a tick, starts
 # the game and turns now and then; at the end Esc (if the game still runs), Enter (after a
 # result) and Q. The guests turn now and then, from their own start, which is after the host's,

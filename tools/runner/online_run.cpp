@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backends/headless/room_peer.h"
+#include "backends/headless/stop_signals.h"
 #include "backends/shared/time_of_day.h"
 #include "online/online_game.h"
 #include "recording/key_recorder.h"
@@ -66,7 +67,10 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
   options.Delay = arguments.Delay;
   KeptLines recording;
   options.Recorder = &recording;
-  RoomPeer peer(std::move(connection), *address, arguments.Udp, std::move(keys));
+  // A stop ends the game where it is, so that the outputs are still written.
+  CatchStopSignals();
+  RoomPeer peer(std::move(connection), *address, arguments.Udp, std::move(keys),
+                arguments.Options.UntilMs);
   // Arrivals are said as the game says departures; the seats themselves are the window's line.
   RoomRoster roster(peer, options.Seat, options.SeatsPresent,
                     [&peer](const std::string&, const std::string& arrived) { peer.Say(arrived); });
@@ -82,6 +86,7 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
     });
   }
   run.Outcome.ExitCode = game.Run();
+  if (peer.Left()) run.Outcome.How = *peer.Left();
   if (arguments.Stats) {
     const NetworkStats end = game.NetworkStatsNow();
     err << "orvan-headless: "

@@ -30,6 +30,8 @@ std::string DescribeOutcome(const RunOutcome& outcome) {
       return "stopped: waiting for a key" + at;
     case RunOutcome::End::TimeLimit:
       return "stopped: time limit" + at;
+    case RunOutcome::End::Signal:
+      return "stopped: signal" + at;
   }
   return {};
 }

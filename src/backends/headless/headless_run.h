@@ -7,7 +7,7 @@
 #include "backends/headless/headless_backend.h"
 
 struct RunOutcome {
-  enum class End { ProgramEnded, WaitingForKey, TimeLimit };
+  enum class End { ProgramEnded, WaitingForKey, TimeLimit, Signal };  // Signal: in a room
   End How = End::ProgramEnded;
   int ExitCode = 0;  // the program's, when it ended
   std::int64_t TimeMs = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "backends/headless/stop_signals.h"
 #include "services/screen_size.h"
 
 namespace {
@@ -14,9 +15,10 @@ constexpr std::int64_t LongestWaitMicros = 50'000;
 }  // namespace
 
 RoomPeer::RoomPeer(std::unique_ptr<RoomConnection> connection, const RoomAddress& server, bool udp,
-                   std::vector<ScriptedKey> keys)
+                   std::vector<ScriptedKey> keys, std::optional<std::int64_t> untilMs)
     : Link(std::move(connection), server, udp),
       Keys(std::move(keys)),
+      UntilMs(untilMs),
       Start(std::chrono::steady_clock::now()) {}
 
 bool RoomPeer::OpenScreen(int& width, int& height) {
@@ -62,4 +64,15 @@ std::vector<PeerDevice::Typed> RoomPeer::TakeTyped() {
 
 void RoomPeer::Say(const std::string& line) {
   if (!line.empty()) std::fprintf(stderr, "orvan-headless: %s\n", line.c_str());
+}
+
+bool RoomPeer::Leaves(bool ownKeyEndsWait) {
+  if (StopSignalled()) {
+    Why = RunOutcome::End::Signal;
+  } else if (UntilMs && RealMicros() > *UntilMs * 1000) {
+    Why = RunOutcome::End::TimeLimit;
+  } else if (ownKeyEndsWait && NextKey >= Keys.size()) {
+    Why = RunOutcome::End::WaitingForKey;
+  }
+  return Why.has_value();
 }

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "backends/headless/headless_run.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
 #include "recording/scripted_key.h"
@@ -15,9 +17,11 @@
 class RoomPeer final : public PeerDevice, public PeerLink {
  public:
   // `keys` are typed when real time since now reaches their moments; `udp`: with a UDP path to
-  // the server at `server` beside its relay.
+  // the server at `server` beside its relay. It leaves the room once real time since now passes
+  // `untilMs` (the script's clock), on SIGTERM or SIGINT (CatchStopSignals), or at a wait only its
+  // keys can end when it has none left, as a headless run stops offline.
   RoomPeer(std::unique_ptr<RoomConnection> connection, const RoomAddress& server, bool udp,
-           std::vector<ScriptedKey> keys);
+           std::vector<ScriptedKey> keys, std::optional<std::int64_t> untilMs = std::nullopt);
 
   // PeerDevice
   bool OpenScreen(int& width, int& height) override;
@@ -27,6 +31,7 @@ class RoomPeer final : public PeerDevice, public PeerLink {
   void Wait(std::int64_t untilMicros, const FrameBuffer& screen) override;
   std::vector<Typed> TakeTyped() override;
   void Say(const std::string& line) override;
+  bool Leaves(bool ownKeyEndsWait) override;
 
   // PeerLink
   void Send(std::span<const std::uint8_t> bytes) override { Link.Send(bytes); }
@@ -37,6 +42,8 @@ class RoomPeer final : public PeerDevice, public PeerLink {
   void ReportEach(std::int64_t everyMicros, std::function<void()> report);
 
   const FrameBuffer& LastScreen() const { return Last; }
+  // Why it left the room, once it has: WaitingForKey, TimeLimit or Signal.
+  const std::optional<RunOutcome::End>& Left() const { return Why; }
   // Why the room's connection closed, once it has.
   const std::string& Closed() const { return Link.Closed(); }
 
@@ -44,6 +51,8 @@ class RoomPeer final : public PeerDevice, public PeerLink {
   UdpRoomLink Link;
   std::vector<ScriptedKey> Keys;
   std::size_t NextKey = 0;
+  std::optional<std::int64_t> UntilMs;
+  std::optional<RunOutcome::End> Why;
   std::chrono::steady_clock::time_point Start;
   FrameBuffer Last;
   std::function<void()> Report;

@@ -158,8 +158,8 @@ void OnWindowEvent(const SDL_WindowEvent& window, WindowView& view, WindowBacken
   }
 }
 
-// Set when the window is closed in a room: the program ends as on Ctrl-Break, leaves the room
-// and ends with QuitExitCode.
+// Set when the window is closed in a room: the game ends where it is, as a window closed
+// offline, leaves the room and ends with QuitExitCode.
 std::atomic<bool> LeftRoom{false};
 
 void OnEvent(const SDL_Event& event, WindowView& view, WindowBackend& backend,
@@ -168,7 +168,7 @@ void OnEvent(const SDL_Event& event, WindowView& view, WindowBackend& backend,
     RoomOverSeen = true;
   } else if (event.type == SDL_QUIT && backend.Online()) {
     LeftRoom = true;
-    backend.Typed({.Type = ScriptedKey::Kind::Break});
+    backend.LeaveRoom();
   } else if (event.type == SDL_QUIT) {
     EndAtOnce(backend, QuitExitCode);
   } else if (event.type == SDL_KEYDOWN) {
@@ -213,7 +213,7 @@ int PlayInRoom(WindowPeer& peer, const WindowRoom& room) {
       RoomOverShown = true;
     }
   }
-  return LeftRoom && code == CtrlBreakExitCode ? QuitExitCode : code;
+  return LeftRoom ? QuitExitCode : code;
 }
 
 // Blocks in SDL's event wait between events: while the program waits for a key and nothing

@@ -38,6 +38,10 @@ class WindowBackend final : public Backend {
   // leaves `link` when the window goes.
   void SeatAt(WindowPeer* peer, UdpRoomLink* link);
   bool Online() const { return Peer != nullptr; }
+  // Window thread: the window was closed in a room; the game ends where it is.
+  void LeaveRoom() {
+    if (Peer != nullptr) Peer->Leave();
+  }
   bool Replaying() const { return Feed.Replaying(); }
   // A replay has shown its last screen.
   bool ReplayOver() const { return Feed.ReplayOver(); }

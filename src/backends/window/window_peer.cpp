@@ -51,7 +51,7 @@ void WindowPeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
   bool pending = true;
   for (;;) {
     if (pending) pending = !Offer(screen, forKey);
-    if (Link.Arrived()) return;
+    if (Link.Arrived() || Leaving) return;
     const std::int64_t now = RealMicros();
     if (timed && now >= untilMicros) return;
     std::int64_t wake = now + LinkPollMicros;

@@ -43,6 +43,10 @@ class WindowPeer final : public PeerDevice {
   void Plays(const OnlineGame* game) { Game = game; }
   // Window thread: a key or Ctrl-Break typed in the window.
   void KeyTyped(const ScriptedKey& key);
+  // Window thread: the window was closed. The game ends at its next wait, as a closed window
+  // ends offline (no Ctrl-Break in the recording), and the room is left.
+  void Leave() { Leaving = true; }
+  bool Leaves(bool /*ownKeyEndsWait*/) override { return Leaving; }
   // Window thread: the screen the program is on, as of its latest wait.
   ProgramPhase Phase() const { return CurrentPhase; }
   // Window thread: the title, when it changed since the last call.
@@ -67,6 +71,7 @@ class WindowPeer final : public PeerDevice {
   std::atomic<ProgramPhase> CurrentPhase{ProgramPhase::Menu};
 
   KeyInbox Inbox;
+  std::atomic<bool> Leaving{false};
   std::mutex Lock;  // over the title and the line
   std::string Title;
   bool TitleChanged = true;
