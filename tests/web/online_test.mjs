@@ -91,7 +91,8 @@ test('two pages and a headless guest play one game; a watcher page by link ends 
   await host.keyboard.type('!');
   await host.waitForFunction(() => OrvanRoom.invite() !== '', {timeout: Wait, polling: 50});
   const invite = await host.evaluate(() => OrvanRoom.invite());
-  const code = /\?room=([A-Z0-9]{6})$/.exec(invite)?.[1];
+  // The invite carries the room's key beside its code.
+  const code = /\?room=([A-Z0-9]{6})&key=[0-9a-f]{32}$/.exec(invite)?.[1];
   assert.ok(invite.startsWith(`${shared.url}?room=`) && code, `invite ${invite}`);
   assert.equal(await lineOf(host), `pozvanka ${invite}`);
 
