@@ -1,5 +1,5 @@
 #pragma once
-// Unguessable text: room codes and seat tokens, from the kernel's CSPRNG (getrandom(2)).
+// Unguessable text: room codes, room keys and seat tokens, from the kernel's CSPRNG (getrandom(2)).
 #include <cstddef>
 #include <string>
 #include <string_view>

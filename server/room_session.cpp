@@ -154,11 +154,12 @@ void RoomSession::OnRequest(std::string_view text) {
     return;
   }
   auto now = GuessLimiter::Clock::now();
-  // A rejoin's secret is its seat's token; a join's or a watch's is the room's code alone.
+  // A rejoin's secret is its seat's token; a join's or a watch's the room's key from the invite,
+  // never a guess, or else its code alone, which is counted.
   const bool byToken = request->Op == RoomOp::Rejoin;
-  const bool allowed =
-      request->Op == RoomOp::Host || (byToken ? state_.Guesses.AllowsToken(address_, now)
-                                              : state_.Guesses.AllowsCode(address_, now));
+  const bool allowed = request->Op == RoomOp::Host || state_.Open.KeyOpens(*request) ||
+                       (byToken ? state_.Guesses.AllowsToken(address_, now)
+                                : state_.Guesses.AllowsCode(address_, now));
   if (!allowed) {
     Refuse("too many attempts");
     return;

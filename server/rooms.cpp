@@ -6,6 +6,7 @@
 
 #include "random_text.h"
 #include "rooms/room_code.h"
+#include "same_secret.h"
 #include "server_limits.h"
 
 namespace {
@@ -67,6 +68,7 @@ Room* Rooms::Open() {
   } while (rooms_.contains(code));
   auto room = std::make_unique<Room>();
   room->Code = code;
+  room->Key = NewToken();
   room->Since = std::chrono::steady_clock::now();
   Room* opened = room.get();
   rooms_.emplace(code, std::move(room));
@@ -129,6 +131,12 @@ Refusal Rooms::Rejoin(RoomMember& member, const RoomRequest& request, Seating& s
   return Refusal::None;
 }
 
+bool Rooms::KeyOpens(const RoomRequest& request) const {
+  if (request.Key.empty()) return false;
+  auto found = rooms_.find(request.Room);
+  return found != rooms_.end() && SameSecret(request.Key, found->second->Key);
+}
+
 Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& seating) {
   if (request.Op == RoomOp::Rejoin) return Rejoin(member, request, seating);
   Room* room = nullptr;
@@ -140,7 +148,10 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
     seat = HostSeat;
   } else {
     auto found = rooms_.find(request.Room);
-    if (found == rooms_.end()) return Refusal::NoSuchRoom;
+    // A wrong key is told as a wrong code, and counted as one.
+    if (found == rooms_.end() || (!request.Key.empty() && !KeyOpens(request))) {
+      return Refusal::NoSuchRoom;
+    }
     room = found->second.get();
     if (room->LogFull) return Refusal::LogFull;
     if (!AnySeatHere(*room)) return Refusal::RoomOver;
@@ -169,6 +180,7 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
 void Rooms::Welcome(RoomMember& member, const Room& room, int seat) {
   RoomNotice welcome{NoticeOp::Welcome, room.Code, seat, {}, {}};
   if (seat != WatcherSeat) welcome.Token = room.Tokens[seat];
+  if (seat == HostSeat) welcome.Key = room.Key;
   welcome.Log = static_cast<int>(room.Log.Count());
   for (int each = HostSeat; each <= MaxSeats; ++each) {
     if (room.Seats[each]) welcome.Seats.push_back(each);

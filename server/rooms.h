@@ -53,6 +53,7 @@ std::string_view RefusalReason(Refusal refusal);
 struct Room {
   Room();
   std::string Code;
+  std::string Key;  // the invite's secret: a join or a watch with it is no guess
   std::chrono::steady_clock::time_point Since;    // when it was opened, for the log
   std::array<RoomMember*, MaxSeats + 1> Seats{};  // [0] unused: watchers are below
   std::array<std::string, MaxSeats + 1> Tokens;   // each seat's, while taken
@@ -72,7 +73,10 @@ class Rooms {
   // Admits `member` as the request asks; on success it has its welcome, then the room's log,
   // and the others hear that it arrived. A rejoin takes the seat whose token it shows from the
   // member sitting there, and the others hear nothing.
+  // A join or a watch with a key it does not open is refused NoSuchRoom, as a wrong code is.
   Refusal Admit(RoomMember& member, const RoomRequest& request, Seating& seating);
+  // True when `request` shows the key of the room it names: no guess, whatever it is refused.
+  bool KeyOpens(const RoomRequest& request) const;
   // Gives the seat whose token `request` shows a UDP path (taking it from a path it had): the
   // others' progress goes to `path` instead of the seat's member from now on. False when no
   // seat of that room has the token.

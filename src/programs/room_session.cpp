@@ -153,7 +153,7 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
   } else {
     address = JoinAddress(line.JoinLink, serverUrl, error);
     if (!address) return false;
-    request = {line.Watch ? RoomOp::Watch : RoomOp::Join, address->Room};
+    request = JoinRequest(*address, line.Watch);
   }
   std::shared_ptr<RoomRecording> recording;
   if (!line.RecordPath.empty()) {
@@ -174,7 +174,7 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
     return false;
   }
   const RoomNotice welcome = connection->Welcome();
-  const std::string invite = InviteLink(*address, welcome.Room);
+  const std::string invite = InviteLink(*address, welcome);
   if (line.Host) {
     std::printf("%s\n", invite.c_str());
     std::fflush(stdout);

@@ -46,8 +46,8 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The value of ?room= in `uri`'s query; false when the query does not parse.
-bool RoomInQuery(const UriUriA& uri, std::string& room) {
+// The values of ?room= and &key= in `uri`'s query; false when the query does not parse.
+bool RoomInQuery(const UriUriA& uri, std::string& room, std::string& key) {
   if (!uri.query.first || uri.query.first == uri.query.afterLast) return true;
   UriQueryListA* items = nullptr;
   int count = 0;
@@ -55,7 +55,10 @@ bool RoomInQuery(const UriUriA& uri, std::string& room) {
     return false;
   }
   for (UriQueryListA* item = items; item; item = item->next) {
-    if (item->key && std::string_view(item->key) == "room") room = item->value ? item->value : "";
+    const std::string_view name = item->key ? item->key : "";
+    const char* value = item->value ? item->value : "";
+    if (name == "room") room = value;
+    if (name == "key") key = value;
   }
   uriFreeQueryListA(items);
   return true;
@@ -63,8 +66,12 @@ bool RoomInQuery(const UriUriA& uri, std::string& room) {
 
 }  // namespace
 
-std::string InviteLink(const RoomAddress& address, const std::string& room) {
-  return "http://" + address.Host + ":" + address.Port + "/?room=" + room;
+std::string InviteLink(const RoomAddress& address, const RoomNotice& welcome) {
+  return "http://" + address.Host + ":" + address.Port + "/" + InviteQuery(welcome);
+}
+
+RoomRequest JoinRequest(const RoomAddress& address, bool watch) {
+  return {watch ? RoomOp::Watch : RoomOp::Join, address.Room, {}, address.Key};
 }
 
 std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& problem) {
@@ -78,7 +85,8 @@ std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& p
   RoomAddress address{Text(uri.hostText), Text(uri.portText), {}};
   std::string scheme = Lower(Text(uri.scheme));
   std::string room;
-  bool queryRead = RoomInQuery(uri, room);
+  std::string key;
+  bool queryRead = RoomInQuery(uri, room, key);
   uriFreeUriMembersA(&uri);
   if (scheme != "http" && scheme != "ws") {
     problem = "the server's address starts with http:// or ws://";
@@ -101,6 +109,11 @@ std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& p
     }
     address.Room = *code;
   }
+  if (!key.empty() && (room.empty() || !IsRoomKey(key))) {
+    problem = "its key is not a room's key";
+    return std::nullopt;
+  }
+  address.Key = key;
   return address;
 }
 
@@ -278,7 +291,7 @@ struct RoomConnection::Link {
     if (notice.Op == NoticeOp::Welcome) {
       away = false;
       giveUp.cancel();
-      again = notice.Seat == WatcherSeat ? RoomRequest{RoomOp::Watch, notice.Room}
+      again = notice.Seat == WatcherSeat ? RoomRequest{RoomOp::Watch, notice.Room, {}, address.Key}
                                          : RoomRequest{RoomOp::Rejoin, notice.Room, notice.Token};
     }
     Push({RoomEvent::Kind::Notice, {}, notice});

@@ -12,19 +12,25 @@
 #include "rooms/room_messages.h"
 
 // A server's address as a player gives it: http://HOST[:PORT]/ or ws://HOST[:PORT]/ (a path is
-// ignored: the rooms are at /rooms), with ?room=CODE for a room to join or watch.
+// ignored: the rooms are at /rooms), with ?room=CODE for a room to join or watch and &key=KEY,
+// the room's key, as an invite link has it.
 struct RoomAddress {
   std::string Host;
   std::string Port;
-  std::string Room;  // empty: none named
+  std::string Room;      // empty: none named
+  std::string Key = {};  // empty: none given, the code alone is shown (and counted as a guess)
   bool operator==(const RoomAddress&) const = default;
 };
 
 // `url` as a room address; nothing, with `problem` said, when it is not one.
 std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& problem);
 
-// The link that invites to `room` on the server at `address`: http://HOST:PORT/?room=CODE.
-std::string InviteLink(const RoomAddress& address, const std::string& room);
+// The link that invites to the room of a host's `welcome` on the server at `address`:
+// http://HOST:PORT/?room=CODE&key=KEY.
+std::string InviteLink(const RoomAddress& address, const RoomNotice& welcome);
+
+// The request that joins (or watches) the room `address` names, with its key when it has one.
+RoomRequest JoinRequest(const RoomAddress& address, bool watch);
 
 // How long a member whose connection to the server broke tries to take its place again, from
 // the loss: the server keeps a seat as long from its last message (by default). The page's

@@ -105,6 +105,13 @@ std::optional<std::string> TokenIn(const JsonValue* value) {
   return std::string(TextOf(*value));
 }
 
+// An optional room's key: "" when absent, nothing when present but not a key.
+std::optional<std::string> KeyIn(const JsonValue* value) {
+  if (value == nullptr) return std::string();
+  if (!value->IsString() || !IsRoomKey(TextOf(*value))) return std::nullopt;
+  return std::string(TextOf(*value));
+}
+
 constexpr std::string_view AttachOp = "attach";
 
 // A seat named by its room and token, and nothing else but the op: a rejoin's and an attach's.
@@ -171,8 +178,9 @@ std::optional<RoomRequest> ParseRoomRequest(std::string_view text) {
     return RoomRequest{*op, seat->Room, seat->Token};
   }
   auto code = CodeIn(Member(json, "room"));
-  if (!OnlyKeys(json, {"op", "room"}) || !code) return std::nullopt;
-  return RoomRequest{*op, *code};
+  auto key = KeyIn(Member(json, "key"));
+  if (!OnlyKeys(json, {"op", "room", "key"}) || !code || !key) return std::nullopt;
+  return RoomRequest{*op, *code, {}, *key};
 }
 
 std::optional<AttachRequest> ParseAttachRequest(std::string_view text) {
@@ -195,6 +203,7 @@ std::string PrintRoomRequest(const RoomRequest& request) {
   json.Text("op", NameOf(RequestNames, request.Op));
   if (request.Op != RoomOp::Host) json.Text("room", request.Room);
   if (request.Op == RoomOp::Rejoin) json.Text("token", request.Token);
+  if (!request.Key.empty()) json.Text("key", request.Key);
   return json.Done();
 }
 
@@ -212,8 +221,9 @@ std::optional<RoomNotice> ParseRoomNotice(std::string_view text) {
       const JsonValue* log = Member(json, "log");
       auto code = CodeIn(Member(json, "room"));
       auto own = SeatIn(Member(json, "seat"));
-      if (!OnlyKeys(json, {"op", "room", "seat", "seats", "token", "log"}) || !code || !own ||
-          seats == nullptr || !seats->IsArray()) {
+      auto key = KeyIn(Member(json, "key"));
+      if (!OnlyKeys(json, {"op", "room", "seat", "seats", "token", "log", "key"}) || !code ||
+          !own || !key || seats == nullptr || !seats->IsArray()) {
         return std::nullopt;
       }
       // Only a seat has a token; a watcher has nothing to take again.
@@ -223,6 +233,7 @@ std::optional<RoomNotice> ParseRoomNotice(std::string_view text) {
       notice.Seat = *own;
       if (token != nullptr) notice.Token = TextOf(*token);
       if (log != nullptr) notice.Log = log->GetInt();
+      notice.Key = *key;
       for (const JsonValue& each : seats->GetArray()) {
         auto taken = SeatIn(&each);
         if (!taken || *taken == WatcherSeat) return std::nullopt;
@@ -262,6 +273,7 @@ std::string PrintRoomNotice(const RoomNotice& notice) {
       json.Text("room", notice.Room).Number("seat", notice.Seat).Numbers("seats", notice.Seats);
       if (!notice.Token.empty()) json.Text("token", notice.Token);
       if (notice.Log > 0) json.Number("log", notice.Log);
+      if (!notice.Key.empty()) json.Text("key", notice.Key);
       break;
     case NoticeOp::Arrived:
     case NoticeOp::Left:
@@ -276,4 +288,10 @@ std::string PrintRoomNotice(const RoomNotice& notice) {
       break;
   }
   return json.Done();
+}
+
+std::string InviteQuery(const RoomNotice& welcome) {
+  std::string query = "?room=" + welcome.Room;
+  if (!welcome.Key.empty()) query += "&key=" + welcome.Key;
+  return query;
 }

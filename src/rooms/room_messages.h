@@ -23,12 +23,19 @@ inline constexpr std::string_view SeatTokenDigits = "0123456789abcdef";
 // True when `text` is a seat's token as the server writes them.
 bool IsSeatToken(std::string_view text);
 
+// A room's key has a token's form: the secret an invite link carries beside the room's code, so
+// a join or a watch with it is no guess (a code alone, 31^6 of them, could be one).
+inline bool IsRoomKey(std::string_view text) {
+  return IsSeatToken(text);
+}
+
 enum class RoomOp { Host, Join, Watch, Rejoin };
 
 struct RoomRequest {
   RoomOp Op = RoomOp::Host;
   std::string Room;        // all but host
   std::string Token = {};  // rejoin
+  std::string Key = {};    // join, watch: the room's key, when the invite gave it
   bool operator==(const RoomRequest&) const = default;
 };
 
@@ -63,9 +70,14 @@ struct RoomNotice {
   std::string Reason;      // refused
   std::string Token = {};  // welcome to a seat: the seat's token
   int Log = 0;             // welcome: how many of the room's key messages follow it
+  std::string Key = {};    // welcome to the host: the room's key, for its invite link
   bool operator==(const RoomNotice&) const = default;
 };
 
 // `text` as a notice; nothing when it is not one.
 std::optional<RoomNotice> ParseRoomNotice(std::string_view text);
 std::string PrintRoomNotice(const RoomNotice& notice);
+
+// The query of an invite link to the room of `welcome`: ?room=CODE, then &key=KEY when the
+// welcome (a host's) gives the room's key.
+std::string InviteQuery(const RoomNotice& welcome);

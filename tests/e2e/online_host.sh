@@ -28,7 +28,8 @@ echo "$url" >"$XDG_CONFIG_HOME/orvan/server"
 start_game --host --record "$WORK/window.rec"
 wait_for 20 test -s "$WORK/game.out" || fail "no invite link: $(cat "$WORK/game.err")"
 invite=$(head -n1 "$WORK/game.out")
-[[ $invite =~ ^${url}\?room=[A-Z2-9]{6}$ ]] || fail "the invite '$invite' is not ${url}?room=CODE"
+[[ $invite =~ ^${url}\?room=[A-Z2-9]{6}\&key=[0-9a-f]{32}$ ]] ||
+  fail "the invite '$invite' is not ${url}?room=CODE&key=KEY"
 # A loopback invite reaches this machine alone: its line says so, and standard error how to
 # invite friends elsewhere.
 title_says_invite() {
@@ -101,7 +102,12 @@ wait_for 20 test -s "$WORK/host.out" || fail "the headless host gave no invite: 
 invite=$(head -n1 "$WORK/host.out")
 start_game --join "$invite"
 # Its place, and once its game runs what it plays as after it.
-title_says_seat() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost ${invite##*=}"* ]]; }
+# The room's code in an invite link, between ?room= and &key=.
+code_in() {
+  local rest=${1#*room=}
+  echo "${rest%%&*}"
+}
+title_says_seat() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost $(code_in "$invite")"* ]]; }
 wait_for 20 title_says_seat || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
 wait_for 20 moving || fail "the guest's window shows no game"
 keys w
@@ -131,7 +137,7 @@ wait_for 20 test -s "$WORK/leaving.out" || fail "the leaving host gave no invite
 invite=$(head -n1 "$WORK/leaving.out")
 start_game --join "$invite" --record "$WORK/left.rec"
 title_says_left() {
-  [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost ${invite##*=} - Hostitel odesel: hra skoncila." ]]
+  [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost $(code_in "$invite") - Hostitel odesel: hra skoncila." ]]
 }
 wait_for 30 title_says_left || fail "the window does not say the host left: '$(xdotool getwindowname "$WINDOW")' $(cat "$WORK/game.err")"
 game_running || fail "the window closed itself when the host left: $(cat "$WORK/game.err")"

@@ -43,11 +43,12 @@ host_and_join() {  # NAME RECORDING
     "$WORK/$1.keys" >"$WORK/$1.out" 2>"$WORK/$1.err" &
   GUEST_PID=$!
   wait_for 20 test -s "$WORK/$1.out" || fail "the headless host gave no invite: $(cat "$WORK/$1.err")"
-  code=$(head -n1 "$WORK/$1.out")
-  code=${code##*room=}
+  invite=$(head -n1 "$WORK/$1.out")
+  code=${invite#*room=}
+  code=${code%%&*}
   start_forwarder "$server_port" "$WORK/forward-$1.log" ||
     fail "no forwarder: $(cat "$WORK/forward-$1.log")"
-  start_game "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/?room=$code" --record "$2"
+  start_game "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/${invite##*/}" --record "$2"
   wait_for 20 title_says_seat || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
 }
 title_says() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost $code$1" ]]; }

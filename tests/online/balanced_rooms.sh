@@ -55,8 +55,9 @@ for room in r1 r2 r3; do
   machines+=($!)
   pids+=($!)
   invite=$(first_line "$room-host.out") || fail "$room: no invite link"
-  [[ $invite == "${url}?room="* ]] || fail "$room: invite '$invite' is not ${url}?room=CODE"
-  codes+=" ${invite##*=}"
+  [[ $invite =~ ^"${url}?room="([A-Z0-9]{6})"&key="[0-9a-f]{32}$ ]] ||
+    fail "$room: invite '$invite' is not ${url}?room=CODE&key=KEY"
+  codes+=" ${BASH_REMATCH[1]}"
   for seat in 2 3; do
     timeout 60 "$ORVAN_HEADLESS" --join "$invite" --record "$room-guest$seat.rec" \
       --png "$room-guest$seat.png" "guest$seat.keys" >"$room-guest$seat.out" \

@@ -43,14 +43,14 @@ EOF
     2>"$prefix-host.err" &
   local room=($!)
   pids+=($!)
-  local invite code
+  local invite query
   invite=$(first_line "$prefix-host.out") || fail "$prefix: no invite link"
-  code=$(sed -n 's|^http://10\.201\.1\.1:[0-9]*/?room=\([A-Z0-9]*\)$|\1|p' <<<"$invite")
-  [ -n "$code" ] || fail "$prefix: invite '$invite' is not the host's URL?room=CODE"
+  query=$(sed -n 's|^http://10\.201\.1\.1:[0-9]*/\(?room=[A-Z0-9]*&key=[0-9a-f]*\)$|\1|p' <<<"$invite")
+  [ -n "$query" ] || fail "$prefix: invite '$invite' is not the host's URL?room=CODE&key=KEY"
   for seat in 2 3; do
     # Each guest reaches the server by its own link's address.
     in_peer "$seat" timeout 90 "$ORVAN_HEADLESS" "${options[@]}" \
-      --join "http://10.201.$seat.1:$port/?room=$code" \
+      --join "http://10.201.$seat.1:$port/$query" \
       --record "$prefix-guest$seat.rec" --png "$prefix-guest$seat.png" "guest$seat.keys" \
       >"$prefix-guest$seat.out" 2>"$prefix-guest$seat.err" &
     room+=($!)

@@ -37,7 +37,8 @@ play_room() {  # NAME-PREFIX killed|replaced|none
   pids+=($!)
   local invite
   invite=$(first_line "$prefix-host.out") || fail "$prefix: no invite link"
-  [[ "$invite" == "${url}?room="* ]] || fail "$prefix: invite '$invite' is not ${url}?room=CODE"
+  [[ "$invite" =~ ^"${url}?room="[A-Z0-9]{6}"&key="[0-9a-f]{32}$ ]] ||
+    fail "$prefix: invite '$invite' is not ${url}?room=CODE&key=KEY"
   local guests=()
   for seat in 2 3; do
     timeout 60 "$ORVAN_HEADLESS" --join "$invite" --stats --record "$prefix-guest$seat.rec" \

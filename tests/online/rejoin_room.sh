@@ -62,8 +62,8 @@ play_room() {  # NAME-PREFIX COMES-BACK MESSAGES-BETWEEN-BREAKS
   pids+=($!)
   local invite
   invite=$(first_line "$prefix-host.out") || fail "$prefix: no invite link"
-  local code=${invite##*room=}
-  timeout 60 "$ORVAN_HEADLESS" "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/?room=$code" \
+  local query=${invite##*/}
+  timeout 60 "$ORVAN_HEADLESS" "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/$query" \
     --record "$prefix-guest2.rec" --png "$prefix-guest2.png" busy.keys \
     >"$prefix-guest2.out" 2>"$prefix-guest2.err" &
   local guest=$!

@@ -133,8 +133,8 @@ timeout 60 "$games/orvan-headless" --host "$url" --record "$work/room.rec" "$wor
   >"$work/host.out" 2>"$work/host.err" || status=$?
 [[ $status == 0 ]] || fail "the hosting runner: exit $status"
 invite=$(head -n 1 "$work/host.out")
-[[ $invite =~ ^${url}\?room=[ABCDEFGHJKMNPQRSTUVWXYZ23456789]{6}$ ]] ||
-  fail "the invite '$invite' is not ${url}?room=CODE"
+[[ $invite =~ ^${url}\?room=[ABCDEFGHJKMNPQRSTUVWXYZ23456789]{6}\&key=[0-9a-f]{32}$ ]] ||
+  fail "the invite '$invite' is not ${url}?room=CODE&key=KEY"
 [[ $(tail -n 1 "$work/host.out") == "ended: exit 0 at "* ]] ||
   fail "the hosting runner ended '$(tail -n 1 "$work/host.out")'"
 # Its recording of the room replays offline to the same end.

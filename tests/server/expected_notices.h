@@ -37,9 +37,16 @@ inline bool LooksLikeSeatToken(std::string_view token) {
   return token.size() == 32 && token.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// `answer` without its token, once the token is checked: a seat has one, a watcher none.
+// `answer` without its token and key, once they are checked: a seat has a token, a watcher
+// none; the host alone is given the room's key.
 inline std::optional<RoomNotice> Untokened(std::optional<RoomNotice> answer) {
   if (!answer || answer->Op != NoticeOp::Welcome) return answer;
+  if (answer->Seat == HostSeat) {
+    EXPECT_TRUE(LooksLikeSeatToken(answer->Key)) << answer->Key;
+  } else {
+    EXPECT_EQ(answer->Key, "") << "only the host invites";
+  }
+  answer->Key.clear();
   if (answer->Seat == WatcherSeat) {
     EXPECT_EQ(answer->Token, "") << "a watcher has no seat to take again";
   } else {

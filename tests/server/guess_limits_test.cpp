@@ -123,18 +123,22 @@ TEST(AddressKey, AnIpv6Slash64IsOneAddress) {
 
 using GuessLimits = ServerTest;
 
-TEST_F(GuessLimits, AddressesTogetherGuessNoFasterThanTheServerTakes) {
-  RoomNotice welcome;
-  auto host = Host(welcome);
-  std::string wrong = welcome.Room;
-  const auto start = Clock::now();
-  for (int i = 1; i <= limits::ServerGuessBurst; ++i) {
-    wrong[0] =
-        RoomCodeAlphabet[(RoomCodeAlphabet.find(welcome.Room[0]) + i) % RoomCodeAlphabet.size()];
-    TestClient guess(Port(), "127.0.1." + std::to_string(i));
+// `count` joins with codes other than `room`'s, each from an address of its own (127.0.1.x).
+void GuessWrongCodes(std::uint16_t port, const std::string& room, int count) {
+  std::string wrong = room;
+  for (int i = 1; i <= count; ++i) {
+    wrong[0] = RoomCodeAlphabet[(RoomCodeAlphabet.find(room[0]) + i) % RoomCodeAlphabet.size()];
+    TestClient guess(port, "127.0.1." + std::to_string(i));
     ASSERT_TRUE(guess.Connected());
     EXPECT_EQ(guess.Ask({RoomOp::Join, wrong}), Refused("no such room")) << i;
   }
+}
+
+TEST_F(GuessLimits, AddressesTogetherGuessNoFasterThanTheServerTakes) {
+  RoomNotice welcome;
+  auto host = Host(welcome);
+  const auto start = Clock::now();
+  GuessWrongCodes(Port(), welcome.Room, limits::ServerGuessBurst);
   // Another address that never guessed, with the right code: the server has taken all the
   // wrong codes it takes for now.
   TestClient late(Port(), "127.0.2.1");
@@ -149,6 +153,47 @@ TEST_F(GuessLimits, AddressesTogetherGuessNoFasterThanTheServerTakes) {
   auto other = Member({RoomOp::Host, {}}, hosted);
   ASSERT_TRUE(hosted && hosted->Op == NoticeOp::Welcome);
   ASSERT_TRUE(host->SendBinary("Kstill"));
+}
+
+// An invite's key beside the right code is never a guess, nor refused for the guesses of others;
+// a wrong key is a wrong code, and a code alone is counted as ever.
+TEST_F(GuessLimits, AnInvitesKeyIsNoGuessAndAWrongOneIs) {
+  RoomNotice welcome;
+  auto host = Host(welcome);
+  ASSERT_TRUE(LooksLikeSeatToken(welcome.Key)) << welcome.Key;
+  std::string wrongKey = welcome.Key;
+  wrongKey[0] = wrongKey[0] == '0' ? '1' : '0';
+  const std::string guesser = "127.0.3.1";
+  const auto start = Clock::now();
+  for (int i = 1; i <= limits::GuessBurst; ++i) {
+    TestClient guess(Port(), guesser);
+    ASSERT_TRUE(guess.Connected());
+    EXPECT_EQ(guess.Ask({RoomOp::Join, welcome.Room, {}, wrongKey}), Refused("no such room")) << i;
+  }
+  {
+    TestClient alone(Port(), guesser);
+    ASSERT_TRUE(alone.Connected());
+    EXPECT_EQ(alone.Ask({RoomOp::Watch, welcome.Room}), Refused("too many attempts"));
+  }
+  // Others' wrong codes take the rest of what the server takes.
+  GuessWrongCodes(Port(), welcome.Room, limits::ServerGuessBurst - limits::GuessBurst);
+  TestClient typed(Port(), "127.0.2.1");
+  ASSERT_TRUE(typed.Connected());
+  const auto alone = typed.Ask({RoomOp::Watch, welcome.Room});
+  const bool serverEmpty = Clock::now() - start < limits::ServerGuessRefill;
+  if (serverEmpty) {
+    EXPECT_EQ(alone, Refused("too many attempts"));
+  }
+  // With both buckets empty, the key opens the room to the guesser's address and to another.
+  TestClient invited(Port(), guesser);
+  ASSERT_TRUE(invited.Connected());
+  EXPECT_EQ(Untokened(invited.Ask({RoomOp::Join, welcome.Room, {}, welcome.Key})),
+            Welcome(welcome.Room, 2, {1, 2}));
+  TestClient watcher(Port(), "127.0.2.2");
+  ASSERT_TRUE(watcher.Connected());
+  EXPECT_EQ(watcher.Ask({RoomOp::Watch, welcome.Room, {}, welcome.Key}),
+            Welcome(welcome.Room, WatcherSeat, {1, 2}));
+  if (!serverEmpty) GTEST_SKIP() << "the guesses took longer than the server's bucket refills";
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ test('two windows, a page and a watcher play an evening of three games over slow
     };
     const host = await windowOf(1, 'host', ['--host', '--server', serverFrom(1)]);
     const invite = await until('the host\'s invite', Wait, () => /^(\S+)\n/.exec(host.out)?.[1]);
-    const code = new RegExp(`^${serverFrom(1)}\\?room=([A-Z2-9]{6})$`).exec(invite)?.[1];
+    const code = new RegExp(`^${serverFrom(1)}\\?room=([A-Z2-9]{6})&key=[0-9a-f]{32}$`).exec(invite)?.[1];
     assert.ok(code, `the invite ${invite} is the host's server and a room`);
     const guest = await windowOf(2, 'guest', ['--join', code, '--server', serverFrom(2)]);
     await until('the guest\'s seat in its title', Wait,

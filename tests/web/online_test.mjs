@@ -91,7 +91,8 @@ test('two pages and a headless guest play one game; a watcher page by link ends 
   await host.keyboard.type('!');
   await host.waitForFunction(() => OrvanRoom.invite() !== '', {timeout: Wait, polling: 50});
   const invite = await host.evaluate(() => OrvanRoom.invite());
-  const code = /\?room=([A-Z0-9]{6})$/.exec(invite)?.[1];
+  // The invite carries the room's key beside its code.
+  const code = /\?room=([A-Z0-9]{6})&key=[0-9a-f]{32}$/.exec(invite)?.[1];
   assert.ok(invite.startsWith(`${shared.url}?room=`) && code, `invite ${invite}`);
   assert.equal(await lineOf(host), `pozvanka ${invite}`);
 
@@ -202,5 +203,42 @@ test('without the Clipboard API (a page on a LAN address), "Copy the invite" sel
   await host.click('#room-copy');
   assert.equal(await copiedByHand(host), invite);
   assert.deepEqual(host.errors, []);
+  await host.close();
+});
+
+test('a page opened by the invite shows the room\'s key in its first message alone, never in ' +
+     'the upgrade\'s address a proxy logs', {timeout: 60000}, async () => {
+  const host = await openPage(shared.chromium.browser, shared.url);
+  await waitForState(host, 'waiting', Wait);
+  await host.keyboard.type('!');
+  await host.waitForFunction(() => OrvanRoom.invite() !== '', {timeout: Wait, polling: 50});
+  const invite = await host.evaluate(() => OrvanRoom.invite());
+  const [, code, key] = /\?room=([A-Z0-9]{6})&key=([0-9a-f]{32})$/.exec(invite) ?? [];
+  assert.ok(key, `invite ${invite}`);
+
+  const watcher = await shared.chromium.browser.newPage();
+  await watcher.evaluateOnNewDocument(() => {
+    window.socketsSeen = [];
+    const Native = window.WebSocket;
+    window.WebSocket = class extends Native {
+      constructor(url, ...rest) {
+        super(url, ...rest);
+        const seen = {url: String(url), first: null};
+        window.socketsSeen.push(seen);
+        const send = this.send.bind(this);
+        this.send = (data) => {
+          if (seen.first === null) seen.first = data;
+          send(data);
+        };
+      }
+    };
+  });
+  await watcher.goto(`${invite}&watch`);
+  await waitForLine(watcher, new RegExp(`^divak, mistnost ${code}$`));
+  const seen = await watcher.evaluate(() => window.socketsSeen);
+  assert.equal(seen.length, 1);
+  assert.ok(seen[0].url.endsWith(`/rooms?room=${code}`), seen[0].url);
+  assert.deepEqual(JSON.parse(seen[0].first), {op: 'watch', room: code, key});
+  await watcher.close();
   await host.close();
 });

@@ -148,7 +148,7 @@ async function roomPages(port, {watching = false} = {}) {
   await press(host, ['!']);
   await waitFor(host, 'an invite', () => OrvanRoom.invite() !== '');
   const invite = await host.evaluate(() => OrvanRoom.invite());
-  const code = /\?room=([A-Z0-9]{6})$/.exec(invite)?.[1];
+  const code = /\?room=([A-Z0-9]{6})&key=[0-9a-f]{32}$/.exec(invite)?.[1];
   assert.ok(code, `invite ${invite}`);
   const guest = await pageThrough(port, `?room=${code}`, `hrac 2, mistnost ${code}`);
   const watcher = watching ? await pageThrough(port, `?room=${code}&watch`, `divak, mistnost ${code}`) :
@@ -318,7 +318,7 @@ test('a guest page reloaded mid-game takes its seat back and steers its worm on;
   const {host, guest} = await roomPages(port);
   try {
     await startGame(host, guest);
-    const code = /\?room=([A-Z0-9]{6})$/.exec(await host.evaluate(() => OrvanRoom.invite()))[1];
+    const code = /\?room=([A-Z0-9]{6})&key=[0-9a-f]{32}$/.exec(await host.evaluate(() => OrvanRoom.invite()))[1];
     const place = `hrac 2, mistnost ${code}`;
     const back = (wanted) => document.getElementById('message').textContent.startsWith(wanted) &&
         document.getElementById('screen').dataset.state === 'running';

@@ -125,14 +125,14 @@ int RunBenchPeer(const std::string& url, bool hosting, bool udp, const std::stri
     return 2;
   }
   RoomRequest request;
-  if (!hosting) request = {RoomOp::Join, address->Room};
+  if (!hosting) request = JoinRequest(*address, false);
   auto connection = RoomConnection::Open(*address, request, WelcomeWait, problem);
   if (!connection) {
     std::fprintf(stderr, "orvan-online-bench: no seat at %s: %s\n", url.c_str(), problem.c_str());
     return 3;
   }
   const RoomNotice welcome = connection->Welcome();
-  if (hosting) std::printf("%s\n", InviteLink(*address, welcome.Room).c_str());
+  if (hosting) std::printf("%s\n", InviteLink(*address, welcome).c_str());
   std::fflush(stdout);
 
   OnlineOptions options;

@@ -47,7 +47,7 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
       run.Problem = "--join takes an invite link, URL?room=CODE, not " + Shown(url);
       return run;
     }
-    request = {arguments.Watch ? RoomOp::Watch : RoomOp::Join, address->Room};
+    request = JoinRequest(*address, arguments.Watch);
   }
   auto connection = RoomConnection::Open(*address, request, WelcomeWait, problem);
   if (!connection) {
@@ -55,7 +55,7 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
     return run;
   }
   const RoomNotice welcome = connection->Welcome();
-  if (hosting) out << InviteLink(*address, welcome.Room) << std::endl;
+  if (hosting) out << InviteLink(*address, welcome) << std::endl;
 
   OnlineOptions options;
   options.Seat = welcome.Seat;

@@ -135,15 +135,16 @@ EMSCRIPTEN_KEEPALIVE void OrvanRoomFrame(int kind, const char* bytes, int length
   if (kind == 4) Current->TakeInterrupted();
 }
 
-// A place in a room chosen on the page: 0 hosts, 1 joins, 2 watches the room `code`. Returns
+// A place in a room chosen on the page: 0 hosts, 1 joins, 2 watches the room `code`, with the
+// invite's `key` ("" for none; one not a key's form is left out, the code alone asked). Returns
 // the refusal, one line; empty when the page goes there at its next wait.
-EMSCRIPTEN_KEEPALIVE const char* OrvanChooseRoom(int op, const char* code) {
+EMSCRIPTEN_KEEPALIVE const char* OrvanChooseRoom(int op, const char* code, const char* key) {
   static std::string refused;
   refused.clear();
   if (op == 0) {
     ChooseRoom({RoomOp::Host, {}});
   } else if (const auto room = NormalRoomCode(code)) {
-    ChooseRoom({op == 2 ? RoomOp::Watch : RoomOp::Join, *room});
+    ChooseRoom({op == 2 ? RoomOp::Watch : RoomOp::Join, *room, {}, IsRoomKey(key) ? key : ""});
   } else {
     refused = "Kod mistnosti je 6 znaku z " + std::string(RoomCodeAlphabet) + ", ne " + Shown(code);
   }

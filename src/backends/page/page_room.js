@@ -2,8 +2,9 @@
 // room's frames to the program and back (page_room.cpp reads them), beside the data channels to
 // the other pages (page_rtc.js); the help's online part hosts
 // a room (or the key !), joins one by its code or watches it; the room's line stays under the
-// screen while its game goes on. The page opened as /?room=CODE joins that room, as
-// /?room=CODE&watch watches it.
+// screen while its game goes on. The page opened as /?room=CODE&key=KEY (the host's invite;
+// the key may be left out, the code then counted as a guess) joins that room, with &watch
+// watches it.
 //
 // A socket that breaks (closed without a close frame: the connection reset, the server gone),
 // not closed by the page, is opened again: a seat rejoins with the token its welcome gave, a
@@ -120,7 +121,9 @@ var OrvanRoom = (function () {
 
   // The request that takes the room's place again after a lost socket.
   function again(joined) {
-    return JSON.stringify(joined.watching ? {op: 'watch', room: joined.code} :
+    const watch = joined.key ? {op: 'watch', room: joined.code, key: joined.key} :
+                               {op: 'watch', room: joined.code};
+    return JSON.stringify(joined.watching ? watch :
                                             {op: 'rejoin', room: joined.code, token: joined.token});
   }
 
@@ -155,7 +158,8 @@ var OrvanRoom = (function () {
 
   function connect(joined, request) {
     const scheme = window.location.protocol === 'https:' ? 'wss://' : 'ws://';
-    // The code in the address too, so a balancer in front of several servers routes by it.
+    // The code in the address too, so a balancer in front of several servers routes by it; the
+    // key only in the first message, never where a proxy's log keeps addresses.
     const code = JSON.parse(request).room;
     const query = code ? '?room=' + encodeURIComponent(code) : '';
     const opened = new WebSocket(scheme + window.location.host + '/rooms' + query);
@@ -194,10 +198,10 @@ var OrvanRoom = (function () {
   function open(request) {
     close();
     // instead: the join asked for, while the kept token's rejoin is tried first.
-    const joined = {code: '', token: '', watching: false, refused: false, lostAt: -1, tries: 0,
-                    pause: 0, deadline: 0, instead: ''};
-    room = joined;
     const asked = JSON.parse(request);
+    const joined = {code: '', token: '', key: asked.key ?? '', watching: false, refused: false,
+                    lostAt: -1, tries: 0, pause: 0, deadline: 0, instead: ''};
+    room = joined;
     const token = asked.op === 'join' ? keptToken(asked.room) : '';
     if (token !== '') {
       joined.instead = request;
@@ -227,13 +231,21 @@ var OrvanRoom = (function () {
   }
 
   // Asks the program for a place: an op of Ops, and a room's code for joining or watching.
-  function choose(op, code) {
+  // `text` in the program's memory, to be freed.
+  function copied(text) {
+    const size = lengthBytesUTF8(text) + 1;
+    const at = _malloc(size);
+    stringToUTF8(text, at, size);
+    return at;
+  }
+
+  function choose(op, code, key = '') {
     OrvanPage.whenReady(() => {
-      const size = lengthBytesUTF8(code) + 1;
-      const at = _malloc(size);
-      stringToUTF8(code, at, size);
-      const fault = UTF8ToString(_OrvanChooseRoom(op, at));
+      const at = copied(code);
+      const keyAt = copied(key);
+      const fault = UTF8ToString(_OrvanChooseRoom(op, at, keyAt));
       _free(at);
+      _free(keyAt);
       OrvanPage.say(fault);
       if (fault === '') OrvanPage.wakeAll();
     });
@@ -324,7 +336,9 @@ var OrvanRoom = (function () {
   addToHelp();
 
   const asked = new URLSearchParams(window.location.search);
-  if (asked.has('room')) choose(asked.has('watch') ? Ops.watch : Ops.join, asked.get('room'));
+  if (asked.has('room')) {
+    choose(asked.has('watch') ? Ops.watch : Ops.join, asked.get('room'), asked.get('key') ?? '');
+  }
 
   return {
     open: open,

@@ -78,7 +78,7 @@ bool RunRoom(const RoomRequest& request) {
     return false;
   }
   const RoomNotice welcome = *link.Welcome();
-  const std::string invite = PageAddress() + "?room=" + welcome.Room;
+  const std::string invite = PageAddress() + InviteQuery(welcome);
   RoomKeys keys;
   OnlineOptions options;
   options.Seat = welcome.Seat;
