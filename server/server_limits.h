@@ -60,12 +60,10 @@ inline constexpr std::size_t UdpPaths = 3000;
 inline constexpr std::size_t UdpPathsPerAddress = 32;
 // Bytes of packets ENet may hold for one path before it is read.
 inline constexpr std::size_t UdpWaitingBytes = 64 * 1024;
-// A UDP source that sent ENet's CONNECT has this long to acknowledge the server's one answer,
-// or it is forgotten without a word: a forged source (the address of someone to be flooded)
-// gets one datagram, smaller than the one it sent, and no state for longer. ENet would send its
-// answer again after 500 ms (its first round trip's guess) for up to 30 s; so a member must
-// answer within a round trip of 400 ms, else it plays over its WebSocket alone.
-inline constexpr std::chrono::milliseconds UdpUnprovenFor{400};
+// A UDP path's cookie (what the server answers a hello with, and a CONNECT must carry) is of
+// a slot this long, and holds in its slot and the next: 10 to 20 s, well past a member's 2 s
+// to attach, and too short to be worth collecting.
+inline constexpr std::chrono::seconds UdpCookieSlot{10};
 // How often ENet's own timers (its pings, resends and timeouts) are served.
 inline constexpr std::chrono::milliseconds UdpTick{10};
 // The largest HTTP request header.

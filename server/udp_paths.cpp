@@ -11,6 +11,7 @@
 
 #include "message_rate.h"
 #include "server_limits.h"
+#include "udp_gate.h"
 
 class UdpPaths::Path final : public RoomMember {
  public:
@@ -89,6 +90,7 @@ UdpPaths::UdpPaths(boost::asio::io_context& io, const boost::asio::ip::address& 
   host_->maximumPacketSize = 4 * MaxPeerMessageBytes;
   host_->maximumWaitingData = limits::UdpWaitingBytes;
   host_->duplicatePeers = limits::UdpPathsPerAddress;
+  host_->intercept = UdpGate;
   // Asio only watches the socket; ENet keeps reading it and closes it.
   const int watched = dup(host_->socket);
   if (watched >= 0) socket_.assign(watched);
@@ -137,21 +139,8 @@ void UdpPaths::FlushSoon() {
 }
 
 void UdpPaths::Service() {
-  ForgetUnproven();
   ENetEvent event;
   while (enet_host_service(host_, &event, 0) > 0) Take(event);
-}
-
-// Before ENet's own timers run, so that it never answers an unproven source again.
-void UdpPaths::ForgetUnproven() {
-  const enet_uint32 now = enet_time_get();
-  for (ENetPeer* peer = host_->peers; peer < host_->peers + host_->peerCount; ++peer) {
-    // The only datagram such a peer was sent is ENet's answer to its CONNECT.
-    if (peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && peer->lastSendTime != 0 &&
-        now - peer->lastSendTime >= limits::UdpUnprovenFor.count()) {
-      enet_peer_reset(peer);
-    }
-  }
 }
 
 void UdpPaths::Take(const ENetEvent& event) {

@@ -1,10 +1,11 @@
 #pragma once
 // The seats' UDP paths: an ENet host on the rooms' port number whose peers each attach to one
 // seat by its token, then carry that seat's messages both ways, unsequenced and never sent
-// again. A lost one is soon followed by the next, where the WebSocket's TCP holds every later
-// message back until the lost one has come. Progress is relayed as over the WebSocket; a key
-// message's copy goes to the other paths alone, the WebSocket's copy being the one the room's
-// log keeps. It runs on the server's one thread, like everything that touches the rooms.
+// again. A source must first show it receives (udp_gate.h). A lost one is soon followed by the
+// next, where the WebSocket's TCP holds every later message back until the lost one has come.
+// Progress is relayed as over the WebSocket; a key message's copy goes to the other paths alone,
+// the WebSocket's copy being the one the room's log keeps. It runs on the server's one thread, like
+// everything that touches the rooms.
 #include <enet/enet.h>
 
 #include <boost/asio/io_context.hpp>
@@ -35,8 +36,6 @@ class UdpPaths {
 
   // Hands every event ENet has to Take, then sends what it queued.
   void Service();
-  // Forgets the sources that sent a CONNECT and have not answered ENet's one reply in time.
-  void ForgetUnproven();
   void Take(const ENetEvent& event);
   void OnPacket(Path& path, std::string_view bytes);
   void OnAttach(Path& path, std::string_view bytes);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "room_client/room_arrivals.h"
+#include "room_client/udp_cookie_ask.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct UdpRoomLink::Path {
   ENetPeer* Peer = nullptr;
   ENetAddress Server{};
   std::optional<std::chrono::steady_clock::time_point> Started;  // the first look at it
+  std::optional<UdpCookieAsk> Ask;                               // until ENet connects
   bool Attached = false;
   bool Lost = false;
 
@@ -78,12 +80,19 @@ void UdpRoomLink::Serve(std::chrono::milliseconds wait) {
     // Connected at the first look, not before: the server allows the attach no longer than the
     // client's deadline, and a window may take a while to open.
     Udp->Started = std::chrono::steady_clock::now();
-    Udp->Peer = enet_host_connect(Udp->Host, &Udp->Server, 1, 0);
-    Udp->Lost = Udp->Peer == nullptr;
+    Udp->Ask.emplace(Udp->Host, Udp->Server);
+  }
+  if (Udp->Ask) {
+    // The server's port lets a CONNECT through only with the cookie its hello was answered with.
+    if (const auto cookie = Udp->Ask->Poll(wait)) {
+      Udp->Ask.reset();
+      Udp->Peer = enet_host_connect(Udp->Host, &Udp->Server, 1, *cookie);
+      Udp->Lost = Udp->Peer == nullptr;
+    }
   }
   ENetEvent event;
   auto waitMs = static_cast<enet_uint32>(wait.count());
-  while (!Udp->Lost && enet_host_service(Udp->Host, &event, waitMs) > 0) {
+  while (!Udp->Ask && !Udp->Lost && enet_host_service(Udp->Host, &event, waitMs) > 0) {
     waitMs = 0;
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "room_client/udp_cookie_ask.h"
+
 template <class Done>
 void UdpTestClient::ServeUntil(Done done, std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -37,7 +39,14 @@ UdpTestClient::UdpTestClient(std::uint16_t port) {
   ENetAddress address{};
   enet_address_set_host_ip(&address, "127.0.0.1");
   address.port = port;
-  peer_ = enet_host_connect(host_, &address, 1, 0);
+  UdpCookieAsk ask(host_, address);
+  std::optional<std::uint32_t> cookie;
+  const auto deadline = std::chrono::steady_clock::now() + AnswerWait;
+  while (!cookie && std::chrono::steady_clock::now() < deadline) {
+    cookie = ask.Poll(std::chrono::milliseconds(10));
+  }
+  if (!cookie) return;
+  peer_ = enet_host_connect(host_, &address, 1, *cookie);
   if (peer_ == nullptr) return;
   ServeUntil([this] { return connected_ || closed_; }, AnswerWait);
 }

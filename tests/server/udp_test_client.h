@@ -13,7 +13,8 @@
 
 class UdpTestClient {
  public:
-  // Connects to UDP port `port` of 127.0.0.1; Connected() says whether ENet's handshake ended.
+  // Connects to UDP port `port` of 127.0.0.1, with the cookie a hello brought; Connected() says
+  // whether ENet's handshake ended.
   explicit UdpTestClient(std::uint16_t port);
   ~UdpTestClient();
   UdpTestClient(const UdpTestClient&) = delete;
