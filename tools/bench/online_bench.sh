@@ -116,6 +116,11 @@ for run in "0 udp-paths" "5 relay-alone --no-udp" "5 udp-paths"; do
   delayed_link_down
 done
 # One member far slower than the others: the fast ones must slow towards it, not stop for it.
+# Its way into the room takes a second or two more, so every key comes 3 s later: the host
+# starts the game once all are in, not one catching up on a game begun without it.
+for keys in host.keys guest2.keys guest3.keys; do
+  awk '{ print $1 + 3000, $2 }' "$keys" >"$keys.later" && mv "$keys.later" "$keys"
+done
 echo "online bench, asymmetric: seats 1 and 2 at 27 +- 22 ms each way, seat 3 at 200 +- 100 ms:"
 delayed_link_up 3 27+22,27+22,200+100 0
 play asymmetric 55
