@@ -23,8 +23,8 @@ namespace {
 constexpr std::uint32_t GameSeed = 4242;
 
 // A player's keys in play: turns and colour changes from every block, at random moments.
-std::vector<PlayerKey> Steering(std::uint32_t seed, std::int64_t fromMs, std::int64_t toMs) {
-  const std::string keys = "789461238qweadzxcuiojlnm,+-tr[p";
+std::vector<PlayerKey> Steering(std::uint32_t seed, std::int64_t fromMs, std::int64_t toMs,
+                                const std::string& keys = "789461238qweadzxcuiojlnm,+-tr[p") {
   std::mt19937 random(seed);
   std::vector<PlayerKey> typed;
   for (std::int64_t ms = fromMs; ms < toMs; ms += 40 + static_cast<std::int64_t>(random() % 200)) {
@@ -670,3 +670,54 @@ TEST(OnlineRoom, EachMemberIsToldWhatItPlaysAsAndASeatBeyondThePlayersThatItDoes
 }
 
 }  // namespace
+
+// Beside one member far slower than the others (200 +- 100 ms each way, the others 5-50 ms),
+// the fast machines run no further ahead of the slow one's moments than its link needs: none
+// stops to wait for it more than now and then, at most two holds a minute of play each (one at
+// every game's start, the fault this guards against, is ten). Every machine ends on the same
+// game, and the slow one's game time keeps real time between two turns it types a few seconds
+// apart, within 1 % as machines level with each other do.
+TEST(OnlineRoom, FastMachinesBesideASlowOneSeldomHold) {
+  const LinkConditions fast{"5-50 ms", 27'500, 22'500};
+  std::vector<SimulatedPeer> peers(3);
+  for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
+  peers[2].OwnLink = LinkConditions{"200 +- 100 ms", 200'000, 100'000};
+  peers[0].Keys = Typing(100, 10, "++");
+  // Game after game for a minute: each started, steered by the guests, left with Esc and its
+  // result closed; in the first only the slow one turns, twice.
+  constexpr std::int64_t GameEveryMs = 6000;
+  constexpr std::int64_t FirstTurnMs = 1200;
+  constexpr std::int64_t SecondTurnMs = 3200;
+  peers[2].Keys = Typing(FirstTurnMs, SecondTurnMs - FirstTurnMs, "ij");
+  for (std::int64_t at = 700; at < 60'000; at += GameEveryMs) {
+    for (const auto& key : Typing(at, 100, "s ")) peers[0].Keys.push_back(key);
+    // Only the guests, only straight turns: none of these keys can reach a menu or a result.
+    for (int i = 1; i < 3 && at > 700; ++i) {
+      for (const auto& key : Steering(300 + i + at, at + 300, at + 4000, "8462")) {
+        peers[i].Keys.push_back(key);
+      }
+    }
+    for (const auto& key : Typing(at + 5200, 300, "\x1b\r")) peers[0].Keys.push_back(key);
+  }
+  for (const auto& key : Typing(61000, 1000, "q")) peers[0].Keys.push_back(key);
+  const RoomResult room = SimulateRoom(peers, fast, GameSeed, 31, 200'000'000);
+  ASSERT_FALSE(room.TimedOut);
+  const std::string& recording = room.Peers[0].Recording;
+  for (const PeerResult& peer : room.Peers) {
+    EXPECT_EQ(peer.ExitCode, 0) << peer.Failure;
+    EXPECT_EQ(peer.Recording, recording);
+    ExpectSameGame(peer.Final, room.Peers[0].Final, "the slow one beside the fast");
+    // The clock stands in a wait for a key: its game time is the time spent in play.
+    const double minutes = static_cast<double>(peer.EndMs) / 60'000.0;
+    std::printf("beside a slow one, seat %d: %d holds in %.2f minutes of play, %d goings back\n",
+                static_cast<int>(&peer - room.Peers.data()) + 1, peer.Stats.Holds, minutes,
+                peer.Stats.Rollbacks);
+    EXPECT_GE(minutes, 0.3) << "the games went on";
+    EXPECT_LE(peer.Stats.Holds, 2.0 * minutes);
+  }
+  const std::int64_t first = RecordedAt(recording, 'i');
+  const std::int64_t second = RecordedAt(recording, 'j');
+  ASSERT_GE(first, 0) << recording;
+  ASSERT_GE(second, 0) << recording;
+  EXPECT_GE(static_cast<double>(second - first), 0.99 * (SecondTurnMs - FirstTurnMs));
+}

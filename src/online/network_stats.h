@@ -11,6 +11,7 @@ struct OnlineStats {
   int Rollbacks = 0;
   std::int64_t RolledBackMs = 0;  // game time played again, in all
   std::int64_t TicksPlayedAgain = 0;
+  int Holds = 0;  // stops to wait for the others, each one the player sees
   int PacketsSent = 0;
   std::int64_t BytesSent = 0;
   std::int64_t BytesReceived = 0;  // of the others' messages

@@ -51,6 +51,9 @@ constexpr std::int64_t WatcherCatchUpMs = 300;
 constexpr std::int64_t CaughtUpWithinMs = 300;
 // A machine further ahead of the others than this slows its clock a millisecond a tick.
 constexpr std::int64_t SlowDownLeadMs = 40;
+// So does one this far ahead of the other furthest behind (one over a slow link, say): it
+// comes back towards that one's clock a little at a time rather than running on to a hold.
+constexpr std::int64_t SlowDownBehindMs = 100;
 constexpr std::int64_t HoldPollMicros = 20'000;
 // When the program has ended, how long it waits for the others' last keys to become final.
 constexpr std::int64_t SettleMicros = 2'000'000;
@@ -216,15 +219,18 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   Replaying.reset();
   LastScreen = screen;
   SayWhatSeatPlays(inPlay);
-  if (LeadOverOthersMs(PresentGameMs()) > SlowDownLeadMs) AnchorRealMicros += 1000;
+  if (RunsAhead(PresentGameMs())) AnchorRealMicros += 1000;
   for (;;) {
     Pump();
     LeaveIfAsked(false);
     const std::int64_t others = OthersConfirmedMs();
     const bool watcher = Options.Seat == WatcherSeat;
     const std::int64_t now = Device.RealMicros();
-    if (due - others > (watcher ? 0 : Options.HoldAfterMs)) {
-      if (!Holding && !watcher) Say(HoldingLine);
+    if (due - others > (watcher ? 0 : HoldAfterMs())) {
+      if (!Holding && !watcher) {
+        Say(HoldingLine);
+        ++Counters.Holds;
+      }
       Holding = true;
       // Still messages: the others learn this machine is here, and the server drops a seated
       // member that falls silent.
@@ -277,7 +283,7 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
       Deliver(key.AtMs, false);
       if (live) {
         AnchorGameMs = ClockMs;
-        AnchorRealMicros = Device.RealMicros();
+        AnchorRealMicros = Device.RealMicros() - HostsHeadStartMicros();
         PresentMs = std::max(PresentMs, ClockMs);
         // Keys typed from here on are stamped after this point.
         OwnConfirmedMs = std::max(OwnConfirmedMs, ClockMs);
@@ -469,6 +475,10 @@ void OnlineGame::TakePacket(int seat, const Packet& packet) {
       const std::int64_t sample = SentClockMicros() - echo.SentMicros - echo.HeldMicros;
       if (peer.RoundTripMicros > 0 && sample > peer.RoundTripMicros + StalledRoundTripMicros) {
         StalledMicros = now;
+      }
+      if (peer.RoundTripMicros > 0) {
+        const std::int64_t stray = std::abs(sample - peer.RoundTripMicros);
+        peer.RoundTripSpreadMicros = (peer.RoundTripSpreadMicros * 3 + stray) / 4;
       }
       peer.RoundTripMicros =
           peer.RoundTripMicros == 0 ? sample : (peer.RoundTripMicros * 7 + sample) / 8;
@@ -736,4 +746,45 @@ std::int64_t OnlineGame::LeadOverOthersMs(std::int64_t gameMs) const {
     furthest = std::max(furthest, estimate);
   }
   return furthest == std::numeric_limits<std::int64_t>::min() ? 0 : gameMs - furthest;
+}
+
+// The host left the wait when it typed its key, half a round trip before that key came here:
+// a guest that set its clock by the key's coming would run that far behind the host all game,
+// and the host hold for it, so it starts as far on. Bounded, and not for a watcher, which
+// trails anyway.
+std::int64_t OnlineGame::HostsHeadStartMicros() const {
+  if (Options.Seat == HostSeat || Options.Seat == WatcherSeat || !Present[HostSeat]) return 0;
+  return std::min(Peers[HostSeat].RoundTripMicros / 2, Options.HoldAfterMs * 1000 / 2);
+}
+
+// Each other's moment is taken at the late end of what its link's spread allows: the noise of a
+// jittery link must not read as a lead, or this machine would slow for nothing and fall behind.
+bool OnlineGame::RunsAhead(std::int64_t gameMs) const {
+  const std::int64_t now = Device.RealMicros();
+  std::int64_t furthest = std::numeric_limits<std::int64_t>::min();
+  std::int64_t behind = std::numeric_limits<std::int64_t>::max();
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    const Peer& peer = Peers[seat];
+    if (!Present[seat] || seat == Options.Seat || peer.HeardMicros < 0 || peer.Waiting) continue;
+    const std::int64_t latest = peer.ClockNowMs(now) + peer.SpreadMs();
+    furthest = std::max(furthest, latest);
+    behind = std::min(behind, latest);
+  }
+  if (furthest == std::numeric_limits<std::int64_t>::min()) return false;
+  return gameMs - furthest > SlowDownLeadMs || gameMs - behind > SlowDownBehindMs;
+}
+
+// The others' confirmations come half a round trip late, and up to a quiet message's interval
+// more; where a wait for the host's key ends, a whole round trip late (the key's way there, the
+// news of the wait's end back). A link that strays takes its spread twice on top. Bounded: past
+// that a hold is the better answer than a game run far ahead of keys still to come.
+std::int64_t OnlineGame::HoldAfterMs() const {
+  std::int64_t needed = 0;
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    const Peer& peer = Peers[seat];
+    if (!Present[seat] || seat == Options.Seat) continue;
+    needed =
+        std::max(needed, (peer.RoundTripMicros + IdleProgressMicros) / 1000 + 2 * peer.SpreadMs());
+  }
+  return std::clamp(needed, Options.HoldAfterMs, 2 * Options.HoldAfterMs);
 }

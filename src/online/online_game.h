@@ -29,7 +29,8 @@ struct OnlineOptions {
   int LogMessages = 0;                // the room's kept key messages, which come first
   std::optional<std::uint32_t> Seed;  // the host's; the others take it from the host
   KeyRecorder* Recorder = nullptr;    // told every key that reaches the program, once final
-  // Past this lead over the others' confirmed moments the game holds instead of running away.
+  // Past this lead over the others' confirmed moments the game holds instead of running away;
+  // over a slow or jittery link the lead allowed grows with it, up to twice this.
   std::int64_t HoldAfterMs = 500;
   InputDelay Delay;  // of this machine's keys in play
 };
@@ -81,12 +82,16 @@ class OnlineGame final : public Backend {
     std::int64_t HeardMicros = -1;  // our real time when its last message came
     std::int64_t SentMicros = -1;   // its real time when it sent that message
     std::int64_t RoundTripMicros = 0;
-    std::uint32_t ReceivedOwn = 0;  // how many of this machine's keys it holds
+    std::int64_t RoundTripSpreadMicros = 0;  // how far samples stray from it, on average
+    std::uint32_t ReceivedOwn = 0;           // how many of this machine's keys it holds
     // Its game's moment now, as last heard and moved on by the time since (a wait stays).
     std::int64_t ClockNowMs(std::int64_t nowMicros) const {
       if (Waiting) return ClockMs;
       return ClockMs + (nowMicros - HeardMicros + RoundTripMicros / 2) / 1000;
     }
+    // How far the way here may stray from half the round trip: a clock taken from its last
+    // message may be this much behind or ahead of its own.
+    std::int64_t SpreadMs() const { return RoundTripSpreadMicros / 1000; }
   };
   struct SeatDigest {
     int Seat = 0;
@@ -136,6 +141,11 @@ class OnlineGame final : public Backend {
   std::int64_t RealAt(std::int64_t gameMs) const;
   std::int64_t PresentGameMs() const;
   std::int64_t LeadOverOthersMs(std::int64_t gameMs) const;
+  std::int64_t HostsHeadStartMicros() const;
+  // Whether this machine gives up a millisecond this tick to let the others come level.
+  bool RunsAhead(std::int64_t gameMs) const;
+  // How far this machine may run past the others' confirmed moments before it holds.
+  std::int64_t HoldAfterMs() const;
 
   PeerDevice& Device;
   PeerLink& Link;

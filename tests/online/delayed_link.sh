@@ -4,7 +4,8 @@
 # optional loss each way from an nftables rule in the server's namespace. Peer N reaches the
 # server at 10.201.N.1 from 10.201.N.2. Nothing else is reachable from these namespaces.
 #   delayed_link_missing          prints why the machine cannot, returns 1 when it can
-#   delayed_link_up PEERS DELAY LOSS   e.g. 3 50+10 5 (ms+-jitter each way, % each way)
+#   delayed_link_up PEERS DELAY LOSS   e.g. 3 50+10 5 (ms+-jitter each way, % each way); DELAY
+#     may name each peer's own, comma-separated, the last for the peers after it: 30+20,200+100
 #   delayed_link_down             kills what delayed_link_up started, deletes the namespaces
 #   in_server CMD... / in_peer N CMD...   runs a command in a namespace; in the background, as
 #     `in_server CMD &`, $! is then the command itself (the function's shell execs it), so a
@@ -52,15 +53,17 @@ delayed_link_up() {
   dl_peers=$peers
   ip netns add "${dl_prefix}s"
   in_server ip link set lo up
-  local n
+  local n delays
+  IFS=, read -r -a delays <<<"$delay"
   for n in $(seq "$peers"); do
+    local own=${delays[n - 1]:-${delays[-1]}}
     ip netns add "${dl_prefix}p$n"
     in_peer "$n" ip link set lo up
     in_peer "$n" vde_switch --hub --tap orvdl --sock "$dl_dir/switch$n" \
       --pidfile "$dl_dir/switch$n.pid" --daemon </dev/null >"$dl_dir/switch$n.log" 2>&1
     dl_wait_for "$dl_dir/switch$n.pid"
     dl_wait_for "$dl_dir/switch$n/ctl"
-    in_server wirefilter -v "$dl_dir/switch$n:tap://orvdl$n" -d "$delay" \
+    in_server wirefilter -v "$dl_dir/switch$n:tap://orvdl$n" -d "$own" \
       --pidfile "$dl_dir/wire$n.pid" --daemon </dev/null >"$dl_dir/wire$n.log" 2>&1
     dl_wait_for "$dl_dir/wire$n.pid"
     dl_wait_for "/proc/$(cat "$dl_dir/wire$n.pid")"

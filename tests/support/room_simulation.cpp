@@ -112,7 +112,8 @@ class Simulation {
     int To;
     Arrival Message;
   };
-  std::int64_t Delay();
+  // One way from `from` to `to`: over the slower member's own link where one has one.
+  std::int64_t Delay(int from, int to);
   void DeliverDue();
   void Hand(int index);
 
@@ -190,10 +191,17 @@ std::int64_t Machine::NextEvent(std::int64_t firstArrival) const {
   return std::max(next, Sim.Now);
 }
 
-std::int64_t Simulation::Delay() {
-  if (Link.JitterMicros == 0) return Link.DelayMicros;
-  std::uniform_int_distribution<std::int64_t> jitter(-Link.JitterMicros, Link.JitterMicros);
-  return std::max<std::int64_t>(0, Link.DelayMicros + jitter(Random));
+std::int64_t Simulation::Delay(int from, int to) {
+  const LinkConditions* way = &Link;
+  for (const int end : {from, to}) {
+    const auto& own = Machines[end]->Spec.OwnLink;
+    if (own && own->DelayMicros + own->JitterMicros > way->DelayMicros + way->JitterMicros) {
+      way = &*own;
+    }
+  }
+  if (way->JitterMicros == 0) return way->DelayMicros;
+  std::uniform_int_distribution<std::int64_t> jitter(-way->JitterMicros, way->JitterMicros);
+  return std::max<std::int64_t>(0, way->DelayMicros + jitter(Random));
 }
 
 bool Simulation::LostServer(int index) const {
@@ -220,7 +228,7 @@ void Simulation::Send(int from, std::span<const std::uint8_t> bytes) {
     if (LostServer(to)) continue;
     Arrival message{Arrival::Kind::Message, seat, {bytes.begin(), bytes.end()}};
     if (Link.Reliable) {
-      std::int64_t at = Now + Delay();
+      std::int64_t at = Now + Delay(from, to);
       while (percent(Random) < Link.LossPercent) {
         at += std::max(MinRetransmitMicros, 2 * Link.DelayMicros);
       }
@@ -232,13 +240,13 @@ void Simulation::Send(int from, std::span<const std::uint8_t> bytes) {
     if (percent(Random) < Link.LossPercent) continue;
     const std::int64_t after = LastArrival[{from, to}];  // none before the kept ones
     if (percent(Random) < Link.DuplicatePercent) {
-      Flying.push_back({std::max(after, Now + Delay()), Sent++, to, message});
+      Flying.push_back({std::max(after, Now + Delay(from, to)), Sent++, to, message});
     }
     if (Link.AgainAfterMicros > 0) {
       Flying.push_back(
-          {std::max(after, Now + Link.AgainAfterMicros + Delay()), Sent++, to, message});
+          {std::max(after, Now + Link.AgainAfterMicros + Delay(from, to)), Sent++, to, message});
     }
-    Flying.push_back({std::max(after, Now + Delay()), Sent++, to, std::move(message)});
+    Flying.push_back({std::max(after, Now + Delay(from, to)), Sent++, to, std::move(message)});
   }
 }
 
@@ -259,7 +267,7 @@ void Simulation::Join(Machine& machine) {
   // The server sends what it kept first, then what comes live, in one stream.
   std::int64_t at = Now;
   for (const Arrival& kept : Log) {
-    at = std::max(at, Now + Delay());
+    at = std::max(at, Now + Delay(machine.Index, machine.Index));
     Flying.push_back({at, Sent++, machine.Index, kept});
   }
   for (const auto& other : Machines) LastArrival[{other->Index, machine.Index}] = at;
@@ -278,8 +286,10 @@ void Simulation::Join(Machine& machine) {
   if (machine.Spec.Seat == WatcherSeat || machine.Spec.RejoinsWithToken) return;
   for (const auto& other : Machines) {
     if (other->Index == machine.Index || !other->Started) continue;
-    Flying.push_back(
-        {Now + Delay(), Sent++, other->Index, {Arrival::Kind::SeatArrived, machine.Spec.Seat, {}}});
+    Flying.push_back({Now + Delay(machine.Index, other->Index),
+                      Sent++,
+                      other->Index,
+                      {Arrival::Kind::SeatArrived, machine.Spec.Seat, {}}});
   }
 }
 
@@ -303,7 +313,8 @@ void Simulation::Finish(Machine& machine) {
   if (machine.Spec.Seat != WatcherSeat) {
     for (const auto& other : Machines) {
       if (other->Index == machine.Index || !other->Started) continue;
-      const std::int64_t at = std::max(Now + Delay(), LastArrival[{machine.Index, other->Index}]);
+      const std::int64_t at = std::max(Now + Delay(machine.Index, other->Index),
+                                       LastArrival[{machine.Index, other->Index}]);
       Flying.push_back(
           {at, Sent++, other->Index, {Arrival::Kind::SeatLeft, machine.Spec.Seat, {}}});
     }

@@ -54,6 +54,9 @@ struct SimulatedPeer {
   bool RejoinsWithToken = false;
   std::optional<std::uint32_t> OwnSeed;  // a broken machine's: its game comes apart
   InputDelay Delay;
+  // Its own way to the server, slower say, for every message it sends or is sent; loss and
+  // the relay's order as the room's link has them.
+  std::optional<LinkConditions> OwnLink;
 };
 
 // A wait for a key as one machine sat in it: when, on the game's clock and in real time, and

@@ -27,6 +27,8 @@ namespace {
 
 constexpr double FrameMs = 1000.0 / 60;  // a display's frame
 constexpr double SlackMs = 2;
+// Each a visible stop: now and then one, never one every few seconds.
+constexpr double HoldsAMinuteTarget = 2;
 // Each seat steers with keys of its own block only, so a recorded key names its seat.
 const std::set<int> SeatCodes[] = {
     {'8', '4', '6', '2'}, {'w', 'a', 'd', 'x'}, {'i', 'j', 'l', 'm'}};
@@ -47,6 +49,7 @@ struct PeerLog {
   std::vector<Sent> Messages;
   long long Rollbacks = 0, RolledBackMs = 0, Packets = 0, BytesSent = 0, BytesReceived = 0;
   long long RealMicros = 1;
+  long long Holds = 0;
 };
 
 PeerLog ReadLog(const std::string& path, const std::set<int>& codes) {
@@ -71,7 +74,7 @@ PeerLog ReadLog(const std::string& path, const std::set<int>& codes) {
       log.Messages.push_back(sent);
     } else if (kind == "stats") {
       in >> log.Rollbacks >> log.RolledBackMs >> log.Packets >> log.BytesSent >>
-          log.BytesReceived >> log.RealMicros;
+          log.BytesReceived >> log.RealMicros >> log.Holds;
     }
   }
   return log;
@@ -267,6 +270,14 @@ int Report(const std::vector<std::string>& prefixes, double roundTripMs) {
         log.Packets / seconds, log.BytesReceived / seconds, log.Rollbacks, log.RolledBackMs);
   }
   const auto play = PlayOf(logs[0]);
+  const double playMinutes = std::max<std::int64_t>(1, play.second - play.first) / 60e6;
+  for (std::size_t seat = 0; seat < logs.size(); ++seat) {
+    const double holds = static_cast<double>(logs[seat].Holds) / playMinutes;
+    std::printf(
+        "  seat %zu: held %lld times in %.2f minutes of play, %.1f a minute (target %.0f: %s)\n",
+        seat + 1, logs[seat].Holds, playMinutes, holds, HoldsAMinuteTarget,
+        holds <= HoldsAMinuteTarget ? "within" : "over");
+  }
   for (std::size_t seat = 0; seat < logs.size(); ++seat) PrintTraffic(seat, logs[seat], play);
   return 0;
 }

@@ -2,8 +2,9 @@
 # The online benchmark: a room of three orvan-online-bench machines on orvan-server, each in a
 # network namespace of its own behind a link of 50 +- 10 ms each way (a round trip of about
 # 100 ms to the server), once without loss and twice with 5 % lost each way (over the relay
-# alone, and with each machine's UDP path beside it); where the machine has no namespaces, once
-# over loopback instead. Prints the figures and their bounds; report only: a room whose machines
+# alone, and with each machine's UDP path beside it), and once in an asymmetric room (two members
+# at 27 +- 22 ms, one at 200 +- 100 ms), whose holds a minute are the figure to watch; where the
+# machine has no namespaces, once over loopback instead. Prints the figures and their bounds; report only: a room whose machines
 # did not all end alike by the host's Q is reported, its figures left out, and exit 1 is only
 # for a program that died by a signal (a crash). Either way the logs are kept, their folder named.
 #   online_bench.sh BUILD_DIR
@@ -114,4 +115,14 @@ for run in "0 udp-paths" "5 relay-alone --no-udp" "5 udp-paths"; do
   play "loss$loss-$path" 100 $option
   delayed_link_down
 done
+# One member far slower than the others: the fast ones must slow towards it, not stop for it.
+# Its way into the room takes a second or two more, so every key comes 3 s later: the host
+# starts the game once all are in, not one catching up on a game begun without it.
+for keys in host.keys guest2.keys guest3.keys; do
+  awk '{ print $1 + 3000, $2 }' "$keys" >"$keys.later" && mv "$keys.later" "$keys"
+done
+echo "online bench, asymmetric: seats 1 and 2 at 27 +- 22 ms each way, seat 3 at 200 +- 100 ms:"
+delayed_link_up 3 27+22,27+22,200+100 0
+play asymmetric 55
+delayed_link_down
 exit "$crashed"

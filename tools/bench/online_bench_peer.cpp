@@ -152,7 +152,8 @@ int RunBenchPeer(const std::string& url, bool hosting, bool udp, const std::stri
   const int code = game.Run();
   const OnlineStats& stats = game.Stats();
   log << "stats " << stats.Rollbacks << ' ' << stats.RolledBackMs << ' ' << stats.PacketsSent << ' '
-      << stats.BytesSent << ' ' << peer.BytesReceived << ' ' << (peer.RealMicros() - start) << '\n';
+      << stats.BytesSent << ' ' << peer.BytesReceived << ' ' << (peer.RealMicros() - start) << ' '
+      << stats.Holds << '\n';
   std::ofstream(logPath) << log.str();
   std::ofstream(recordingPath) << RecordingHeader(game.RoomSeed().value_or(0), ScreenWidth,
                                                   ScreenHeight)
