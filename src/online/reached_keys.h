@@ -22,7 +22,7 @@ bool TypeIntoKeyboard(PcKey key);
 // resume point keeps them with the keyboard, so that going back finds whose each key is. Left
 // with only those the keyboard still holds (the program reads the oldest first).
 void TrimToKeyboard(std::vector<ReachedKey>& held);
-// The moment of the oldest guest's key the keyboard still holds, if any.
+// The oldest guest's key the keyboard still holds, if any (trims `held` first).
 const ReachedKey* OldestGuestsKeyHeld(std::vector<ReachedKey>& held);
 // Takes every guest's key out of the keyboard, out of `held` and out of `reached`; the host's
 // stay, in order.
