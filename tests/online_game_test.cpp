@@ -721,3 +721,58 @@ TEST(OnlineRoom, FastMachinesBesideASlowOneSeldomHold) {
   ASSERT_GE(second, 0) << recording;
   EXPECT_GE(static_cast<double>(second - first), 0.99 * (SecondTurnMs - FirstTurnMs));
 }
+
+// Beside a slow member, game after game, the guests type every key they have in play, seat 2's
+// up-left (a `q` once it is the game's) included, and every few milliseconds around each Esc and
+// result's Enter, while going back for the slow one's late keys is the rule, often to a point
+// where the keyboard still held guests' keys behind an Esc: none reaches a menu or a result, so
+// the room plays every game to the host's last keys (a slower speed, then Quit), and its
+// recording replays offline to the same game. Several links' draws and typing paces.
+TEST(OnlineRoom, GuestsKeysBesideASlowOneNeverReachTheMenu) {
+  struct Case {
+    std::uint32_t LinkSeed;
+    std::int64_t StepMs;
+  };
+  for (const Case& c : {Case{18, 4}, Case{7, 4}, Case{7, 10}}) {
+    SCOPED_TRACE("links " + std::to_string(c.LinkSeed) + ", a key every " +
+                 std::to_string(c.StepMs) + " ms");
+    const LinkConditions fast{"5-50 ms", 27'500, 22'500};
+    std::vector<SimulatedPeer> peers(3);
+    for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
+    peers[2].OwnLink = LinkConditions{"200 +- 100 ms", 200'000, 100'000};
+    peers[0].Keys = Typing(100, 10, "++" + std::string(20, '*'));  // three players, 10 ms a tick
+    constexpr std::int64_t GameEveryMs = 4000;
+    constexpr std::int64_t LastGameMs = 24'000;
+    for (std::int64_t at = 700; at < LastGameMs; at += GameEveryMs) {
+      for (const auto& key : Typing(at, 100, "s ")) peers[0].Keys.push_back(key);
+      for (int i = 1; i < 3; ++i) {
+        for (const auto& key : Steering(400 + i + at, at + 300, at + 3900)) {
+          peers[i].Keys.push_back(key);
+        }
+      }
+      // Esc, and Enter should the game have ended at a result first.
+      for (const auto& key : Typing(at + 3000, 300, "\x1b\r")) peers[0].Keys.push_back(key);
+      GuestsTyping(peers, at + 2850, at + 3450, c.StepMs);
+    }
+    for (const auto& key : Typing(LastGameMs + 500, 500, "/q")) peers[0].Keys.push_back(key);
+    for (SimulatedPeer& peer : peers) {
+      std::stable_sort(
+          peer.Keys.begin(), peer.Keys.end(),
+          [](const PlayerKey& a, const PlayerKey& b) { return a.AtMicros < b.AtMicros; });
+    }
+    const RoomResult room = SimulateRoom(peers, fast, GameSeed, c.LinkSeed, 200'000'000);
+    EXPECT_FALSE(room.TimedOut);
+    if (room.TimedOut) continue;
+    const PeerResult& first = room.Peers[0];
+    EXPECT_GE(RecordedAt(first.Recording, '/'), 0) << "the room ended before the host's last keys\n"
+                                                   << first.Recording;
+    for (const PeerResult& peer : room.Peers) {
+      EXPECT_EQ(peer.ExitCode, 0) << peer.Failure;
+      EXPECT_EQ(peer.Recording, first.Recording);
+      EXPECT_EQ(peer.Final.TickDelay, 11) << "10 ms a tick, and the host's one step slower";
+    }
+    const Replayed offline = ReplayHeadless(first.Recording);
+    EXPECT_EQ(offline.Outcome.Screen.Pixels, first.Screen.Pixels);
+    ExpectSameGame(offline.Final, first.Final, "offline");
+  }
+}

@@ -118,10 +118,12 @@ int OnlineGame::ProgramFromResumePoint() {
   if (const ResumePoint* point = std::exchange(game.ResumeFrom, nullptr)) {
     State = point->Game;
     RestoreServices(point->Services);
+    game.KeyboardHeld = point->Held;
     return ContinueProgram(point->Place);
   }
   State = GameState{};
   ResetKeyboard();
+  game.KeyboardHeld.clear();
   return RunProgram();
 }
 
@@ -192,7 +194,8 @@ void OnlineGame::AtResumePoint(ResumePlace place) {
   if (place == ResumePlace::InGame && recent) return;
   ServicesSnapshot services = SaveServices();
   const std::uint32_t digest = DigestOf(State, services.Graphics.Screen, services.RandomSeed);
-  Points.push_back({place, ClockMs, LastPointMs, State, std::move(services), digest});
+  TrimToKeyboard(KeyboardHeld);
+  Points.push_back({place, ClockMs, LastPointMs, State, std::move(services), digest, KeyboardHeld});
   // Only the newest point every machine has confirmed can be needed, and those after it.
   const std::int64_t final = ConfirmedByAllMs();
   std::size_t newestFinal = 0;
@@ -207,7 +210,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   // The program sleeps a tick more after it has taken Esc or a result's Enter, then goes to the
   // menu, which is the host's alone: what guests typed must not follow it there.
   const bool inPlay = State.LastKey != EscapeKey;
-  if (!inPlay) KeepOnlyHostsKeys(DeliveredKeys);
+  if (!inPlay) KeepOnlyHostsKeys(KeyboardHeld, DeliveredKeys);
   KeyWait = false;
   NextPointMs = due;
   NextPointInPlay = inPlay;
@@ -322,6 +325,7 @@ void OnlineGame::Deliver(std::int64_t atMs, bool inPlay) {
     ScriptedKey delivered = ScriptedKey::Of(*key);
     delivered.AtMs = seated.AtMs;
     DeliveredKeys.push_back({delivered, seated.Seat});
+    KeyboardHeld.push_back(DeliveredKeys.back());
   }
   if (BreakTyped) {
     TypeBreak();  // again after every going back, until the program ends on it
@@ -591,11 +595,8 @@ void OnlineGame::FlushFinalKeys(bool all) {
   // to there.
   std::int64_t through = all ? LastPointMs : std::min(ConfirmedByAllMs(), LastPointMs);
   // A guest's key still in the keyboard may yet be taken out of it, when the game ends first.
-  for (std::size_t i = FirstStillInKeyboard(DeliveredKeys); i < DeliveredKeys.size() && !all; ++i) {
-    if (DeliveredKeys[i].Seat == HostSeat || DeliveredKeys[i].Seat == 0) continue;
-    through = std::min(through, DeliveredKeys[i].Key.AtMs - 1);
-    break;
-  }
+  const ReachedKey* held = OldestGuestsKeyHeld(KeyboardHeld);
+  if (held != nullptr && !all) through = std::min(through, held->Key.AtMs - 1);
   for (const ResumePoint& point : Points) {
     const bool newDigest = OwnDigests.empty() || OwnDigests.back().AtMs < point.ClockMs;
     if (point.LastPointMs <= through && newDigest) {

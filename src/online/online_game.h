@@ -75,6 +75,7 @@ class OnlineGame final : public Backend {
     GameState Game;
     ServicesSnapshot Services;
     std::uint32_t Digest = 0;
+    std::vector<ReachedKey> Held;  // whose each key in the keyboard is
   };
   struct Peer {
     std::int64_t ClockMs = 0;
@@ -202,6 +203,8 @@ class OnlineGame final : public Backend {
 
   // What reached the program, written to the recorder once no late key can change it.
   std::vector<ReachedKey> DeliveredKeys;
+  // The keys typed into the keyboard, of which it holds the last (see TrimToKeyboard).
+  std::vector<ReachedKey> KeyboardHeld;
   std::int64_t FlushedThroughMs = -1;
   std::vector<GameDigest> OwnDigests;  // of resume points every machine has confirmed
   std::vector<SeatDigest> TheirDigests;

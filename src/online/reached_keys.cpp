@@ -1,7 +1,18 @@
 #include "online/reached_keys.h"
 
+#include <algorithm>
+
 #include "rooms/seats.h"
 #include "services/snapshot.h"
+
+namespace {
+
+bool SameKey(const ReachedKey& a, const ReachedKey& b) {
+  return a.Seat == b.Seat && a.Key.AtMs == b.Key.AtMs && a.Key.Type == b.Key.Type &&
+         a.Key.Char == b.Key.Char && a.Key.Scan == b.Key.Scan;
+}
+
+}  // namespace
 
 bool TypeIntoKeyboard(PcKey key) {
   const int before = SaveKeyboard().Count;
@@ -9,45 +20,43 @@ bool TypeIntoKeyboard(PcKey key) {
   return SaveKeyboard().Count != before;
 }
 
-// The keyboard holds the last keys it took, as the program reads them first in, first out.
-std::size_t FirstStillInKeyboard(const std::vector<ReachedKey>& reached) {
-  int held = SaveKeyboard().Count;
-  std::size_t first = reached.size();
-  while (first > 0 && held > 0) {
-    if (reached[--first].Seat != 0) --held;
-  }
-  return first;
+void TrimToKeyboard(std::vector<ReachedKey>& held) {
+  const auto count = static_cast<std::size_t>(SaveKeyboard().Count);
+  if (held.size() > count)
+    held.erase(held.begin(), held.end() - static_cast<std::ptrdiff_t>(count));
 }
 
-void KeepOnlyHostsKeys(std::vector<ReachedKey>& reached) {
+const ReachedKey* OldestGuestsKeyHeld(std::vector<ReachedKey>& held) {
+  TrimToKeyboard(held);
+  const auto guests = std::find_if(held.begin(), held.end(),
+                                   [](const ReachedKey& key) { return key.Seat != HostSeat; });
+  return guests != held.end() ? &*guests : nullptr;
+}
+
+void KeepOnlyHostsKeys(std::vector<ReachedKey>& held, std::vector<ReachedKey>& reached) {
+  TrimToKeyboard(held);
   const KeyboardSnapshot keyboard = SaveKeyboard();
-  const std::size_t first = FirstStillInKeyboard(reached);
-  int fromReached = 0;
-  for (std::size_t i = first; i < reached.size(); ++i) fromReached += reached[i].Seat != 0 ? 1 : 0;
   KeyboardSnapshot kept = keyboard;
   kept.First = 0;
   kept.Count = 0;
-  int held = 0;  // the keyboard's next key, oldest first
-  const auto keep = [&] {
-    kept.Keys[static_cast<std::size_t>(kept.Count++)] =
-        keyboard.Keys[static_cast<std::size_t>((keyboard.First + held) % KeyQueueCapacity)];
-  };
-  // Held keys older than `reached` are written already, so they are the host's.
-  for (; held < keyboard.Count - fromReached; ++held) keep();
-  std::vector<ReachedKey> left(reached.begin(),
-                               reached.begin() + static_cast<std::ptrdiff_t>(first));
-  for (std::size_t i = first; i < reached.size(); ++i) {
-    const int seat = reached[i].Seat;
-    if (seat == 0) {
-      left.push_back(reached[i]);
+  // Keys older than any of `held` came before a going back to the program's start: the host's.
+  const int older = keyboard.Count - static_cast<int>(held.size());
+  std::vector<ReachedKey> left;
+  for (int i = 0; i < keyboard.Count; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - older);
+    const bool hosts = i < older || held[at].Seat == HostSeat;
+    if (hosts) {
+      kept.Keys[static_cast<std::size_t>(kept.Count++)] =
+          keyboard.Keys[static_cast<std::size_t>((keyboard.First + i) % KeyQueueCapacity)];
+      if (i >= older) left.push_back(held[at]);
       continue;
     }
-    if (seat == HostSeat) {
-      keep();
-      left.push_back(reached[i]);
-    }
-    ++held;
+    // Written only once it left the keyboard, so it is still among `reached`, unless a going
+    // back brought it into the keyboard again after it was taken out already.
+    const auto found = std::find_if(reached.rbegin(), reached.rend(),
+                                    [&](const ReachedKey& key) { return SameKey(key, held[at]); });
+    if (found != reached.rend()) reached.erase(std::next(found).base());
   }
   RestoreKeyboard(kept);
-  reached = std::move(left);
+  held = std::move(left);
 }

@@ -18,7 +18,12 @@ struct ReachedKey {
 // Types `key` into the keyboard; false when the keyboard was full and dropped it, as a PC's
 // does (a key it never held is left out of the recording: it changed nothing).
 bool TypeIntoKeyboard(PcKey key);
-// The first of `reached` (the latest keys typed, in order) that the keyboard still holds.
-std::size_t FirstStillInKeyboard(const std::vector<ReachedKey>& reached);
-// Takes every guest's key out of the keyboard and out of `reached`; the host's stay, in order.
-void KeepOnlyHostsKeys(std::vector<ReachedKey>& reached);
+// `held`: the keys typed into the keyboard, oldest first, of which it still holds the last; a
+// resume point keeps them with the keyboard, so that going back finds whose each key is. Left
+// with only those the keyboard still holds (the program reads the oldest first).
+void TrimToKeyboard(std::vector<ReachedKey>& held);
+// The oldest guest's key the keyboard still holds, if any (trims `held` first).
+const ReachedKey* OldestGuestsKeyHeld(std::vector<ReachedKey>& held);
+// Takes every guest's key out of the keyboard, out of `held` and out of `reached`; the host's
+// stay, in order.
+void KeepOnlyHostsKeys(std::vector<ReachedKey>& held, std::vector<ReachedKey>& reached);
