@@ -522,10 +522,8 @@ bool OnlineGame::HasSomethingToSay(bool waiting) const {
   const std::int64_t now = Device.RealMicros();
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
     const Peer& peer = Peers[seat];
-    if (!Present[seat] || seat == Options.Seat || peer.HeardMicros < 0 || peer.Waiting) continue;
-    const std::int64_t clock =
-        peer.ClockMs + (now - peer.HeardMicros + peer.RoundTripMicros / 2) / 1000;
-    if (clock - LastSentConfirmedMs > Options.HoldAfterMs / 2) return true;
+    if (!PlayingOther(seat)) continue;
+    if (peer.ClockNowMs(now) - LastSentConfirmedMs > Options.HoldAfterMs / 2) return true;
   }
   return false;
 }
@@ -736,15 +734,19 @@ std::int64_t OnlineGame::RealAt(std::int64_t gameMs) const {
 
 // How far `gameMs` runs ahead of the furthest other machine in play, as its clock must read
 // now: its last clock, the time since, half a round trip.
+// Another seat's machine in the room, heard from and playing rather than waiting for a key.
+bool OnlineGame::PlayingOther(int seat) const {
+  const Peer& peer = Peers[seat];
+  return Present[seat] && seat != Options.Seat && peer.HeardMicros >= 0 && !peer.Waiting;
+}
+
 std::int64_t OnlineGame::LeadOverOthersMs(std::int64_t gameMs) const {
   const std::int64_t now = Device.RealMicros();
   std::int64_t furthest = std::numeric_limits<std::int64_t>::min();
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
     const Peer& peer = Peers[seat];
-    if (!Present[seat] || seat == Options.Seat || peer.HeardMicros < 0 || peer.Waiting) continue;
-    const std::int64_t estimate =
-        peer.ClockMs + (now - peer.HeardMicros + peer.RoundTripMicros / 2) / 1000;
-    furthest = std::max(furthest, estimate);
+    if (!PlayingOther(seat)) continue;
+    furthest = std::max(furthest, peer.ClockNowMs(now));
   }
   return furthest == std::numeric_limits<std::int64_t>::min() ? 0 : gameMs - furthest;
 }
@@ -766,7 +768,7 @@ bool OnlineGame::RunsAhead(std::int64_t gameMs) const {
   std::int64_t behind = std::numeric_limits<std::int64_t>::max();
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
     const Peer& peer = Peers[seat];
-    if (!Present[seat] || seat == Options.Seat || peer.HeardMicros < 0 || peer.Waiting) continue;
+    if (!PlayingOther(seat)) continue;
     const std::int64_t latest = peer.ClockNowMs(now) + peer.SpreadMs();
     furthest = std::max(furthest, latest);
     behind = std::min(behind, latest);

@@ -141,6 +141,7 @@ class OnlineGame final : public Backend {
   std::int64_t ConfirmedByAllMs() const;
   std::int64_t RealAt(std::int64_t gameMs) const;
   std::int64_t PresentGameMs() const;
+  bool PlayingOther(int seat) const;
   std::int64_t LeadOverOthersMs(std::int64_t gameMs) const;
   std::int64_t HostsHeadStartMicros() const;
   // Whether this machine gives up a millisecond this tick to let the others come level.

@@ -18,11 +18,7 @@ keys s
 sleep 0.3
 keys space
 # The result waits for Enter: the screen settles once the game is over.
-end=$((SECONDS + 90))
-until settled_screenshot "$WORK/shown.png" && sleep 1 && screenshot "$WORK/again.png" &&
-  [[ $(differing_pixels "$WORK/shown.png" "$WORK/again.png") == 0 ]]; do
-  ((SECONDS < end)) || fail "the game never ended"
-done
+game_over_screenshot "$WORK/shown.png" 90
 "$SEND_CLOSE_REQUEST" "$WINDOW"
 expect_exit 0
 

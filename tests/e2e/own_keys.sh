@@ -24,11 +24,7 @@ for turn in k l k l k l; do
   keys "$turn"
   sleep 0.1
 done
-end=$((SECONDS + 60))
-until settled_screenshot "$WORK/shown.png" && sleep 1 && screenshot "$WORK/again.png" &&
-  [[ $(differing_pixels "$WORK/shown.png" "$WORK/again.png") == 0 ]]; do
-  ((SECONDS < end)) || fail "the game never ended"
-done
+game_over_screenshot "$WORK/shown.png" 60
 "$SEND_CLOSE_REQUEST" "$WINDOW"
 expect_exit 0
 

@@ -259,6 +259,16 @@ settled_screenshot() {
   done
 }
 
+# Waits up to $2 seconds for the game to be over, its screen still for a second (a result waits
+# for Enter), and keeps that screen in $1.
+game_over_screenshot() {
+  local out=$1 end=$((SECONDS + $2))
+  until settled_screenshot "$out" && sleep 1 && screenshot "$WORK/again.png" &&
+    [[ $(differing_pixels "$out" "$WORK/again.png") == 0 ]]; do
+    ((SECONDS < end)) || fail "the game never ended"
+  done
+}
+
 # Script lines typing each character of $1 at time 0, as expect_screen_as_headless takes them.
 typed() {
   local text=$1 i
