@@ -4,6 +4,7 @@
 // server's one thread.
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "send_budget.h"
 #include "server_limits.h"
 #include "static_site.h"
+#include "turn_credentials.h"
 
 struct ServerState {
   ServerState(const StaticSite& site, std::chrono::milliseconds dropSilentAfter,
@@ -25,6 +27,8 @@ struct ServerState {
   std::chrono::milliseconds DropSilentAfter;  // 0: never
   // The names besides IP addresses and localhost that clients reach the server by (--host-names).
   std::vector<std::string> HostNames;
+  // The TURN server seated pages get credentials for, if any.
+  std::optional<TurnServer> Turn;
   Rooms Open;
   GuessLimiter Guesses;
   RefusalLog Refusals;
