@@ -97,8 +97,9 @@ step soak tools/soak/soak.sh build/tools/orvan-headless 5000
 # log (report-only, like the window's). scripts/package.sh built the page already for the
 # package: this only finds it up to date.
 step web scripts/web.sh --build
-# socat: the forwarder whose kill breaks a page's connection to the server mid-game.
-ensure_packages chromium socat
+# socat: the forwarder whose kill breaks a page's connection to the server mid-game; coturn: the
+# TURN server pages in namespaces that cannot reach each other meet through.
+ensure_packages chromium socat coturn
 ensure_npm
 step npm-ci env -C tests/web npm ci --no-audit --no-fund --loglevel=error
 step chromium env ORVAN_WINDOW=build/src/orvan ORVAN_SITE=build-web/site ORVAN_HEADLESS=build/tools/orvan-headless ORVAN_SERVER=build/server/orvan-server \
