@@ -12,6 +12,7 @@
 
 #include "guess_limiter.h"
 #include "refusal_log.h"
+#include "relay_latency.h"
 #include "rooms.h"
 #include "send_budget.h"
 #include "server_limits.h"
@@ -32,6 +33,7 @@ struct ServerState {
   Rooms Open;
   GuessLimiter Guesses;
   RefusalLog Refusals;
+  RelayLatency Latency;
   bool Draining = false;  // told to stop: no new rooms, the open ones play to their end
   std::size_t Connections = 0;
   SendBudget Queued;
