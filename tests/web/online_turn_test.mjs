@@ -96,7 +96,8 @@ function relayedAndTimed() {
   const keyOf = (bytes) => (bytes[0] === 0x4b ? bytes.join(',') : '');
   const send = RTCDataChannel.prototype.send;
   RTCDataChannel.prototype.send = function (data) {
-    const key = ArrayBuffer.isView(data) ? keyOf(new Uint8Array(data.buffer, data.byteOffset, data.byteLength)) : '';
+    const key = ArrayBuffer.isView(data)
+        ? keyOf(new Uint8Array(data.buffer, data.byteOffset, data.byteLength)) : '';
     if (key && !window.keysSent.has(key)) window.keysSent.set(key, now());
     return send.call(this, data);
   };
@@ -111,7 +112,7 @@ function relayedAndTimed() {
   };
 }
 
-const shared = {dir: '', server: null, turn: null, url: '', browsers: {}};
+const shared = {dir: '', server: null, turn: null, turnLog: '', url: '', browsers: {}};
 
 before(async () => {
   if (skip) return;
@@ -133,7 +134,6 @@ before(async () => {
                        `userdb=${join(shared.dir, 'turndb')}`, 'log-file=stdout', ''].join('\n'));
   shared.turn = spawn('ip', ['netns', 'exec', namespaces.turn, 'turnserver', '-c', conf],
                       {stdio: ['ignore', 'pipe', 'pipe']});
-  shared.turnLog = '';
   for (const out of [shared.turn.stdout, shared.turn.stderr]) {
     out.on('data', (chunk) => { shared.turnLog += chunk; });
   }
@@ -219,7 +219,8 @@ async function room(guestIce) {
   const invite = await host.evaluate(() => OrvanRoom.invite());
   const code = new URL(invite).searchParams.get('room');
   const guest = await roomPage('b', invite, guestIce?.(code));
-  await waitFor(guest, 'seat 2', () => /^hrac 2,/.test(document.getElementById('message').textContent));
+  await waitFor(guest, 'seat 2',
+                () => /^hrac 2,/.test(document.getElementById('message').textContent));
   return {host, guest};
 }
 
