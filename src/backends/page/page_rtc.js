@@ -227,26 +227,30 @@ var OrvanRtc = (function () {
     }
   }
 
-  // `step` once what came before it was taken.
+  // `step` once what came before it was taken. A step that fails is told as any fault of the
+  // page is, and the next ones still come.
   function inTurn(step) {
     const at = era;
-    ready = ready.then(() => {
-      if (era === at) step();
+    ready = ready.then(() => (era === at ? step() : null)).catch((fault) => {
+      setTimeout(() => { throw fault; });
     });
   }
 
   async function askIce(room, token) {
+    const at = era;
+    let servers = [];
     try {
       const answer = await fetch('/ice?room=' + encodeURIComponent(room), {
         headers: {Authorization: 'Bearer ' + token},
         cache: 'no-store',
         signal: AbortSignal.timeout(IceWithinMs),
       });
-      const servers = answer.ok ? (await answer.json()).iceServers : [];
-      iceServers = Array.isArray(servers) ? servers : [];
+      const given = answer.ok ? (await answer.json()).iceServers : [];
+      if (Array.isArray(given)) servers = given;
     } catch (failed) {
-      iceServers = [];
+      // none: host candidates alone
     }
+    if (era === at) iceServers = servers;
   }
 
   function noticed(notice) {
@@ -300,8 +304,7 @@ var OrvanRtc = (function () {
       if (notice.op === 'welcome' && typeof notice.room === 'string' &&
           typeof notice.token === 'string' && notice.token !== '' &&
           typeof RTCPeerConnection === 'function') {
-        const at = era;
-        ready = ready.then(() => (era === at ? askIce(notice.room, notice.token) : null));
+        inTurn(() => askIce(notice.room, notice.token));
       }
       inTurn(() => noticed(notice));
     },
