@@ -5,6 +5,7 @@
 
 #include "backends/headless/room_peer.h"
 #include "backends/headless/stop_signals.h"
+#include "backends/shared/network_stats_line.h"
 #include "backends/shared/time_of_day.h"
 #include "online/online_game.h"
 #include "recording/key_recorder.h"
@@ -12,7 +13,6 @@
 #include "recording/shown_argument.h"
 #include "room_client/room_connection.h"
 #include "room_client/room_roster.h"
-#include "runner/stats_line.h"
 #include "services/screen_size.h"
 
 namespace {

@@ -112,6 +112,12 @@ void OnKeyDown(const SDL_KeyboardEvent& key, WindowBackend& backend, const KeyBi
     if (!key.repeat) ScreenshotWanted = true;
     return;
   }
+  // In a room the network figures are the window's, like the line they show on; offline F3
+  // stays the game's key it always was.
+  if (backend.Online() && IsStatsKey(scancode, modifiers)) {
+    if (!key.repeat) backend.ToggleStats();
+    return;
+  }
   // A key of the players' own types its action's game key, whatever the modifiers held.
   auto typed = own.Typed(static_cast<std::uint16_t>(scancode));
   if (!typed) typed = TranslateKey(scancode, modifiers);

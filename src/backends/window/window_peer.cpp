@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "backends/shared/network_stats_line.h"
 #include "backends/window/monotonic_clock.h"
 #include "services/screen_size.h"
 #include "state/game_state.h"
@@ -13,6 +14,9 @@ namespace {
 // The room's connection has no way to wake this thread, so a wait looks at it this often: a
 // message waits at most this long, well under a tick.
 constexpr std::int64_t LinkPollMicros = 2'000;
+
+// The network figures are rates over this much real time.
+constexpr std::int64_t StatsEveryMicros = 1'000'000;
 
 }  // namespace
 
@@ -50,6 +54,7 @@ void WindowPeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
   // The screen cannot change while the program waits here: it is handed once at most.
   bool pending = true;
   for (;;) {
+    RefreshStats();
     if (pending) pending = !Offer(screen, forKey);
     if (Link.Arrived() || Leaving) return;
     const std::int64_t now = RealMicros();
@@ -95,6 +100,36 @@ void WindowPeer::KeyTyped(const ScriptedKey& key) {
   Inbox.Put(key);
 }
 
+void WindowPeer::ToggleStats() {
+  StatsShown = !StatsShown;
+  {
+    std::lock_guard guard(Lock);
+    StatusChanged = true;
+  }
+  Wake();
+}
+
+void WindowPeer::RefreshStats() {
+  if (!StatsShown || Game == nullptr) {
+    LastStats.reset();
+    return;
+  }
+  const NetworkStats now = Game->NetworkStatsNow();
+  if (!LastStats) {
+    LastStats = now;
+    return;
+  }
+  if (now.AtMicros - LastStats->AtMicros < StatsEveryMicros) return;
+  const std::string line = ShortStatsLine(now, RatesBetween(*LastStats, now));
+  LastStats = now;
+  {
+    std::lock_guard guard(Lock);
+    StatsText = line;
+    StatusChanged = true;
+  }
+  Wake();
+}
+
 std::optional<std::string> WindowPeer::NewTitle() {
   std::lock_guard guard(Lock);
   if (!std::exchange(TitleChanged, false)) return std::nullopt;
@@ -104,6 +139,7 @@ std::optional<std::string> WindowPeer::NewTitle() {
 std::optional<std::string> WindowPeer::NewStatus() {
   std::lock_guard guard(Lock);
   if (!std::exchange(StatusChanged, false)) return std::nullopt;
+  if (StatsShown) return StatsText.empty() ? std::string("...") : StatsText;
   // The seats first: a long line is cut at its end.
   return MembersNow + " | " + (Said.empty() ? Place : Said);
 }
