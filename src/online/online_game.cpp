@@ -64,7 +64,6 @@ constexpr std::int64_t InGamePointEveryMs = 100;
 constexpr const char* HoldingLine = "Cekam na ostatni hrace ...";
 constexpr const char* HostLeavingLine = "Hostitel odesel: hra dobehne bez nej.";
 constexpr const char* HostLeftLine = "Hostitel odesel: hra skoncila.";
-constexpr const char* RoomLostLine = "Spojeni se serverem ztraceno: hra dobehne bez ostatnich.";
 constexpr const char* RoomEndedLine = "Spojeni se serverem ztraceno: hra skoncila.";
 constexpr const char* InterruptedLine = "Spojeni se serverem preruseno: pripojuji znovu ...";
 constexpr const char* RestoredLine = "Spojeni se serverem obnoveno.";
@@ -105,7 +104,9 @@ int OnlineGame::Run() {
       PrepareToGoBack();
     } catch (const GameFailed& failed) {
       Device.ShowFinalScreen(LastScreen);  // the game stops where it was
-      FlushFinalKeys(false);
+      // Stopped at the room's last sure moment, everything that reached the program up to there
+      // is the room's; the recording ends on that screen.
+      FlushFinalKeys(StopAtMs.has_value());
       if (Options.Recorder != nullptr) Options.Recorder->Ended(ClockMs);
       Running = nullptr;
       return failed.Code;
@@ -197,7 +198,7 @@ void OnlineGame::AtResumePoint(ResumePlace place) {
   TrimToKeyboard(KeyboardHeld);
   Points.push_back({place, ClockMs, LastPointMs, State, std::move(services), digest, KeyboardHeld});
   // Only the newest point every machine has confirmed can be needed, and those after it.
-  const std::int64_t final = ConfirmedByAllMs();
+  const std::int64_t final = FinalForAllMs();
   std::size_t newestFinal = 0;
   for (std::size_t i = 0; i < Points.size(); ++i) {
     if (Points[i].LastPointMs < final) newestFinal = i;
@@ -214,6 +215,10 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   KeyWait = false;
   NextPointMs = due;
   NextPointInPlay = inPlay;
+  if (StopAtMs && due > *StopAtMs) {
+    LastScreen = screen;
+    Fail(RoomEndedLine, QuitExitCode);
+  }
   if (Replaying && due <= *Replaying) {
     ++Counters.TicksPlayedAgain;
     Deliver(due, inPlay);
@@ -310,7 +315,6 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
     if (hostKeyCame) continue;
     // Only the host ends this wait: with the host gone and its keys all taken, the room has
     // ended, here alike on every machine, since all had the host's keys up to its leaving.
-    if (RoomLost) Fail(RoomEndedLine, QuitExitCode);
     if (HostGone()) Fail(HostLeftLine, QuitExitCode);
     LeaveIfAsked(Options.Seat == HostSeat && WaitIsFinal());
     SendProgressIfDue(true);
@@ -343,6 +347,14 @@ void OnlineGame::Pump() {
     LateMs = earliest;
     throw GoingBack{};
   }
+  if (StopAtMs) {
+    // Shown past the room's last sure moment, the game goes back and plays only to there.
+    if (*StopAtMs < LastPointMs) {
+      LateMs = *StopAtMs + 1;
+      throw GoingBack{};
+    }
+    Fail(RoomEndedLine, QuitExitCode);
+  }
   FlushFinalKeys(false);
   CheckDigests();
 }
@@ -371,25 +383,25 @@ void OnlineGame::TakeTyped() {
 
 void OnlineGame::TakeArrival(const Arrival& arrival) {
   if (arrival.What == Arrival::Kind::RoomLost) {
-    // Every other seat is gone with the server: the game plays on to where it waits for a key,
-    // and the room has ended there.
-    if (RoomLost) return;
-    RoomLost = true;
+    // Every other seat is gone with the server. What this machine played past the last moment
+    // every machine is sure of may never have been (another's key, or its own, lost on the
+    // way): the room ends there, on the screen the others showed then.
+    if (StopAtMs) return;
+    StopAtMs = FinalForAllMs();
     for (int other = HostSeat; other <= MaxSeats; ++other) {
       if (other == Options.Seat || !Present[other]) continue;
       Present[other] = false;
       Stream.Close(other);
     }
-    Say(RoomLostLine);
     return;
   }
   // The game plays on meanwhile, and holds by itself once the others' moments are old.
   if (arrival.What == Arrival::Kind::Interrupted) {
-    if (!RoomLost) Say(InterruptedLine);
+    if (!StopAtMs) Say(InterruptedLine);
     return;
   }
   if (arrival.What == Arrival::Kind::Restored) {
-    if (!RoomLost) Say(RestoredLine);
+    if (!StopAtMs) Say(RestoredLine);
     return;
   }
   const int seat = arrival.Seat;
@@ -591,7 +603,7 @@ const GameDigest* OnlineGame::DigestToSend() const {
 void OnlineGame::FlushFinalKeys(bool all) {
   // Once every seat has confirmed a point, no late key can change what reached the program up
   // to there.
-  std::int64_t through = all ? LastPointMs : std::min(ConfirmedByAllMs(), LastPointMs);
+  std::int64_t through = all ? LastPointMs : std::min(FinalForAllMs(), LastPointMs);
   // A guest's key still in the keyboard may yet be taken out of it, when the game ends first.
   const ReachedKey* held = OldestGuestsKeyHeld(KeyboardHeld);
   if (held != nullptr && !all) through = std::min(through, held->Key.AtMs - 1);
@@ -715,6 +727,22 @@ std::int64_t OnlineGame::OthersConfirmedMs() const {
 std::int64_t OnlineGame::ConfirmedByAllMs() const {
   const std::int64_t others = OthersConfirmedMs();
   return Options.Seat == WatcherSeat ? others : std::min(others, OwnConfirmedMs);
+}
+
+// Confirmed by all, and before any of this machine's keys another has not said it holds: up
+// to here every machine's game is the same, whatever is lost on the way from now on.
+std::int64_t OnlineGame::FinalForAllMs() const {
+  std::int64_t final = ConfirmedByAllMs();
+  if (Options.Seat == WatcherSeat) return final;
+  std::uint32_t heldByAll = Stream.Count(Options.Seat);
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    if (Present[seat] && seat != Options.Seat) {
+      heldByAll = std::min(heldByAll, Peers[seat].ReceivedOwn);
+    }
+  }
+  const std::vector<TimedKey> unheld = Stream.From(Options.Seat, heldByAll);
+  if (!unheld.empty()) final = std::min(final, unheld.front().AtMs - 1);
+  return final;
 }
 
 // The moment of game time this machine's real time has reached: its last point and, in play,

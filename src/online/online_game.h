@@ -139,6 +139,7 @@ class OnlineGame final : public Backend {
   std::int64_t InputDelayMs() const;
   std::int64_t OthersConfirmedMs() const;
   std::int64_t ConfirmedByAllMs() const;
+  std::int64_t FinalForAllMs() const;
   std::int64_t RealAt(std::int64_t gameMs) const;
   std::int64_t PresentGameMs() const;
   bool PlayingOther(int seat) const;
@@ -178,7 +179,8 @@ class OnlineGame final : public Backend {
   // The colour this seat's worm started this game with, as said (0: its seat is beyond the
   // game's players; -1: nothing said in this game yet).
   int SaidColour = -1;
-  bool RoomLost = false;  // the server is gone: the room ends at the next wait for a key
+  // The server is gone: the room ends at this moment, the last every machine was sure of.
+  std::optional<std::int64_t> StopAtMs;
 
   // Pacing: real time keeps step with game time from this pair on.
   std::int64_t AnchorGameMs = 0;
