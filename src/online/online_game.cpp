@@ -24,22 +24,6 @@ struct GameFailed {
 };
 
 constexpr std::int64_t Forever = std::numeric_limits<std::int64_t>::max();
-// About a tick: while a machine has something to say (keys on their way, keys to acknowledge,
-// its end), a message a tick gets it through soon even over a lossy channel, and sends again
-// what it lost, while keeping the channel free of queues.
-constexpr std::int64_t BusyProgressMicros = 30'000;
-// With nothing to say, a message now and then is enough: the others' holds and pacing take the
-// clock on from the last message, and hold only past 500 ms of lead (HoldAfterMs) over the
-// confirmation it carried, so 100 ms of silence and a link's delay never make them wait; the
-// server drops a seated member only after 3 s of silence. A third of the messages of a tick's
-// cadence, and of the server's work.
-constexpr std::int64_t IdleProgressMicros = 100'000;
-// A round trip this much longer than the usual one means a message was lost on the way and sent
-// again (TCP under the relay); for a while after one, messages go a tick apart again: a lost
-// message is found lost and sent again only once later ones have come, and the others'
-// confirmations then come late enough to make them hold.
-constexpr std::int64_t StalledRoundTripMicros = 100'000;
-constexpr std::int64_t StalledBusyMicros = 2'000'000;
 // A watcher trails the players' confirmed moments by about this much once it has caught up,
 // so that their next messages, a tenth of a second apart in a quiet game, come before it needs
 // them: it shows the game a tick at a time, as they see it, not in jumps from one to the next.
@@ -418,7 +402,7 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
   switch (arrival.What) {
     case Arrival::Kind::SeatArrived:
       Present[seat] = true;
-      Peers[seat] = Peer{};
+      Peers[seat] = PeerProtocol{};
       // A seat given up and taken again: its newcomer's keys count from where it is final.
       Stream.Reopen(seat);
       break;
@@ -449,7 +433,7 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
 void OnlineGame::CountLogMessage(const Arrival& message) {
   if (LogToCome == 0 || message.Bytes.empty() || message.Bytes[0] != KeysMessage) return;
   if (--LogToCome > 0) return;
-  for (Peer& peer : Peers) peer.HeardMicros = -1;
+  for (PeerProtocol& peer : Peers) peer.ForgetHeard();
 }
 
 void OnlineGame::TakeOwnSeatsPacket(const Packet& packet) {
@@ -466,40 +450,18 @@ void OnlineGame::TakePacket(int seat, const Packet& packet) {
   if (packet.Seed && seat == HostSeat && !Seed) Seed = packet.Seed;
   // Keys after a gap come again; until then this message's confirmation cannot be trusted.
   if (!Stream.Add(seat, packet.FirstSequence, packet.Keys)) return;
-  Peer& peer = Peers[seat];
-  peer.ReceivedOwn = std::max(peer.ReceivedOwn, packet.Received[std::max(Options.Seat, 0)]);
+  PeerProtocol& peer = Peers[seat];
+  peer.TakeReceived(packet.Received[std::max(Options.Seat, 0)]);
   // A message may come twice (a page's data channel and the relay) and out of order: its keys
   // and digest count from any copy (the stream keeps each key once, a digest compared twice
-  // compares alike), its progress only from one sent after the last taken: an old clock would
-  // make the sender seem behind, an old echo the round trip longer.
+  // compares alike), its progress only from one sent after the last taken.
   if (packet.Digest) TheirDigests.push_back({seat, *packet.Digest});
-  if (packet.SentMicros <= peer.SentMicros) return;
-  Stream.Confirm(seat, packet.ConfirmedMs);
   const std::int64_t now = Device.RealMicros();
-  peer.ClockMs = packet.ClockMs;
-  peer.Waiting = packet.Waiting;
-  peer.HeardMicros = now;
-  peer.SentMicros = packet.SentMicros;
-  if (Options.Seat != WatcherSeat) {
-    const Echo& echo = packet.Echoes[Options.Seat];
-    if (echo.SentMicros > LastSentClockMicros) {
-      // Not this machine's: the seat's holder before it, whose messages the others take as
-      // newer than any of this one's until its clock passes that one's.
-      SentClockOffsetMicros += echo.SentMicros - SentClockMicros() + 1;
-      EchoesFromMicros = echo.SentMicros + 1;
-    } else if (echo.SentMicros >= EchoesFromMicros) {
-      const std::int64_t sample = SentClockMicros() - echo.SentMicros - echo.HeldMicros;
-      if (peer.RoundTripMicros > 0 && sample > peer.RoundTripMicros + StalledRoundTripMicros) {
-        StalledMicros = now;
-      }
-      if (peer.RoundTripMicros > 0) {
-        const std::int64_t stray = std::abs(sample - peer.RoundTripMicros);
-        peer.RoundTripSpreadMicros = (peer.RoundTripSpreadMicros * 3 + stray) / 4;
-      }
-      peer.RoundTripMicros =
-          peer.RoundTripMicros == 0 ? sample : (peer.RoundTripMicros * 7 + sample) / 8;
-    }
-  }
+  if (!peer.TakeProgress(packet, now)) return;
+  Stream.Confirm(seat, packet.ConfirmedMs);
+  if (Options.Seat == WatcherSeat) return;
+  const auto sample = OwnClock.RoundTrip(packet.Echoes[Options.Seat], now);
+  if (sample && peer.TakeRoundTrip(*sample)) Cadence.Stalled(now);
 }
 
 void OnlineGame::SendProgressIfDue(bool waiting) {
@@ -507,13 +469,19 @@ void OnlineGame::SendProgressIfDue(bool waiting) {
 }
 
 std::int64_t OnlineGame::ProgressDueMicros(bool waiting) const {
-  if (LastSentMicros < 0) return 0;
-  return LastSentMicros + (HasSomethingToSay(waiting) ? BusyProgressMicros : IdleProgressMicros);
+  return Cadence.DueMicros(HasSomethingToSay(waiting), Device.RealMicros());
+}
+
+std::uint32_t OnlineGame::LeastHeldOwnKeys() const {
+  std::uint32_t least = Stream.Count(Options.Seat);
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    if (Present[seat] && seat != Options.Seat) least = std::min(least, Peers[seat].ReceivedOwn());
+  }
+  return least;
 }
 
 bool OnlineGame::HasSomethingToSay(bool waiting) const {
   if (Settling || (Options.Seat == HostSeat && !SeedSent)) return true;
-  if (StalledMicros >= 0 && Device.RealMicros() - StalledMicros < StalledBusyMicros) return true;
   // Where a wait began or ended, or its moment became final here: the others' pacing and
   // their waits' being final go by it.
   if (waiting != LastSentWaiting || (waiting && OwnConfirmedMs != LastSentConfirmedMs)) return true;
@@ -523,8 +491,8 @@ bool OnlineGame::HasSomethingToSay(bool waiting) const {
     const std::uint32_t own = Stream.Count(Options.Seat);
     for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
       if (Stream.Count(seat) != LastSentReceived[seat]) return true;
-      if (Present[seat] && seat != Options.Seat && Peers[seat].ReceivedOwn < own) return true;
     }
+    if (LeastHeldOwnKeys() < own) return true;
   }
   // A digest is no hurry: it rides on the next message, and compares as well a tenth of a second
   // later (one that differs goes at once). In play a new one is final every few ticks, so
@@ -533,9 +501,8 @@ bool OnlineGame::HasSomethingToSay(bool waiting) const {
   // one whose link is slow: told at once how far it may go.
   const std::int64_t now = Device.RealMicros();
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    const Peer& peer = Peers[seat];
     if (!PlayingOther(seat)) continue;
-    if (peer.ClockNowMs(now) - LastSentConfirmedMs > Options.HoldAfterMs / 2) return true;
+    if (Peers[seat].ClockNowMs(now) - LastSentConfirmedMs > Options.HoldAfterMs / 2) return true;
   }
   return false;
 }
@@ -550,19 +517,9 @@ void OnlineGame::SendProgress(bool waiting) {
   packet.ConfirmedMs = OwnConfirmedMs;
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
     packet.Received[seat] = Stream.Count(seat);
-    const Peer& peer = Peers[seat];
-    if (peer.HeardMicros >= 0) {
-      packet.Echoes[seat] = {peer.SentMicros, static_cast<std::uint32_t>(now - peer.HeardMicros)};
-    }
+    packet.Echoes[seat] = Peers[seat].EchoAt(now);
   }
-  // Over a reliable link each key goes once; over a lossy one every key not yet acknowledged
-  // by all goes again.
-  std::uint32_t first = OwnKeysSent;
-  if (!Link.Reliable()) {
-    for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-      if (Present[seat] && seat != Options.Seat) first = std::min(first, Peers[seat].ReceivedOwn);
-    }
-  }
+  const std::uint32_t first = FirstKeyToSend(OwnKeysSent, Link.Reliable(), LeastHeldOwnKeys());
   packet.FirstSequence = first;
   packet.Keys = Stream.From(Options.Seat, first);
   const std::uint32_t end = first + static_cast<std::uint32_t>(packet.Keys.size());
@@ -583,8 +540,8 @@ void OnlineGame::SendProgress(bool waiting) {
   Link.Send(bytes);
   ++Counters.PacketsSent;
   Counters.BytesSent += static_cast<std::int64_t>(bytes.size());
-  LastSentMicros = now;
-  LastSentClockMicros = packet.SentMicros;
+  Cadence.Sent(now);
+  OwnClock.Sent(packet.SentMicros);
   LastSentConfirmedMs = packet.ConfirmedMs;
   LastSentWaiting = waiting;
   LastSentReceived = packet.Received;
@@ -694,7 +651,7 @@ std::int64_t OnlineGame::InputDelayMs() const {
   std::int64_t longest = 0;
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
     if (Present[seat] && seat != Options.Seat)
-      longest = std::max(longest, Peers[seat].RoundTripMicros);
+      longest = std::max(longest, Peers[seat].RoundTripMicros());
   }
   if (longest == 0) return 0;  // none measured yet, or alone
   // Half a round trip is the way there; the margin covers jitter and the others' clocks
@@ -705,7 +662,7 @@ std::int64_t OnlineGame::InputDelayMs() const {
 bool OnlineGame::ReachedPresent(std::int64_t dueMs) const {
   if (LogToCome > 0) return false;
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    if (Present[seat] && seat != Options.Seat && Peers[seat].HeardMicros < 0) return false;
+    if (Present[seat] && seat != Options.Seat && !Peers[seat].Heard()) return false;
   }
   return LeadOverOthersMs(dueMs) > -CaughtUpWithinMs;
 }
@@ -734,13 +691,7 @@ std::int64_t OnlineGame::ConfirmedByAllMs() const {
 std::int64_t OnlineGame::FinalForAllMs() const {
   std::int64_t final = ConfirmedByAllMs();
   if (Options.Seat == WatcherSeat) return final;
-  std::uint32_t heldByAll = Stream.Count(Options.Seat);
-  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    if (Present[seat] && seat != Options.Seat) {
-      heldByAll = std::min(heldByAll, Peers[seat].ReceivedOwn);
-    }
-  }
-  const std::vector<TimedKey> unheld = Stream.From(Options.Seat, heldByAll);
+  const std::vector<TimedKey> unheld = Stream.From(Options.Seat, LeastHeldOwnKeys());
   if (!unheld.empty()) final = std::min(final, unheld.front().AtMs - 1);
   return final;
 }
@@ -764,15 +715,14 @@ std::int64_t OnlineGame::RealAt(std::int64_t gameMs) const {
 // now: its last clock, the time since, half a round trip.
 // Another seat's machine in the room, heard from and playing rather than waiting for a key.
 bool OnlineGame::PlayingOther(int seat) const {
-  const Peer& peer = Peers[seat];
-  return Present[seat] && seat != Options.Seat && peer.HeardMicros >= 0 && !peer.Waiting;
+  return Present[seat] && seat != Options.Seat && Peers[seat].Playing();
 }
 
 std::int64_t OnlineGame::LeadOverOthersMs(std::int64_t gameMs) const {
   const std::int64_t now = Device.RealMicros();
   std::int64_t furthest = std::numeric_limits<std::int64_t>::min();
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    const Peer& peer = Peers[seat];
+    const PeerProtocol& peer = Peers[seat];
     if (!PlayingOther(seat)) continue;
     furthest = std::max(furthest, peer.ClockNowMs(now));
   }
@@ -785,7 +735,7 @@ std::int64_t OnlineGame::LeadOverOthersMs(std::int64_t gameMs) const {
 // trails anyway.
 std::int64_t OnlineGame::HostsHeadStartMicros() const {
   if (Options.Seat == HostSeat || Options.Seat == WatcherSeat || !Present[HostSeat]) return 0;
-  return std::min(Peers[HostSeat].RoundTripMicros / 2, Options.HoldAfterMs * 1000 / 2);
+  return std::min(Peers[HostSeat].RoundTripMicros() / 2, Options.HoldAfterMs * 1000 / 2);
 }
 
 // Each other's moment is taken at the late end of what its link's spread allows: the noise of a
@@ -795,7 +745,7 @@ bool OnlineGame::RunsAhead(std::int64_t gameMs) const {
   std::int64_t furthest = std::numeric_limits<std::int64_t>::min();
   std::int64_t behind = std::numeric_limits<std::int64_t>::max();
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    const Peer& peer = Peers[seat];
+    const PeerProtocol& peer = Peers[seat];
     if (!PlayingOther(seat)) continue;
     const std::int64_t latest = peer.ClockNowMs(now) + peer.SpreadMs();
     furthest = std::max(furthest, latest);
@@ -812,10 +762,10 @@ bool OnlineGame::RunsAhead(std::int64_t gameMs) const {
 std::int64_t OnlineGame::HoldAfterMs() const {
   std::int64_t needed = 0;
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    const Peer& peer = Peers[seat];
+    const PeerProtocol& peer = Peers[seat];
     if (!Present[seat] || seat == Options.Seat) continue;
-    needed =
-        std::max(needed, (peer.RoundTripMicros + IdleProgressMicros) / 1000 + 2 * peer.SpreadMs());
+    needed = std::max(needed,
+                      (peer.RoundTripMicros() + IdleProgressMicros) / 1000 + 2 * peer.SpreadMs());
   }
   return std::clamp(needed, Options.HoldAfterMs, 2 * Options.HoldAfterMs);
 }

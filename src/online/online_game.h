@@ -17,7 +17,9 @@
 #include "online/network_stats.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
+#include "online/peer_protocol.h"
 #include "online/reached_keys.h"
+#include "online/send_cadence.h"
 #include "recording/key_recorder.h"
 #include "services/backend.h"
 #include "services/snapshot.h"
@@ -77,23 +79,6 @@ class OnlineGame final : public Backend {
     std::uint32_t Digest = 0;
     std::vector<ReachedKey> Held;  // whose each key in the keyboard is
   };
-  struct Peer {
-    std::int64_t ClockMs = 0;
-    bool Waiting = true;
-    std::int64_t HeardMicros = -1;  // our real time when its last message came
-    std::int64_t SentMicros = -1;   // its real time when it sent that message
-    std::int64_t RoundTripMicros = 0;
-    std::int64_t RoundTripSpreadMicros = 0;  // how far samples stray from it, on average
-    std::uint32_t ReceivedOwn = 0;           // how many of this machine's keys it holds
-    // Its game's moment now, as last heard and moved on by the time since (a wait stays).
-    std::int64_t ClockNowMs(std::int64_t nowMicros) const {
-      if (Waiting) return ClockMs;
-      return ClockMs + (nowMicros - HeardMicros + RoundTripMicros / 2) / 1000;
-    }
-    // How far the way here may stray from half the round trip: a clock taken from its last
-    // message may be this much behind or ahead of its own.
-    std::int64_t SpreadMs() const { return RoundTripSpreadMicros / 1000; }
-  };
   struct SeatDigest {
     int Seat = 0;
     GameDigest Digest;
@@ -104,6 +89,8 @@ class OnlineGame final : public Backend {
   const ResumePoint* PointBefore(std::int64_t ms) const;
   void Settle();
 
+  // The fewest of this machine's keys another present seat says it holds.
+  std::uint32_t LeastHeldOwnKeys() const;
   // Takes in this machine's keys and the others' messages; goes back (throws) when a key came
   // for a moment already played.
   void Pump();
@@ -113,11 +100,9 @@ class OnlineGame final : public Backend {
   void TakeOwnSeatsPacket(const Packet& packet);
   void CountLogMessage(const Arrival& message);
   // The real clock this machine's messages carry, past any earlier holder's of its seat.
-  std::int64_t SentClockMicros() { return Device.RealMicros() + SentClockOffsetMicros; }
+  std::int64_t SentClockMicros() { return OwnClock.Micros(Device.RealMicros()); }
   void SendProgressIfDue(bool waiting);
   void SendProgress(bool waiting);
-  // When the next message is owed: about a tick on while this machine has something to say,
-  // seldom otherwise.
   std::int64_t ProgressDueMicros(bool waiting) const;
   bool HasSomethingToSay(bool waiting) const;
   const GameDigest* DigestToSend() const;
@@ -155,7 +140,7 @@ class OnlineGame final : public Backend {
   OnlineOptions Options;
   KeyStream Stream;
   std::array<bool, MaxSeats + 1> Present{};
-  std::array<Peer, MaxSeats + 1> Peers{};
+  std::array<PeerProtocol, MaxSeats + 1> Peers{};
   std::optional<std::uint32_t> Seed;
   std::optional<bool> ScreenOpened;
   int ScreenWidthOpened = 0;
@@ -194,15 +179,12 @@ class OnlineGame final : public Backend {
   std::uint32_t OwnKeysSent = 0;
   bool SeedSent = false;
   bool Settling = false;
+  SendCadence Cadence;
+  SendClock OwnClock;
   // What the last message said, to tell whether there is anything new to say.
-  std::int64_t LastSentMicros = -1;
-  std::int64_t LastSentClockMicros = -1;  // what the last message said its clock was
-  std::int64_t SentClockOffsetMicros = 0;
-  std::int64_t EchoesFromMicros = 0;  // echoes of messages sent before this are not round trips
   std::int64_t LastSentConfirmedMs = -1;
   bool LastSentWaiting = true;
   std::array<std::uint32_t, MaxSeats + 1> LastSentReceived{};
-  std::int64_t StalledMicros = -1;  // when a round trip last came far longer than usual
 
   // What reached the program, written to the recorder once no late key can change it.
   std::vector<ReachedKey> DeliveredKeys;
