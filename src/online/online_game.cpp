@@ -24,25 +24,10 @@ struct GameFailed {
 };
 
 constexpr std::int64_t Forever = std::numeric_limits<std::int64_t>::max();
-// A watcher trails the players' confirmed moments by about this much once it has caught up,
-// so that their next messages, a tenth of a second apart in a quiet game, come before it needs
-// them: it shows the game a tick at a time, as they see it, not in jumps from one to the next.
-constexpr std::int64_t WatcherTrailMs = 150;
-// Further behind them than this (it came late, or their messages were held up), a watcher
-// catches up at once.
-constexpr std::int64_t WatcherCatchUpMs = 300;
-// A machine that plays through what came before it at once is in the present within this.
-constexpr std::int64_t CaughtUpWithinMs = 300;
-// A machine further ahead of the others than this slows its clock a millisecond a tick.
-constexpr std::int64_t SlowDownLeadMs = 40;
-// So does one this far ahead of the other furthest behind (one over a slow link, say): it
-// comes back towards that one's clock a little at a time rather than running on to a hold.
-constexpr std::int64_t SlowDownBehindMs = 100;
 constexpr std::int64_t HoldPollMicros = 20'000;
 // When the program has ended, how long it waits for the others' last keys to become final.
 constexpr std::int64_t SettleMicros = 2'000'000;
 constexpr std::size_t DigestsKept = 32;
-constexpr std::int64_t AutoInputDelayMarginMs = 20;
 // How much game time lies at most between two points a game can be taken up at.
 constexpr std::int64_t InGamePointEveryMs = 100;
 constexpr const char* HoldingLine = "Cekam na ostatni hrace ...";
@@ -63,7 +48,8 @@ OnlineGame::OnlineGame(PeerDevice& device, PeerLink& link, OnlineOptions options
       Link(link),
       Options(std::move(options)),
       Seed(Options.Seed),
-      LogToCome(Options.LogMessages) {
+      LogToCome(Options.LogMessages),
+      Pace(Options.Seat == WatcherSeat, Options.HoldAfterMs) {
   if (Options.Seat != WatcherSeat) Present[Options.Seat] = true;
   for (const int seat : Options.SeatsPresent) {
     if (seat >= HostSeat && seat <= MaxSeats) Present[seat] = true;
@@ -72,7 +58,7 @@ OnlineGame::OnlineGame(PeerDevice& device, PeerLink& link, OnlineOptions options
 
 int OnlineGame::Run() {
   Running = this;
-  AnchorRealMicros = Device.RealMicros();
+  Pace.KeepStepFrom(0, Device.RealMicros());
   for (;;) {
     try {
       const int code = RunOnBackend(*this, ProgramFromResumePoint);
@@ -211,47 +197,36 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   Replaying.reset();
   LastScreen = screen;
   SayWhatSeatPlays(inPlay);
-  if (RunsAhead(PresentGameMs())) AnchorRealMicros += 1000;
+  if (Pace.RunsAhead(PresentGameMs(), Others(), Device.RealMicros())) Pace.GiveUpMillisecond();
   for (;;) {
     Pump();
     LeaveIfAsked(false);
     const std::int64_t others = OthersConfirmedMs();
     const bool watcher = Options.Seat == WatcherSeat;
     const std::int64_t now = Device.RealMicros();
-    if (due - others > (watcher ? 0 : HoldAfterMs())) {
-      if (!Holding && !watcher) {
+    if (Pace.MustHold(due, others, Others())) {
+      if (!Pace.Held() && !watcher) {
         Say(HoldingLine);
         ++Counters.Holds;
       }
-      Holding = true;
+      Pace.Hold();
       // Still messages: the others learn this machine is here, and the server drops a seated
       // member that falls silent.
       SendProgressIfDue(false);
       Device.Wait(now + HoldPollMicros, screen);
       continue;
     }
-    if (Holding) {
-      Holding = false;
-      // A line said meanwhile (the server lost, a player gone) stays; else the one the hold
-      // took the place of comes back: said just before it (the connection mended, the seat's
-      // colour), it would be gone before the player read it.
-      if (!watcher && HoldingShown) Say(LineBeforeHolding);
-      AnchorGameMs = due;
-      AnchorRealMicros = now + (watcher ? WatcherTrailMs * 1000 : 0);
-    }
+    // A line said meanwhile (the server lost, a player gone) stays; else the one the hold took
+    // the place of comes back: said just before it (the connection mended, the seat's colour),
+    // it would be gone before the player read it.
+    if (Pace.Release(due, now) && !watcher && HoldingShown) Say(LineBeforeHolding);
     // Playing through what came before it at once (a member that came later, or came back),
     // a machine types nothing yet: its keys would be stamped at moments long past for the
     // others.
-    CaughtUp = CaughtUp || ReachedPresent(due);
-    // Behind the others' confirmed moments: catch up at once, their keys are all here. Alone
-    // in the room there is nobody to catch up with: the game keeps real time.
-    if (others != Forever && others - due >= (watcher ? WatcherCatchUpMs : 0) &&
-        RealAt(due) > now) {
-      AnchorGameMs = due;
-      AnchorRealMicros = now;
-    }
-    if (now >= RealAt(due)) break;
-    Sleep(RealAt(due), false, screen);
+    CaughtUp = CaughtUp || (LogToCome == 0 && Pacing::ReachedPresent(due, Others(), now));
+    Pace.CatchUp(due, others, Others(), now);
+    if (now >= Pace.RealAt(due)) break;
+    Sleep(Pace.RealAt(due), false, screen);
     SendProgressIfDue(false);
   }
   Deliver(due, inPlay);
@@ -274,8 +249,7 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
       const bool live = !Replaying;
       Deliver(key.AtMs, false);
       if (live) {
-        AnchorGameMs = ClockMs;
-        AnchorRealMicros = Device.RealMicros() - HostsHeadStartMicros();
+        Pace.KeepStepFrom(ClockMs, Device.RealMicros() - HostsHeadStartMicros());
         PresentMs = std::max(PresentMs, ClockMs);
         // Keys typed from here on are stamped after this point.
         OwnConfirmedMs = std::max(OwnConfirmedMs, ClockMs);
@@ -502,7 +476,7 @@ bool OnlineGame::HasSomethingToSay(bool waiting) const {
   const std::int64_t now = Device.RealMicros();
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
     if (!PlayingOther(seat)) continue;
-    if (Peers[seat].ClockNowMs(now) - LastSentConfirmedMs > Options.HoldAfterMs / 2) return true;
+    if (Peers[seat].ClockNowMs(now) - LastSentConfirmedMs > Pace.BaseHoldAfter() / 2) return true;
   }
   return false;
 }
@@ -647,24 +621,15 @@ void OnlineGame::Sleep(std::int64_t untilMicros, bool waiting, const FrameBuffer
 }
 
 std::int64_t OnlineGame::InputDelayMs() const {
-  if (!Options.Delay.Automatic) return Options.Delay.Ms;
-  std::int64_t longest = 0;
-  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    if (Present[seat] && seat != Options.Seat)
-      longest = std::max(longest, Peers[seat].RoundTripMicros());
-  }
-  if (longest == 0) return 0;  // none measured yet, or alone
-  // Half a round trip is the way there; the margin covers jitter and the others' clocks
-  // running a little ahead.
-  return std::min(MaxAutoInputDelayMs, (longest / 2 + 999) / 1000 + AutoInputDelayMarginMs);
+  return ::InputDelayMs(Options.Delay, Others());
 }
 
-bool OnlineGame::ReachedPresent(std::int64_t dueMs) const {
-  if (LogToCome > 0) return false;
+OtherSeats OnlineGame::Others() const {
+  OtherSeats others;
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    if (Present[seat] && seat != Options.Seat && !Peers[seat].Heard()) return false;
+    if (Present[seat] && seat != Options.Seat) others.push_back(&Peers[seat]);
   }
-  return LeadOverOthersMs(dueMs) > -CaughtUpWithinMs;
+  return others;
 }
 
 bool OnlineGame::HostGone() const {
@@ -701,71 +666,19 @@ std::int64_t OnlineGame::FinalForAllMs() const {
 // a tick's points lie a tick apart, and the next one or the last would put a tick between
 // machines that are level.
 std::int64_t OnlineGame::PresentGameMs() const {
-  if (!NextPointInPlay || Holding) return ClockMs;
-  const std::int64_t sinceMs = (Device.RealMicros() - RealAt(ClockMs)) / 1000;
+  if (!NextPointInPlay || Pace.Held()) return ClockMs;
+  const std::int64_t sinceMs = (Device.RealMicros() - Pace.RealAt(ClockMs)) / 1000;
   return ClockMs +
          std::clamp<std::int64_t>(sinceMs, 0, std::max<std::int64_t>(0, NextPointMs - ClockMs));
 }
 
-std::int64_t OnlineGame::RealAt(std::int64_t gameMs) const {
-  return AnchorRealMicros + (gameMs - AnchorGameMs) * 1000;
-}
-
-// How far `gameMs` runs ahead of the furthest other machine in play, as its clock must read
-// now: its last clock, the time since, half a round trip.
 // Another seat's machine in the room, heard from and playing rather than waiting for a key.
 bool OnlineGame::PlayingOther(int seat) const {
   return Present[seat] && seat != Options.Seat && Peers[seat].Playing();
 }
 
-std::int64_t OnlineGame::LeadOverOthersMs(std::int64_t gameMs) const {
-  const std::int64_t now = Device.RealMicros();
-  std::int64_t furthest = std::numeric_limits<std::int64_t>::min();
-  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    const PeerProtocol& peer = Peers[seat];
-    if (!PlayingOther(seat)) continue;
-    furthest = std::max(furthest, peer.ClockNowMs(now));
-  }
-  return furthest == std::numeric_limits<std::int64_t>::min() ? 0 : gameMs - furthest;
-}
-
-// The host left the wait when it typed its key, half a round trip before that key came here:
-// a guest that set its clock by the key's coming would run that far behind the host all game,
-// and the host hold for it, so it starts as far on. Bounded, and not for a watcher, which
-// trails anyway.
+// Not for a watcher, which trails anyway.
 std::int64_t OnlineGame::HostsHeadStartMicros() const {
   if (Options.Seat == HostSeat || Options.Seat == WatcherSeat || !Present[HostSeat]) return 0;
-  return std::min(Peers[HostSeat].RoundTripMicros() / 2, Options.HoldAfterMs * 1000 / 2);
-}
-
-// Each other's moment is taken at the late end of what its link's spread allows: the noise of a
-// jittery link must not read as a lead, or this machine would slow for nothing and fall behind.
-bool OnlineGame::RunsAhead(std::int64_t gameMs) const {
-  const std::int64_t now = Device.RealMicros();
-  std::int64_t furthest = std::numeric_limits<std::int64_t>::min();
-  std::int64_t behind = std::numeric_limits<std::int64_t>::max();
-  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    const PeerProtocol& peer = Peers[seat];
-    if (!PlayingOther(seat)) continue;
-    const std::int64_t latest = peer.ClockNowMs(now) + peer.SpreadMs();
-    furthest = std::max(furthest, latest);
-    behind = std::min(behind, latest);
-  }
-  if (furthest == std::numeric_limits<std::int64_t>::min()) return false;
-  return gameMs - furthest > SlowDownLeadMs || gameMs - behind > SlowDownBehindMs;
-}
-
-// The others' confirmations come half a round trip late, and up to a quiet message's interval
-// more; where a wait for the host's key ends, a whole round trip late (the key's way there, the
-// news of the wait's end back). A link that strays takes its spread twice on top. Bounded: past
-// that a hold is the better answer than a game run far ahead of keys still to come.
-std::int64_t OnlineGame::HoldAfterMs() const {
-  std::int64_t needed = 0;
-  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    const PeerProtocol& peer = Peers[seat];
-    if (!Present[seat] || seat == Options.Seat) continue;
-    needed = std::max(needed,
-                      (peer.RoundTripMicros() + IdleProgressMicros) / 1000 + 2 * peer.SpreadMs());
-  }
-  return std::clamp(needed, Options.HoldAfterMs, 2 * Options.HoldAfterMs);
+  return ::HostsHeadStartMicros(Peers[HostSeat], Options.HoldAfterMs);
 }

@@ -15,6 +15,7 @@
 #include "online/input_delay.h"
 #include "online/key_stream.h"
 #include "online/network_stats.h"
+#include "online/pacing.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
 #include "online/peer_protocol.h"
@@ -119,21 +120,14 @@ class OnlineGame final : public Backend {
   void Deliver(std::int64_t atMs, bool inPlay);
   void Sleep(std::int64_t untilMicros, bool waiting, const FrameBuffer& screen);
   bool HostGone() const;
-  // Whether a machine that plays through what came before it at once has reached the present.
-  bool ReachedPresent(std::int64_t dueMs) const;
   std::int64_t InputDelayMs() const;
   std::int64_t OthersConfirmedMs() const;
   std::int64_t ConfirmedByAllMs() const;
   std::int64_t FinalForAllMs() const;
-  std::int64_t RealAt(std::int64_t gameMs) const;
   std::int64_t PresentGameMs() const;
   bool PlayingOther(int seat) const;
-  std::int64_t LeadOverOthersMs(std::int64_t gameMs) const;
   std::int64_t HostsHeadStartMicros() const;
-  // Whether this machine gives up a millisecond this tick to let the others come level.
-  bool RunsAhead(std::int64_t gameMs) const;
-  // How far this machine may run past the others' confirmed moments before it holds.
-  std::int64_t HoldAfterMs() const;
+  OtherSeats Others() const;
 
   PeerDevice& Device;
   PeerLink& Link;
@@ -167,10 +161,7 @@ class OnlineGame final : public Backend {
   // The server is gone: the room ends at this moment, the last every machine was sure of.
   std::optional<std::int64_t> StopAtMs;
 
-  // Pacing: real time keeps step with game time from this pair on.
-  std::int64_t AnchorGameMs = 0;
-  std::int64_t AnchorRealMicros = 0;
-  bool Holding = false;
+  Pacing Pace;
   bool HoldingShown = false;  // the holding line is the one beside the screen
   std::string LineBeforeHolding;
 
