@@ -28,8 +28,6 @@ constexpr std::int64_t HoldPollMicros = 20'000;
 // When the program has ended, how long it waits for the others' last keys to become final.
 constexpr std::int64_t SettleMicros = 2'000'000;
 constexpr std::size_t DigestsKept = 32;
-// How much game time lies at most between two points a game can be taken up at.
-constexpr std::int64_t InGamePointEveryMs = 100;
 constexpr const char* HoldingLine = "Cekam na ostatni hrace ...";
 constexpr const char* HostLeavingLine = "Hostitel odesel: hra dobehne bez nej.";
 constexpr const char* HostLeftLine = "Hostitel odesel: hra skoncila.";
@@ -110,27 +108,16 @@ void OnlineGame::Settle() {
   }
 }
 
-const OnlineGame::ResumePoint* OnlineGame::PointBefore(std::int64_t ms) const {
-  const ResumePoint* found = nullptr;
-  for (const ResumePoint& point : Points) {
-    if (point.LastPointMs < ms) found = &point;
-  }
-  return found;
-}
-
 void OnlineGame::PrepareToGoBack() {
-  const ResumePoint* point = PointBefore(LateMs);
+  // What the run from there brings again is forgotten now: later points, keys delivered after.
+  const ResumePoint* point = Resumes.GoBackBefore(LateMs);
   const std::int64_t from = point != nullptr ? point->ClockMs : 0;
   ++Counters.Rollbacks;
   Counters.RolledBackMs += std::max<std::int64_t>(0, PresentMs - from);
   Replaying = PresentMs;
   ClockMs = from;
   LastPointMs = point != nullptr ? point->LastPointMs : -1;
-  // What the run from there brings again is forgotten now: later points, keys delivered after.
-  const std::size_t kept =
-      point != nullptr ? static_cast<std::size_t>(point - Points.data()) + 1 : 0;
-  Points.resize(kept);
-  ResumeFrom = kept > 0 ? &Points.back() : nullptr;
+  ResumeFrom = point;
   std::erase_if(DeliveredKeys,
                 [this](const ReachedKey& reached) { return reached.Key.AtMs > LastPointMs; });
 }
@@ -159,21 +146,12 @@ std::uint32_t OnlineGame::TimeOfDaySeed() {
 }
 
 void OnlineGame::AtResumePoint(ResumePlace place) {
-  if (!Points.empty() && Points.back().LastPointMs == LastPointMs) return;  // taken up here
-  // In a game a point every few ticks is enough: going back then plays at most that again.
-  const bool recent = !Points.empty() && ClockMs - Points.back().ClockMs < InGamePointEveryMs;
-  if (place == ResumePlace::InGame && recent) return;
+  if (!Resumes.Wants(place, ClockMs, LastPointMs)) return;
   ServicesSnapshot services = SaveServices();
   const std::uint32_t digest = DigestOf(State, services.Graphics.Screen, services.RandomSeed);
   TrimToKeyboard(KeyboardHeld);
-  Points.push_back({place, ClockMs, LastPointMs, State, std::move(services), digest, KeyboardHeld});
-  // Only the newest point every machine has confirmed can be needed, and those after it.
-  const std::int64_t final = FinalForAllMs();
-  std::size_t newestFinal = 0;
-  for (std::size_t i = 0; i < Points.size(); ++i) {
-    if (Points[i].LastPointMs < final) newestFinal = i;
-  }
-  Points.erase(Points.begin(), Points.begin() + static_cast<std::ptrdiff_t>(newestFinal));
+  Resumes.Add({place, ClockMs, LastPointMs, State, std::move(services), digest, KeyboardHeld},
+              FinalForAllMs());
 }
 
 void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
@@ -538,7 +516,7 @@ void OnlineGame::FlushFinalKeys(bool all) {
   // A guest's key still in the keyboard may yet be taken out of it, when the game ends first.
   const ReachedKey* held = OldestGuestsKeyHeld(KeyboardHeld);
   if (held != nullptr && !all) through = std::min(through, held->Key.AtMs - 1);
-  for (const ResumePoint& point : Points) {
+  for (const ResumePoint& point : Resumes.Points()) {
     const bool newDigest = OwnDigests.empty() || OwnDigests.back().AtMs < point.ClockMs;
     if (point.LastPointMs <= through && newDigest) {
       OwnDigests.push_back({point.ClockMs, point.Digest});

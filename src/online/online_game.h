@@ -20,6 +20,7 @@
 #include "online/peer_link.h"
 #include "online/peer_protocol.h"
 #include "online/reached_keys.h"
+#include "online/resume_log.h"
 #include "online/send_cadence.h"
 #include "recording/key_recorder.h"
 #include "services/backend.h"
@@ -71,15 +72,6 @@ class OnlineGame final : public Backend {
   void AtResumePoint(ResumePlace place) override;
 
  private:
-  struct ResumePoint {
-    ResumePlace Place = ResumePlace::TopOfLoop;
-    std::int64_t ClockMs = 0;
-    std::int64_t LastPointMs = -1;
-    GameState Game;
-    ServicesSnapshot Services;
-    std::uint32_t Digest = 0;
-    std::vector<ReachedKey> Held;  // whose each key in the keyboard is
-  };
   struct SeatDigest {
     int Seat = 0;
     GameDigest Digest;
@@ -87,7 +79,6 @@ class OnlineGame final : public Backend {
 
   static int ProgramFromResumePoint();
   void PrepareToGoBack();
-  const ResumePoint* PointBefore(std::int64_t ms) const;
   void Settle();
 
   // The fewest of this machine's keys another present seat says it holds.
@@ -150,7 +141,7 @@ class OnlineGame final : public Backend {
   std::int64_t LateMs = 0;                // the moment of the key that made it go back
   std::optional<std::int64_t> Replaying;  // going back: run to here unseen, without waiting
   const ResumePoint* ResumeFrom = nullptr;
-  std::vector<ResumePoint> Points;
+  ResumeLog Resumes;
   bool CaughtUp = false;  // in the present once: own keys count from here
   int LogToCome = 0;      // of the room's kept key messages: until they have come, all is old
   bool KeyWait = false;
