@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "game/game_end.h"
-#include "online/colour_names.h"
 #include "online/game_digest.h"
 #include "online/packet.h"
 #include "online/seat_keys.h"
@@ -28,14 +27,6 @@ constexpr std::int64_t HoldPollMicros = 20'000;
 // When the program has ended, how long it waits for the others' last keys to become final.
 constexpr std::int64_t SettleMicros = 2'000'000;
 constexpr std::size_t DigestsKept = 32;
-constexpr const char* HoldingLine = "Cekam na ostatni hrace ...";
-constexpr const char* HostLeavingLine = "Hostitel odesel: hra dobehne bez nej.";
-constexpr const char* HostLeftLine = "Hostitel odesel: hra skoncila.";
-constexpr const char* RoomEndedLine = "Spojeni se serverem ztraceno: hra skoncila.";
-constexpr const char* InterruptedLine = "Spojeni se serverem preruseno: pripojuji znovu ...";
-constexpr const char* RestoredLine = "Spojeni se serverem obnoveno.";
-constexpr const char* DesyncLine =
-    "Hra se na tomto pocitaci rozesla s ostatnimi: zaznam zustava, zalozte novou mistnost.";
 // What a machine whose program has ended confirms: nothing of its will come, at any moment.
 constexpr std::int64_t FinalConfirmedMs = (std::int64_t{1} << 40) - 2;
 
@@ -165,7 +156,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   NextPointInPlay = inPlay;
   if (StopAtMs && due > *StopAtMs) {
     LastScreen = screen;
-    Fail(RoomEndedLine, QuitExitCode);
+    Fail({OnlineEvent::Kind::RoomLost}, QuitExitCode);
   }
   if (Replaying && due <= *Replaying) {
     ++Counters.TicksPlayedAgain;
@@ -184,7 +175,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
     const std::int64_t now = Device.RealMicros();
     if (Pace.MustHold(due, others, Others())) {
       if (!Pace.Held() && !watcher) {
-        Say(HoldingLine);
+        Tell(OnlineEvent{OnlineEvent::Kind::Holding});
         ++Counters.Holds;
       }
       Pace.Hold();
@@ -197,7 +188,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
     // A line said meanwhile (the server lost, a player gone) stays; else the one the hold took
     // the place of comes back: said just before it (the connection mended, the seat's colour),
     // it would be gone before the player read it.
-    if (Pace.Release(due, now) && !watcher && HoldingShown) Say(LineBeforeHolding);
+    if (Pace.Release(due, now) && !watcher && HoldingShown) Tell(BeforeHolding);
     // Playing through what came before it at once (a member that came later, or came back),
     // a machine types nothing yet: its keys would be stamped at moments long past for the
     // others.
@@ -251,7 +242,7 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
     if (hostKeyCame) continue;
     // Only the host ends this wait: with the host gone and its keys all taken, the room has
     // ended, here alike on every machine, since all had the host's keys up to its leaving.
-    if (HostGone()) Fail(HostLeftLine, QuitExitCode);
+    if (HostGone()) Fail({OnlineEvent::Kind::HostLeft}, QuitExitCode);
     LeaveIfAsked(Options.Seat == HostSeat && WaitIsFinal());
     SendProgressIfDue(true);
     Sleep(Forever, true, screen);
@@ -289,7 +280,7 @@ void OnlineGame::Pump() {
       LateMs = *StopAtMs + 1;
       throw GoingBack{};
     }
-    Fail(RoomEndedLine, QuitExitCode);
+    Fail({OnlineEvent::Kind::RoomLost}, QuitExitCode);
   }
   FlushFinalKeys(false);
   CheckDigests();
@@ -333,11 +324,11 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
   }
   // The game plays on meanwhile, and holds by itself once the others' moments are old.
   if (arrival.What == Arrival::Kind::Interrupted) {
-    if (!StopAtMs) Say(InterruptedLine);
+    if (!StopAtMs) Tell(OnlineEvent{OnlineEvent::Kind::Interrupted});
     return;
   }
   if (arrival.What == Arrival::Kind::Restored) {
-    if (!StopAtMs) Say(RestoredLine);
+    if (!StopAtMs) Tell(OnlineEvent{OnlineEvent::Kind::Restored});
     return;
   }
   const int seat = arrival.Seat;
@@ -363,8 +354,8 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
       Present[seat] = false;
       Stream.Close(seat);
       // The game plays on (a player gone steers no more) to where it waits for the host.
-      Say(seat == HostSeat ? std::string(HostLeavingLine)
-                           : "Hrac " + std::to_string(seat) + " odpojen.");
+      Tell(OnlineEvent{
+          seat == HostSeat ? OnlineEvent::Kind::HostLeaving : OnlineEvent::Kind::SeatLeft, seat});
       break;
     case Arrival::Kind::RoomLost:
     case Arrival::Kind::Interrupted:
@@ -546,7 +537,7 @@ void OnlineGame::CheckDigests() {
         SendProgress(KeyWait);
         FailureDetailText = "the game of seat " + std::to_string(theirs.Seat) +
                             " differs from this one at " + std::to_string(own.AtMs) + " ms";
-        Fail(DesyncLine, DesyncExitCode);
+        Fail({OnlineEvent::Kind::Desync}, DesyncExitCode);
       }
       return true;
     }
@@ -555,8 +546,8 @@ void OnlineGame::CheckDigests() {
   });
 }
 
-void OnlineGame::Fail(const std::string& why, int code) {
-  FailureText = why;
+void OnlineGame::Fail(const OnlineEvent& why, int code) {
+  FailureEvent = why;
   throw GameFailed{code};
 }
 
@@ -575,19 +566,19 @@ void OnlineGame::SayWhatSeatPlays(bool inPlay) {
                      : Options.Seat > State.PlayerCount ? 0
                                                         : State.Colour[Options.Seat];
   SaidColour = colour;
-  const std::string seat = std::to_string(Options.Seat);
   if (colour == 0) {
-    Say("Hrac " + seat + " v teto hre nehraje: hraji jen " + std::to_string(State.PlayerCount) +
-        ".");
+    Tell(OnlineEvent{.What = OnlineEvent::Kind::SeatNotPlaying,
+                     .Seat = Options.Seat,
+                     .Players = State.PlayerCount});
   } else if (colour > 0) {
-    Say("Hrajes jako hrac " + seat + ", barva: " + ColourName(colour) + ".");
+    Tell(OnlineEvent{.What = OnlineEvent::Kind::PlaysAs, .Seat = Options.Seat, .Colour = colour});
   }
 }
 
-void OnlineGame::Say(const std::string& line) {
-  HoldingShown = line == HoldingLine;
-  if (!HoldingShown) LineBeforeHolding = line;
-  Device.Say(line);
+void OnlineGame::Tell(const std::optional<OnlineEvent>& event) {
+  HoldingShown = event && event->What == OnlineEvent::Kind::Holding;
+  if (!HoldingShown) BeforeHolding = event;
+  Device.Tell(event);
 }
 
 // Until `untilMicros` or the next message this machine owes the others; a watcher owes none.

@@ -15,6 +15,7 @@
 #include "online/input_delay.h"
 #include "online/key_stream.h"
 #include "online/network_stats.h"
+#include "online/online_event.h"
 #include "online/pacing.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
@@ -49,8 +50,8 @@ class OnlineGame final : public Backend {
   const OnlineStats& Stats() const { return Counters; }
   // The counts so far and each other seat's round trip and distance, as of now.
   NetworkStats NetworkStatsNow();
-  // Why the game stopped, when it was not the program that ended it: a line for the player.
-  const std::string& Failure() const { return FailureText; }
+  // Why the game stopped, when it was not the program that ended it: for the player.
+  const std::optional<OnlineEvent>& Failure() const { return FailureEvent; }
   // What a developer needs to know of it, for standard error or a log ("" for nothing more).
   const std::string& FailureDetails() const { return FailureDetailText; }
   // The room's seed, once the host's has come.
@@ -100,11 +101,11 @@ class OnlineGame final : public Backend {
   const GameDigest* DigestToSend() const;
   void FlushFinalKeys(bool all);
   void CheckDigests();
-  [[noreturn]] void Fail(const std::string& why, int code);
+  [[noreturn]] void Fail(const OnlineEvent& why, int code);
   // Ends the game here when the device leaves the room, as a program's end ends it.
   void LeaveIfAsked(bool ownKeyEndsWait);
-  // The line beside the screen; "" clears it.
-  void Say(const std::string& line);
+  // The line beside the screen; nullopt clears it.
+  void Tell(const std::optional<OnlineEvent>& event);
   void SayWhatSeatPlays(bool inPlay);
 
   // Types the keys due at a delivery point, (LastPointMs, atMs], as their seats may type them.
@@ -154,7 +155,7 @@ class OnlineGame final : public Backend {
 
   Pacing Pace;
   bool HoldingShown = false;  // the holding line is the one beside the screen
-  std::string LineBeforeHolding;
+  std::optional<OnlineEvent> BeforeHolding;
 
   // This machine's own keys and messages.
   std::int64_t OwnConfirmedMs = -1;
@@ -179,6 +180,6 @@ class OnlineGame final : public Backend {
   std::optional<GameDigest> Differing;  // this machine's, where another's differs from it
 
   OnlineStats Counters;
-  std::string FailureText;
+  std::optional<OnlineEvent> FailureEvent;
   std::string FailureDetailText;
 };

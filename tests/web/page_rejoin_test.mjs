@@ -22,7 +22,7 @@ const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server
 const Wait = 30000;  // the longest any one state may take to come, on a loaded machine
 // How long the page tries to take its seat again (page_room.js's RejoinWithinMs).
 const RejoinWithinMs = 3000;
-// The lines the online core says (online_game.cpp).
+// The lines that say online play's events (backends/shared/online_lines.cpp).
 const Lines = {
   interrupted: 'Spojeni se serverem preruseno: pripojuji znovu ...',
   restored: 'Spojeni se serverem obnoveno.',
