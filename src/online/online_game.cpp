@@ -267,23 +267,24 @@ void OnlineGame::Deliver(std::int64_t atMs, bool inPlay) {
 }
 
 void OnlineGame::Pump() {
+  if (const auto late = TakeIn()) {
+    // The program waits inside its own loops: only unwinding leaves the run it is in.
+    LateMs = *late;
+    throw GoingBack{};
+  }
+  if (StopAtMs) Fail({OnlineEvent::Kind::RoomLost}, QuitExitCode);
+  FlushFinalKeys(false);
+  CheckDigests();
+}
+
+std::optional<std::int64_t> OnlineGame::TakeIn() {
   TakeTyped();
   for (const Arrival& arrival : Link.Receive()) TakeArrival(arrival);
   const std::int64_t earliest = Stream.TakeEarliestAdded();
-  if (earliest <= LastPointMs) {
-    LateMs = earliest;
-    throw GoingBack{};
-  }
-  if (StopAtMs) {
-    // Shown past the room's last sure moment, the game goes back and plays only to there.
-    if (*StopAtMs < LastPointMs) {
-      LateMs = *StopAtMs + 1;
-      throw GoingBack{};
-    }
-    Fail({OnlineEvent::Kind::RoomLost}, QuitExitCode);
-  }
-  FlushFinalKeys(false);
-  CheckDigests();
+  if (earliest <= LastPointMs) return earliest;
+  // Shown past the room's last sure moment, the game goes back and plays only to there.
+  if (StopAtMs && *StopAtMs < LastPointMs) return *StopAtMs + 1;
+  return std::nullopt;
 }
 
 void OnlineGame::TakeTyped() {

@@ -87,6 +87,8 @@ class OnlineGame final : public Backend {
   // Takes in this machine's keys and the others' messages; goes back (throws) when a key came
   // for a moment already played.
   void Pump();
+  // The same, without going back: the moment of the key that asks for it, if any.
+  std::optional<std::int64_t> TakeIn();
   void TakeTyped();
   void TakeArrival(const Arrival& arrival);
   void TakePacket(int seat, const Packet& packet);
