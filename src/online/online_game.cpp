@@ -26,7 +26,6 @@ constexpr std::int64_t Forever = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t HoldPollMicros = 20'000;
 // When the program has ended, how long it waits for the others' last keys to become final.
 constexpr std::int64_t SettleMicros = 2'000'000;
-constexpr std::size_t DigestsKept = 32;
 // What a machine whose program has ended confirms: nothing of its will come, at any moment.
 constexpr std::int64_t FinalConfirmedMs = (std::int64_t{1} << 40) - 2;
 
@@ -399,7 +398,7 @@ void OnlineGame::TakePacket(int seat, const Packet& packet) {
   // A message may come twice (a page's data channel and the relay) and out of order: its keys
   // and digest count from any copy (the stream keeps each key once, a digest compared twice
   // compares alike), its progress only from one sent after the last taken.
-  if (packet.Digest) TheirDigests.push_back({seat, *packet.Digest});
+  if (packet.Digest) Digests.Theirs(seat, *packet.Digest);
   const std::int64_t now = Device.RealMicros();
   if (!peer.TakeProgress(packet, now)) return;
   Stream.Confirm(seat, packet.ConfirmedMs);
@@ -476,9 +475,9 @@ void OnlineGame::SendProgress(bool waiting) {
     packet.Seed = Seed;
     SeedSent = true;
   }
-  if (const GameDigest* digest = DigestToSend()) {
+  if (const GameDigest* digest = Digests.ToSend(ConfirmedByAllMs())) {
     packet.Digest = *digest;
-    DigestSentMs = digest->AtMs;
+    Digests.Sent(*digest);
   }
   const std::vector<std::uint8_t> bytes = EncodePacket(packet);
   Link.Send(bytes);
@@ -491,16 +490,6 @@ void OnlineGame::SendProgress(bool waiting) {
   LastSentReceived = packet.Received;
 }
 
-// The newest digest of a point every machine has confirmed, unless it went already.
-const GameDigest* OnlineGame::DigestToSend() const {
-  if (Differing) return &*Differing;
-  const std::int64_t final = ConfirmedByAllMs();
-  for (auto it = OwnDigests.rbegin(); it != OwnDigests.rend(); ++it) {
-    if (it->AtMs <= final && it->AtMs > DigestSentMs) return &*it;
-  }
-  return nullptr;
-}
-
 void OnlineGame::FlushFinalKeys(bool all) {
   // Once every seat has confirmed a point, no late key can change what reached the program up
   // to there.
@@ -509,11 +498,7 @@ void OnlineGame::FlushFinalKeys(bool all) {
   const ReachedKey* held = OldestGuestsKeyHeld(KeyboardHeld);
   if (held != nullptr && !all) through = std::min(through, held->Key.AtMs - 1);
   for (const ResumePoint& point : Resumes.Points()) {
-    const bool newDigest = OwnDigests.empty() || OwnDigests.back().AtMs < point.ClockMs;
-    if (point.LastPointMs <= through && newDigest) {
-      OwnDigests.push_back({point.ClockMs, point.Digest});
-      if (OwnDigests.size() > DigestsKept) OwnDigests.erase(OwnDigests.begin());
-    }
+    if (point.LastPointMs <= through) Digests.Own({point.ClockMs, point.Digest});
   }
   if (through <= FlushedThroughMs) return;
   std::size_t written = 0;
@@ -528,23 +513,14 @@ void OnlineGame::FlushFinalKeys(bool all) {
 }
 
 void OnlineGame::CheckDigests() {
-  std::erase_if(TheirDigests, [this](const SeatDigest& theirs) {
-    for (const GameDigest& own : OwnDigests) {
-      if (own.AtMs != theirs.Digest.AtMs) continue;
-      if (own.Value != theirs.Digest.Value) {
-        // The others are told this digest too, should it not have gone yet, so that each stops
-        // on it rather than on this machine's leaving.
-        Differing = own;
-        SendProgress(KeyWait);
-        FailureDetailText = "the game of seat " + std::to_string(theirs.Seat) +
-                            " differs from this one at " + std::to_string(own.AtMs) + " ms";
-        Fail({OnlineEvent::Kind::Desync}, DesyncExitCode);
-      }
-      return true;
-    }
-    // Not final here yet, or long gone: kept a while, then dropped.
-    return OwnDigests.size() == DigestsKept && theirs.Digest.AtMs < OwnDigests.front().AtMs;
-  });
+  const auto differs = Digests.Compare();
+  if (!differs) return;
+  // The others are told this machine's digest too, should it not have gone yet, so that each
+  // stops on it rather than on this machine's leaving.
+  SendProgress(KeyWait);
+  FailureDetailText = "the game of seat " + std::to_string(differs->Seat) +
+                      " differs from this one at " + std::to_string(differs->Digest.AtMs) + " ms";
+  Fail({OnlineEvent::Kind::Desync}, DesyncExitCode);
 }
 
 void OnlineGame::Fail(const OnlineEvent& why, int code) {

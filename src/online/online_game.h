@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "online/digest_check.h"
 #include "online/input_delay.h"
 #include "online/key_stream.h"
 #include "online/network_stats.h"
@@ -73,11 +74,6 @@ class OnlineGame final : public Backend {
   void AtResumePoint(ResumePlace place) override;
 
  private:
-  struct SeatDigest {
-    int Seat = 0;
-    GameDigest Digest;
-  };
-
   static int ProgramFromResumePoint();
   void PrepareToGoBack();
   void Settle();
@@ -100,7 +96,6 @@ class OnlineGame final : public Backend {
   void SendProgress(bool waiting);
   std::int64_t ProgressDueMicros(bool waiting) const;
   bool HasSomethingToSay(bool waiting) const;
-  const GameDigest* DigestToSend() const;
   void FlushFinalKeys(bool all);
   void CheckDigests();
   [[noreturn]] void Fail(const OnlineEvent& why, int code);
@@ -176,10 +171,7 @@ class OnlineGame final : public Backend {
   // The keys typed into the keyboard, of which it holds the last (see TrimToKeyboard).
   std::vector<ReachedKey> KeyboardHeld;
   std::int64_t FlushedThroughMs = -1;
-  std::vector<GameDigest> OwnDigests;  // of resume points every machine has confirmed
-  std::vector<SeatDigest> TheirDigests;
-  std::int64_t DigestSentMs = -1;
-  std::optional<GameDigest> Differing;  // this machine's, where another's differs from it
+  DigestCheck Digests;  // of resume points every machine has confirmed
 
   OnlineStats Counters;
   std::optional<OnlineEvent> FailureEvent;
