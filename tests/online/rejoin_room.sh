@@ -107,6 +107,13 @@ grep -qxF "orvan-headless: Spojeni se serverem ztraceno: hra skoncila." gone-gue
 "$ORVAN_HEADLESS" gone-guest2.rec --png gone-guest2-offline.png >/dev/null || [ $? = 3 ] ||
   fail "gone: the guest's recording did not replay"
 cmp -s gone-guest2.png gone-guest2-offline.png || fail "gone: the guest's last screen is not its recording's"
+# The host's recording replayed to that moment shows the same: what the room's game was then.
+guest_end=$(awk '$2 == "end" { print $1 }' gone-guest2.rec)
+awk -v end="$guest_end" '$1 !~ /^[0-9]+$/ || ($1 <= end && $2 != "end")' gone-host.rec >gone-then.rec
+echo "$guest_end end" >>gone-then.rec
+"$ORVAN_HEADLESS" gone-then.rec --png gone-then.png >/dev/null || [ $? = 3 ] ||
+  fail "gone: the host's recording to the guest's end did not replay"
+cmp -s gone-guest2.png gone-then.png || fail "gone: the guest's last screen is not the room's then"
 for machine in host guest3; do
   grep -qxF "orvan-headless: Hrac 2 odpojen." "gone-$machine.err" ||
     fail "gone: $machine was not told the guest left"
