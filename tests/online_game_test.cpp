@@ -294,31 +294,62 @@ TEST(OnlineRoom, APlayerLeavingMidGameLeavesTheOthersOnOneGame) {
   }
 }
 
-// A machine that loses the server plays the game on alone to where it waits for a key and ends
-// there, its recording kept, saying so to the end; the others are told it left and end the room
-// as usual, alike. Told at once (on the result), or in the game after its tries to take the seat
-// again, while it held for the others it no longer heard.
-TEST(OnlineRoom, AMachineThatLosesTheServerEndsAloneAndTheOthersGoOn) {
+// The recording's lines up to `throughMs` (its keys, without its end).
+std::string RecordedThrough(const std::string& recording, std::int64_t throughMs) {
+  std::istringstream lines(recording);
+  std::string through;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("end") == std::string::npos && std::atoll(line.c_str()) <= throughMs) {
+      through += line + "\n";
+    }
+  }
+  return through;
+}
+
+// A machine that loses the server shows no play the others may never have seen: it goes back
+// to the last moment every machine was sure of, ends there saying so, and keeps its recording
+// up to there, which replays offline to its last screen; the others' game, replayed to that
+// moment, shows the same. They are told it left and end the room as usual, alike. Told at once
+// in play or on the result, or in the game after its tries to take the seat again, while it
+// held for the others it no longer heard; over a lossy link its own last keys may never have
+// reached them.
+TEST(OnlineRoom, AMachineThatLosesTheServerStopsWhereAllMachinesWereSure) {
   struct Case {
+    LinkConditions Link;
     std::int64_t LosesMicros;
     std::int64_t ToldAfterMicros;
+    bool InPlay;  // it had played on past that moment, and went back
   };
-  for (const Case c : {Case{3'000'000, 0}, Case{1'200'000, 3'000'000}}) {
-    SCOPED_TRACE("lost at " + std::to_string(c.LosesMicros) + " us, told " +
-                 std::to_string(c.ToldAfterMicros) + " us later");
+  for (const Case& c : {Case{{"30 ms", 30'000, 5'000}, 3'000'000, 0, false},
+                        Case{{"30 ms", 30'000, 5'000}, 1'500'000, 0, true},
+                        Case{{"30 ms", 30'000, 5'000}, 1'200'000, 3'000'000, true},
+                        Case{{"lossy", 30'000, 5'000, 10, 0, false}, 1'500'000, 0, true}}) {
+    SCOPED_TRACE(std::string(c.Link.Name) + ", lost at " + std::to_string(c.LosesMicros) +
+                 " us, told " + std::to_string(c.ToldAfterMicros) + " us later");
     std::vector<SimulatedPeer> peers = Room(3);
     peers[2].LosesServerMicros = c.LosesMicros;
     peers[2].LostToldAfterMicros = c.ToldAfterMicros;
-    const RoomResult room =
-        SimulateRoom(peers, LinkConditions{"30 ms", 30'000, 5'000}, GameSeed, 4);
+    const RoomResult room = SimulateRoom(peers, c.Link, GameSeed, 4);
     ASSERT_FALSE(room.TimedOut);
     const PeerResult& lost = room.Peers[2];
+    const PeerResult& host = room.Peers[0];
     EXPECT_EQ(lost.ExitCode, QuitExitCode);
     EXPECT_EQ(lost.Failure, "Spojeni se serverem ztraceno: hra skoncila.");
-    EXPECT_EQ(lost.Shown, "Spojeni se serverem ztraceno: hra dobehne bez ostatnich.")
-        << ::testing::PrintToString(lost.Said);
-    EXPECT_EQ(ReplayHeadless(lost.Recording).Outcome.Screen.Pixels, lost.Screen.Pixels)
-        << "its own game, as it played it, replays offline";
+    ASSERT_FALSE(lost.ShownInPlayMs.empty());
+    if (c.InPlay) {
+      EXPECT_GT(lost.ShownInPlayMs.back(), lost.EndMs);
+    }
+    const Replayed own = ReplayHeadless(lost.Recording);
+    EXPECT_EQ(own.Outcome.Screen.Pixels, lost.Screen.Pixels)
+        << "its recording replays offline to its last screen";
+    EXPECT_EQ(RecordedThrough(lost.Recording, lost.EndMs),
+              RecordedThrough(host.Recording, lost.EndMs))
+        << "it kept the room's keys up to there, and no others";
+    const Replayed roomThen = ReplayHeadless(RecordedThrough(host.Recording, lost.EndMs) +
+                                             std::to_string(lost.EndMs) + " end\n");
+    EXPECT_EQ(roomThen.Outcome.Screen.Pixels, lost.Screen.Pixels)
+        << "the room's game showed the same at that moment";
+    ExpectSameGame(roomThen.Final, lost.Final, "the room's game then");
     for (const PeerResult* stayed : {&room.Peers[0], &room.Peers[1]}) {
       EXPECT_EQ(stayed->ExitCode, QuitExitCode) << stayed->Failure;
       EXPECT_EQ(stayed->Failure, "");

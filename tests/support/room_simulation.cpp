@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "backends/shared/online_lines.h"
 #include "recording/recording_file.h"
 #include "services/active_backend.h"
 #include "services/screen_size.h"
@@ -54,7 +55,8 @@ class Machine final : public PeerDevice, public PeerLink {
   std::int64_t RealMicros() override;
   void Wait(std::int64_t untilMicros, const FrameBuffer& screen) override;
   std::vector<Typed> TakeTyped() override;
-  void Say(const std::string& line) override {
+  void Tell(const std::optional<OnlineEvent>& event) override {
+    const std::string line = event ? OnlineLine(*event) : "";
     if (!line.empty()) Result.Said.push_back(line);
     Result.Shown = line;
   }
@@ -179,7 +181,7 @@ void Machine::RunThread() {
   Result.EndMs = Game.NowMicros() / 1000;
   Result.Stats = Game.Stats();
   Result.Network = Game.NetworkStatsNow();
-  Result.Failure = Game.Failure();
+  Result.Failure = Game.Failure() ? OnlineLine(*Game.Failure()) : "";
   Result.FailureDetails = Game.FailureDetails();
   Sim.Finish(*this);
 }

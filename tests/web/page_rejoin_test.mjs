@@ -3,7 +3,7 @@
 // The forwarder started again on its port: the guest page and a watcher page through it say the
 // connection is interrupted, then restored, the guest steers on over its new socket, and every
 // screen ends as the room's recording replayed offline. The forwarder left down: the guest says
-// the room is lost after its tries, plays on alone to its result and ends there; the host, told
+// the room is lost after its tries and ends where every page was sure of the game; the host, told
 // the guest left, finishes the game; each page's screen is its own recording replayed offline.
 // Data channels are off: the relay is the only way between the pages. The server is
 // ORVAN_SERVER.
@@ -22,12 +22,11 @@ const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server
 const Wait = 30000;  // the longest any one state may take to come, on a loaded machine
 // How long the page tries to take its seat again (page_room.js's RejoinWithinMs).
 const RejoinWithinMs = 3000;
-// The lines the online core says (online_game.cpp).
+// The lines that say online play's events (backends/shared/online_lines.cpp).
 const Lines = {
   interrupted: 'Spojeni se serverem preruseno: pripojuji znovu ...',
   restored: 'Spojeni se serverem obnoveno.',
-  lost: 'Spojeni se serverem ztraceno: hra dobehne bez ostatnich.',
-  ended: 'Spojeni se serverem ztraceno: hra skoncila.',
+  lost: 'Spojeni se serverem ztraceno: hra skoncila.',
   guestLeft: 'Hrac 2 odpojen.',
 };
 // A seed whose two-player game at 30 steps slower than the menu's speed lasts about 16 s
@@ -267,7 +266,7 @@ test('a guest page whose connection breaks mid-game takes its seat again once th
 });
 
 test('a guest page whose way to the server stays broken tries for a few seconds, says the room ' +
-     'is lost and ends at its result; the host finishes the game without it', {timeout: 180000},
+     'is lost and ends where all were sure; the host finishes the game without it', {timeout: 180000},
      async () => {
   const port = await freePort();
   const forwarder = await startForwarder(port, new URL(shared.url).port);
@@ -293,7 +292,6 @@ test('a guest page whose way to the server stays broken tries for a few seconds,
               `the tries came within the bound: ${JSON.stringify({tries, interrupted, lost})}`);
 
     await waitForState(guest, 'ended');
-    await waitForLineShown(guest, Lines.ended);
     await waitForLineShown(host, Lines.guestLeft);
     await waitForState(host, 'waiting');
     await quitFromResult(host, Wait);
@@ -302,7 +300,7 @@ test('a guest page whose way to the server stays broken tries for a few seconds,
     // Firefox reports each try the forwarder's port refused as an error of the page.
     await assertEndsAsRecording(guest, 'the guest', new RegExp(`ws://127\\.0\\.0\\.1:${port}/rooms`));
     const hostSaid = await linesOf(host);
-    assert.ok([Lines.interrupted, Lines.lost, Lines.ended].every((line) => !hostSaid.includes(line)),
+    assert.ok([Lines.interrupted, Lines.lost].every((line) => !hostSaid.includes(line)),
               'the host kept its connection');
   } finally {
     await host.close();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "backends/page/page.h"
+#include "backends/shared/online_lines.h"
 #include "services/screen_size.h"
 #include "state/game_state.h"
 
@@ -45,6 +46,10 @@ std::vector<PeerDevice::Typed> PagePeer::TakeTyped() {
   for (const ScriptedKey& key : Keys) typed.push_back(Typed::Of(key));
   Keys.clear();
   return typed;
+}
+
+void PagePeer::Tell(const std::optional<OnlineEvent>& event) {
+  Say(event ? OnlineLine(*event) : "");
 }
 
 void PagePeer::Say(const std::string& line) {

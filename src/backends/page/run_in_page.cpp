@@ -12,6 +12,7 @@
 #include "backends/page/page_peer.h"
 #include "backends/page/page_recorder.h"
 #include "backends/page/page_room.h"
+#include "backends/shared/online_lines.h"
 #include "backends/shared/time_of_day.h"
 #include "online/online_game.h"
 #include "room_client/room_place.h"
@@ -102,7 +103,7 @@ bool RunRoom(const RoomRequest& request) {
   if (Current && Current->HasKeys()) Previous = std::move(Current);
   Current = keys.Recording(game.RoomSeed().value_or(0));
   PageShowEnded(code, game.NowMicros() / 1000);
-  if (!game.Failure().empty()) PageRoomSay(game.Failure());
+  if (game.Failure()) PageRoomSay(OnlineLine(*game.Failure()));
   // The browser's console is the page's standard error.
   if (!game.FailureDetails().empty()) std::fprintf(stderr, "%s\n", game.FailureDetails().c_str());
   return true;

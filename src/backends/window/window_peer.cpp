@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "backends/shared/network_stats_line.h"
+#include "backends/shared/online_lines.h"
 #include "backends/window/monotonic_clock.h"
 #include "services/screen_size.h"
 #include "state/game_state.h"
@@ -70,6 +71,10 @@ std::vector<PeerDevice::Typed> WindowPeer::TakeTyped() {
   std::vector<Typed> typed;
   for (const ScriptedKey& key : Inbox.TakeAll()) typed.push_back(Typed::Of(key));
   return typed;
+}
+
+void WindowPeer::Tell(const std::optional<OnlineEvent>& event) {
+  Say(event ? OnlineLine(*event) : "");
 }
 
 void WindowPeer::Say(const std::string& line) {

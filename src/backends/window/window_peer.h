@@ -36,7 +36,8 @@ class WindowPeer final : public PeerDevice {
   std::int64_t RealMicros() override;
   void Wait(std::int64_t untilMicros, const FrameBuffer& screen) override;
   std::vector<Typed> TakeTyped() override;
-  void Say(const std::string& line) override;
+  void Tell(const std::optional<OnlineEvent>& event) override;
+  void Say(const std::string& line);
 
   // Program thread: who is in the room, and a seat that has just arrived ("" for none).
   void Members(const std::string& members, const std::string& arrived);
