@@ -671,6 +671,40 @@ TEST(OnlineRoom, EachMemberIsToldWhatItPlaysAsAndASeatBeyondThePlayersThatItDoes
 
 }  // namespace
 
+// A guest's key in a wait does nothing, and the guest is told so once, not silently: once in
+// the menu however many keys it types there, once more at the result, never in play nor to the
+// host. Both guests type the menu's keys before the host starts the game and Enter at the
+// result; the room's game is the host's alone.
+TEST(OnlineRoom, AGuestTypingInAWaitIsToldOnceThatTheHostChooses) {
+  constexpr std::int64_t EnterMs = 4500;  // a fast game with nobody steering is over by then
+  std::vector<SimulatedPeer> peers(3);
+  for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
+  auto& host = peers[0].Keys;
+  host = Typing(100, 10, "++" + std::string(20, '*'));
+  for (const auto& key : Typing(700, 100, "s ")) host.push_back(key);
+  for (const auto& key : Typing(EnterMs, 500, "\rq")) host.push_back(key);
+  for (const int seat : {2, 3}) {
+    peers[seat - 1].Keys = Typing(300, 60, "+s/q");
+    for (const auto& key : Typing(1500, 300, "wd")) peers[seat - 1].Keys.push_back(key);
+    for (const auto& key : Typing(EnterMs - 400, 100, "\r\r\r")) {
+      peers[seat - 1].Keys.push_back(key);
+    }
+  }
+  const RoomResult room = SimulateRoom(peers, LinkConditions{"20 ms", 20'000, 5'000}, GameSeed, 5);
+  ASSERT_FALSE(room.TimedOut);
+  const std::string line = "Tady voli hostitel: hra pokracuje jeho klavesou.";
+  for (const int seat : {1, 2, 3}) {
+    const std::vector<std::string>& said = room.Peers[seat - 1].Said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), line), seat == HostSeat ? 0 : 2)
+        << "seat " << seat << ": " << ::testing::PrintToString(said);
+  }
+  for (const PeerResult& peer : room.Peers) {
+    EXPECT_EQ(peer.ExitCode, 0) << peer.Failure;
+    EXPECT_EQ(peer.Recording, room.Peers[0].Recording);
+    EXPECT_EQ(peer.Final.PlayerCount, 3) << "the guests' - never reached the menu";
+  }
+}
+
 // Beside one member far slower than the others (200 +- 100 ms each way, the others 5-50 ms),
 // the fast machines run no further ahead of the slow one's moments than its link needs: none
 // stops to wait for it more than now and then, at most two holds a minute of play each (one at

@@ -68,6 +68,7 @@ constexpr const char* RoomLostLine = "Spojeni se serverem ztraceno: hra dobehne 
 constexpr const char* RoomEndedLine = "Spojeni se serverem ztraceno: hra skoncila.";
 constexpr const char* InterruptedLine = "Spojeni se serverem preruseno: pripojuji znovu ...";
 constexpr const char* RestoredLine = "Spojeni se serverem obnoveno.";
+constexpr const char* HostChoosesLine = "Tady voli hostitel: hra pokracuje jeho klavesou.";
 constexpr const char* DesyncLine =
     "Hra se na tomto pocitaci rozesla s ostatnimi: zaznam zustava, zalozte novou mistnost.";
 // What a machine whose program has ended confirms: nothing of its will come, at any moment.
@@ -221,6 +222,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   }
   Replaying.reset();
   LastScreen = screen;
+  if (inPlay) HostChoosesSaid = false;
   SayWhatSeatPlays(inPlay);
   if (RunsAhead(PresentGameMs())) AnchorRealMicros += 1000;
   for (;;) {
@@ -359,7 +361,12 @@ void OnlineGame::TakeTyped() {
     if (Options.Seat == WatcherSeat || !CaughtUp) continue;
     // A key that can do nothing from this seat here would be left out where it is delivered;
     // sent, it would only make the others go back for it.
-    if (!SeatKey(Options.Seat, key.Key, NextPointInPlay)) continue;
+    if (!SeatKey(Options.Seat, key.Key, NextPointInPlay)) {
+      // A guest's key in a wait (the menu, the colours screen, a result) is told once, until
+      // the next play, that only the host goes on there, rather than doing nothing silently.
+      if (!NextPointInPlay && !std::exchange(HostChoosesSaid, true)) Say(HostChoosesLine);
+      continue;
+    }
     const std::int64_t delay = NextPointInPlay ? InputDelayMs() : 0;
     const std::int64_t at = std::max(NextPointMs + delay, OwnConfirmedMs + 1);
     Stream.Add(Options.Seat, Stream.Count(Options.Seat), {{at, key.Key}});

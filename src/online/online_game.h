@@ -178,7 +178,8 @@ class OnlineGame final : public Backend {
   // The colour this seat's worm started this game with, as said (0: its seat is beyond the
   // game's players; -1: nothing said in this game yet).
   int SaidColour = -1;
-  bool RoomLost = false;  // the server is gone: the room ends at the next wait for a key
+  bool RoomLost = false;         // the server is gone: the room ends at the next wait for a key
+  bool HostChoosesSaid = false;  // a guest typed in a wait since the last play, and was told
 
   // Pacing: real time keeps step with game time from this pair on.
   std::int64_t AnchorGameMs = 0;
