@@ -310,6 +310,16 @@ var OrvanPage = (function () {
       roomLine = line;
       say('');
     },
+    // The seats in the room, shown after the line (not part of its text, which the room's
+    // place and what is said fill); '' when the page is in no room.
+    setMembers(members) {
+      if (members === '') {
+        delete message.dataset.members;
+      } else {
+        message.dataset.members = members;
+      }
+      OrvanLayout.place();
+    },
     botChoice: () => botChoice,
     setBotsLine(line) {
       const shownBefore = message.hidden || message.textContent === botsLine;

@@ -26,6 +26,9 @@ class PagePeer final : public PeerDevice {
   void Wait(std::int64_t untilMicros, const FrameBuffer& screen) override;
   std::vector<Typed> TakeTyped() override;
   void Say(const std::string& line) override;
+  // The seats in the room now (`members`, shown beside the room's line) and the line for a
+  // seat that has just come ("" for none), as RoomRoster tells them.
+  void Members(const std::string& members, const std::string& arrived);
 
   // The game this machine plays, whose waits for a key the canvas's state tells.
   void Plays(const OnlineGame* game) { Game = game; }
