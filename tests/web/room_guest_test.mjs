@@ -171,3 +171,39 @@ test('the room\'s members show after its line and an arrival is said; a phone gu
     await guest.close();
   }
 });
+
+// Seat 2's steering keys (its block W A X D, as the room turns any block's into the seat's).
+const Seat2Heading = {Numpad6: 100, Numpad8: 119, Numpad2: 120};
+
+test('every one of many same-heading taps on a phone guest\'s pad, four at a time, reaches the ' +
+     'room\'s recording', {timeout: 180000}, async () => {
+  const {host, guest} = await hostAndPhoneGuest();
+  try {
+    // Two players, 10 steps slower than the menu's speed: a worm zigzagging right lives long.
+    await press(host, ['NumpadAdd', ...Array(10).fill('NumpadDivide'), 'KeyS', ' ']);
+    await Promise.all([waitForState(host, 'running'), waitForState(guest, 'running')]);
+    const tapped = [];
+    for (const code of ['Numpad6', 'Numpad8', 'Numpad6', 'Numpad2'].flatMap((c) => [c, c, c])) {
+      // Each group of four a little apart, so that the worm runs on between them.
+      await new Promise((done) => setTimeout(done, 120));
+      assert.equal(await guest.evaluate(() => document.getElementById('screen').dataset.state),
+                   'running', 'the game still runs');
+      for (let i = 0; i < 4; ++i) {
+        await tap(guest, `#touch .pad[data-player="1"] span[data-key="${code}"]`);
+        tapped.push(Seat2Heading[code]);
+      }
+    }
+    await press(host, ['Escape']);
+    await waitForState(host, 'waiting');
+    await press(host, ['KeyQ']);
+    await Promise.all([waitForState(host, 'ended'), waitForState(guest, 'ended')]);
+    const recording = await recordingOf(host);
+    assert.equal(await recordingOf(guest), recording);
+    const steered = keysOf(recording).filter((key) => [119, 97, 120, 100].includes(key));
+    assert.deepEqual(steered, tapped, recording);
+    assert.deepEqual([...guest.errors, ...host.errors], []);
+  } finally {
+    await host.close();
+    await guest.close();
+  }
+});
