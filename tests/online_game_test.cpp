@@ -585,19 +585,30 @@ std::string RecordedFrom(const std::string& recording, std::int64_t fromMs) {
 // first program typed included, and steers on; every machine in the room ends on one game,
 // which the recording replays offline. It comes back with the seat's token while the server
 // still keeps the seat (a page reloaded: nobody is told anything), or to the seat once it was
-// given up and the others were told it left.
+// given up and the others were told it left. Typing at once, as it plays through the log, its
+// keys count only from the present on.
 TEST(OnlineRoom, AMemberThatComesBackTakesItsSeatAndTheGameGoesOn) {
   struct Case {
     const char* Name;
     bool WithToken;
     std::int64_t BackMicros;
     LinkConditions Link;
+    // From its coming in: a key typed while it still plays through the log does nothing.
+    std::int64_t TypesAfterMs = 1500;
+    std::int64_t TypesEveryMs = 300;
   };
   for (const Case& c :
        {Case{"token, 30 ms", true, 3'400'000, {"30 ms", 30'000, 5'000}},
         Case{"token, lossy", true, 3'400'000, {"lossy", 30'000, 5'000, 5, 0, false}},
         Case{"seat given up, 30 ms", false, 4'500'000, {"30 ms", 30'000, 5'000}},
-        Case{"seat given up, lossy", false, 4'500'000, {"lossy", 30'000, 5'000, 5, 0, false}}}) {
+        Case{"seat given up, lossy", false, 4'500'000, {"lossy", 30'000, 5'000, 5, 0, false}},
+        Case{"token, 30 ms, typing at once", true, 3'400'000, {"30 ms", 30'000, 5'000}, 1, 7},
+        Case{"seat given up, 30 ms, typing at once",
+             false,
+             4'500'000,
+             {"30 ms", 30'000, 5'000},
+             1,
+             7}}) {
     SCOPED_TRACE(c.Name);
     // Three players at the default speed: with nobody steering the game runs about 8 s.
     std::vector<SimulatedPeer> peers(3);
@@ -613,7 +624,8 @@ TEST(OnlineRoom, AMemberThatComesBackTakesItsSeatAndTheGameGoesOn) {
     back.Seat = 2;
     back.JoinMicros = c.BackMicros;
     back.RejoinsWithToken = c.WithToken;
-    back.Keys = Typing(c.BackMicros / 1000 + 500, 300, "tdrtrt");
+    back.Keys = Typing(c.BackMicros / 1000 + c.TypesAfterMs, c.TypesEveryMs,
+                       c.TypesEveryMs < 100 ? std::string(250, 'd') : "tdrtrt");
     peers.push_back(back);
     const RoomResult room = SimulateRoom(peers, c.Link, GameSeed, 23);
     const PeerResult& host = room.Peers[0];

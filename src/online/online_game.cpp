@@ -297,7 +297,10 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
       return;
     }
     Replaying.reset();  // the present is this wait
-    CaughtUp = true;
+    // Unless the room's kept keys have still to come: a newcomer meets the menu's first wait
+    // before the log, and from there plays the log through, on the others' old confirmations
+    // until their live messages come; a key it typed meanwhile would enter long past.
+    if (LogToCome == 0) CaughtUp = true;
     PresentMs = std::max(PresentMs, ClockMs);
     // Keys typed from here on are stamped after this point, also when going back took this
     // machine here over host's keys of a wait, past any moment it had confirmed: else no other
