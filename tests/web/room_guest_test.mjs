@@ -18,6 +18,9 @@ const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server
 const Wait = 30000;  // the longest any one state may take to come, on a loaded machine
 // The online core's line for a guest's key in a wait (online_game.cpp).
 const HostChooses = 'Tady voli hostitel: hra pokracuje jeho klavesou.';
+const HostLeft = 'Hostitel odesel: hra skoncila.';
+// A seed whose player 2 starts at x 487 heading left: a zigzag of taps to the left has the room.
+const Seed = 4;
 const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 
 const shared = {server: null, url: '', chromium: null};
@@ -84,7 +87,7 @@ const menuKeysShown = (page) => page.$$eval('#touch .menu button', (buttons) => 
 
 // A host page in a room of its own, and a phone guest page by its invite, each at its menu.
 async function hostAndPhoneGuest() {
-  const host = await openPage(shared.chromium.browser, shared.url);
+  const host = await openPage(shared.chromium.browser, `${shared.url}?seed=${Seed}`);
   await waitForState(host, 'waiting');
   await press(host, ['!']);
   await waitFor(host, 'an invite', () => OrvanRoom.invite() !== '');
@@ -173,17 +176,18 @@ test('the room\'s members show after its line and an arrival is said; a phone gu
 });
 
 // Seat 2's steering keys (its block W A X D, as the room turns any block's into the seat's).
-const Seat2Heading = {Numpad6: 100, Numpad8: 119, Numpad2: 120};
+const Seat2Heading = {Numpad4: 97, Numpad8: 119, Numpad2: 120};
 
 test('every one of many same-heading taps on a phone guest\'s pad, four at a time, reaches the ' +
-     'room\'s recording', {timeout: 180000}, async () => {
+     'room\'s recording; the host gone, the guest keeps why and the recording over a restart',
+     {timeout: 180000}, async () => {
   const {host, guest} = await hostAndPhoneGuest();
   try {
-    // Two players, 10 steps slower than the menu's speed: a worm zigzagging right lives long.
+    // Two players, 10 steps slower than the menu's speed: a worm zigzagging left lives long.
     await press(host, ['NumpadAdd', ...Array(10).fill('NumpadDivide'), 'KeyS', ' ']);
     await Promise.all([waitForState(host, 'running'), waitForState(guest, 'running')]);
     const tapped = [];
-    for (const code of ['Numpad6', 'Numpad8', 'Numpad6', 'Numpad2'].flatMap((c) => [c, c, c])) {
+    for (const code of ['Numpad8', 'Numpad4', 'Numpad2', 'Numpad4'].flatMap((c) => [c, c, c])) {
       // Each group of four a little apart, so that the worm runs on between them.
       await new Promise((done) => setTimeout(done, 120));
       assert.equal(await guest.evaluate(() => document.getElementById('screen').dataset.state),
@@ -193,17 +197,31 @@ test('every one of many same-heading taps on a phone guest\'s pad, four at a tim
         tapped.push(Seat2Heading[code]);
       }
     }
+    // The host ends the game and leaves: the guest's room has ended at that wait.
     await press(host, ['Escape']);
-    await waitForState(host, 'waiting');
-    await press(host, ['KeyQ']);
-    await Promise.all([waitForState(host, 'ended'), waitForState(guest, 'ended')]);
-    const recording = await recordingOf(host);
-    assert.equal(await recordingOf(guest), recording);
+    await Promise.all([waitForState(host, 'waiting'), waitForState(guest, 'waiting')]);
+    const hostKeys = keysOf(await recordingOf(host));
+    assert.deepEqual(host.errors, []);
+    await host.close();
+    await waitForState(guest, 'ended');
+    await lineSays(guest, HostLeft);
+    const recording = await recordingOf(guest);
+    assert.deepEqual(keysOf(recording), hostKeys);
     const steered = keysOf(recording).filter((key) => [119, 97, 120, 100].includes(key));
     assert.deepEqual(steered, tapped, recording);
-    assert.deepEqual([...guest.errors, ...host.errors], []);
+
+    // The key that starts the program again keeps why the room ended, and its recording; the
+    // next key is the new run's.
+    await press(guest, ['KeyX']);
+    await waitForState(guest, 'waiting');
+    assert.equal(await guest.$eval('#message', (message) => message.textContent), HostLeft);
+    assert.equal(await recordingOf(guest), recording);
+    await press(guest, ['NumpadAdd']);
+    await waitFor(guest, 'the line put away', (said) =>
+      document.getElementById('message').textContent !== said, HostLeft);
+    assert.deepEqual(guest.errors, []);
   } finally {
-    await host.close();
+    if (!host.isClosed()) await host.close();
     await guest.close();
   }
 });

@@ -36,6 +36,7 @@ EM_JS(void, PageRoomSeatJs, (int seat), {
     canvas.dataset.seat = String(seat);
   }
 });
+EM_JS(void, PageRoomEndedJs, (const char* line), { OrvanPage.sayRoomEnd(UTF8ToString(line)); });
 EM_JS(void, PageRoomSayJs, (const char* line), { OrvanPage.say(UTF8ToString(line)); });
 // clang-format on
 
@@ -133,6 +134,10 @@ void PageRoomMembers(const std::string& members) {
 
 void PageRoomSeat(int seat) {
   PageRoomSeatJs(seat);
+}
+
+void PageRoomEnded(const std::string& why) {
+  PageRoomEndedJs(why.c_str());
 }
 
 void PageRoomSay(const std::string& line) {

@@ -72,5 +72,8 @@ void PageRoomMembers(const std::string& members);
 // The page's seat in the room (WatcherSeat for a watcher) as the canvas's data-seat, for the
 // touch controls; -1 when the page is in no room.
 void PageRoomSeat(int seat);
+// Why the room's game ended, under the screen, kept there over the key that starts the program
+// again, until the next.
+void PageRoomEnded(const std::string& why);
 // One line under the screen, once (a refusal).
 void PageRoomSay(const std::string& line);

@@ -125,7 +125,7 @@ bool RunRoom(const RoomRequest& request) {
   CurrentPlayed = false;
   RoomRecording = keys.Recording(game.RoomSeed().value_or(0));
   PageShowEnded(code, game.NowMicros() / 1000);
-  if (!game.Failure().empty()) PageRoomSay(game.Failure());
+  if (!game.Failure().empty()) PageRoomEnded(game.Failure());
   // The browser's console is the page's standard error.
   if (!game.FailureDetails().empty()) std::fprintf(stderr, "%s\n", game.FailureDetails().c_str());
   return true;
