@@ -645,6 +645,44 @@ TEST(OnlineRoom, AMemberThatComesBackTakesItsSeatAndTheGameGoesOn) {
   }
 }
 
+// A seat taken anew twice within a second (a page reloaded twice): the second newcomer reads,
+// in the room's log, the others' keys sent again to the first newcomer, confirming later
+// moments, before that one's last keys; it ends on the same game, with every key of the seat.
+TEST(OnlineRoom, ASeatTakenTwiceInASecondKeepsTheFirstNewcomersKeys) {
+  const LinkConditions lossy{"lossy", 30'000, 5'000, 5, 0, false};
+  for (const std::uint32_t linkSeed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(linkSeed);
+    std::vector<SimulatedPeer> peers(2);
+    peers[0].Seat = 1;
+    peers[0].Keys = Typing(100, 10, "+");
+    for (const auto& key : Typing(700, 100, "s ")) peers[0].Keys.push_back(key);
+    for (const auto& key : Typing(9500, 1000, "\x1b\rq")) peers[0].Keys.push_back(key);
+    peers[1].Seat = 2;
+    peers[1].Keys = Typing(1500, 300, "tr");
+    peers[1].LosesServerMicros = 2'500'000;
+    peers[1].LostToldAfterMicros = 60'000'000;
+    SimulatedPeer second;
+    second.Seat = 2;
+    second.JoinMicros = 3'000'000;
+    second.Keys = Typing(3000, 20, std::string(50, 'd'));
+    second.LosesServerMicros = 4'100'000;
+    second.LostToldAfterMicros = 60'000'000;
+    SimulatedPeer third;
+    third.Seat = 2;
+    third.JoinMicros = 4'300'000;
+    third.Keys = Typing(6000, 300, "rt");
+    peers.push_back(second);
+    peers.push_back(third);
+    const RoomResult room = SimulateRoom(peers, lossy, GameSeed, linkSeed);
+    const PeerResult& host = room.Peers[0];
+    for (const PeerResult* peer : {&host, &room.Peers[3]}) {
+      EXPECT_EQ(peer->ExitCode, 0) << peer->Failure;
+      EXPECT_EQ(peer->Recording, host.Recording);
+      EXPECT_EQ(peer->Screen.Pixels, host.Screen.Pixels);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -723,6 +723,11 @@ std::int64_t OnlineGame::OthersConfirmedMs() const {
 }
 
 std::int64_t OnlineGame::ConfirmedByAllMs() const {
+  // Nothing is final while the room's kept messages still come: they may bring this seat's
+  // earlier holder's last keys after the others' confirmations of later moments (the others
+  // send their keys again, kept too, to a seat taken anew), and a moment taken as final here
+  // would keep no point to go back to for them, nor let them into the recording.
+  if (LogToCome > 0) return -1;
   const std::int64_t others = OthersConfirmedMs();
   return Options.Seat == WatcherSeat ? others : std::min(others, OwnConfirmedMs);
 }

@@ -92,18 +92,10 @@ function watchPage() {
   window.linesShown = [];
   window.socketsOpened = [];
   const Socket = window.WebSocket;
-  window.keyMessagesSent = 0;  // key messages handed to a socket, and that socket
   window.WebSocket = class extends Socket {
     constructor(...args) {
       super(...args);
       window.socketsOpened.push(performance.now());
-    }
-    send(data) {
-      if (ArrayBuffer.isView(data) && data[0] === 0x4b) {
-        window.keyMessagesSent += 1;
-        window.lastKeySocket = this;
-      }
-      super.send(data);
     }
   };
   document.addEventListener('DOMContentLoaded', () => {
@@ -311,20 +303,25 @@ test('a guest page whose way to the server stays broken tries for a few seconds,
   }
 });
 
-// The `guest` page types `key` and waits until it has left the page (its key message sent,
-// the socket's buffer empty); typed again while it has not: a page shows "running" at the
-// colour screen too, before the others' keys make it final, where a guest's key does nothing.
-async function typedBy(guest, key) {
-  const sent = (before) => window.keyMessagesSent > before &&
-      window.lastKeySocket.bufferedAmount === 0;
+// The `guest` page types `key` (seat 2's `code`) until it is final in the room, in the
+// `host`'s recording: a program that has just come back types nothing until it has played the
+// room's log through, and a page shows "running" at the colour screen too, where a guest's key
+// does nothing.
+async function typedBy(guest, host, key, code) {
+  // Run in the page: how many lines `MS CODE` the room's recording so far has.
+  const count = (wanted) => OrvanRecording.last().split('\n')
+      .filter((line) => /^\d+ \d+$/.test(line) && line.endsWith(` ${wanted}`)).length;
+  const before = await host.evaluate(count, code);
   for (let tries = 1; ; ++tries) {
-    const before = await guest.evaluate(() => window.keyMessagesSent);
     await press(guest, [key]);
     try {
-      await waitFor(guest, `the guest's ${key} sent`, sent, before, 2000);
+      await waitFor(host, `the guest's ${key} final at the host`, ([wanted, had]) =>
+        OrvanRecording.last().split('\n')
+            .filter((line) => /^\d+ \d+$/.test(line) && line.endsWith(` ${wanted}`)).length > had,
+                    [code, before], 3000);
       return;
-    } catch (notSent) {
-      if (tries === 10) throw notSent;
+    } catch (notThere) {
+      if (tries === 10) throw notThere;
     }
   }
 }
@@ -347,9 +344,12 @@ async function guestComesBack(times, comeBack) {
   try {
     await startGame(host, guest);
     const code = /\?room=([A-Z0-9]{6})&/.exec(await host.evaluate(() => OrvanRoom.invite()))[1];
-    const keys = ['KeyD', 'KeyW', 'KeyA'];
-    for (const [i, key] of keys.entries()) {
-      await typedBy(guest, key);
+    // Right, down, left: player 2 starts heading left, at y 128, with room below.
+    const keys = [['KeyD', 100], ['KeyX', 120], ['KeyA', 97]];
+    for (const [i, [key, keyCode]] of keys.entries()) {
+      // In the room before the guest goes: a key still on its way through the forwarder when
+      // the next program takes the seat is lost with the old connection, for every machine.
+      await typedBy(guest, host, key, keyCode);
       if (i >= times) continue;
       guest = await comeBack(guest, port, code);
       await backInSeat(guest, code);
@@ -360,10 +360,10 @@ async function guestComesBack(times, comeBack) {
 
     const recording = await assertEndsAsRecording(host, 'the host');
     assert.equal(await assertEndsAsRecording(guest, 'the guest'), recording);
-    // D, W and A of seat 2's block, in that order (a key typed twice, where the first press
-    // seemed not to leave, may stand twice).
-    const typed = [...new Set(seat2Keys(recording).map((line) => line.split(' ')[1]))];
-    assert.deepEqual(typed, ['100', '119', '97'], `the guest steered on: ${recording}`);
+    // D, X and A of seat 2's block, in that order (a key typed again, where the first press
+    // was slow to arrive, may stand twice).
+    const typed = [...new Set(seat2Keys(recording).map((line) => Number(line.split(' ')[1])))];
+    assert.deepEqual(typed, keys.map(([, keyCode]) => keyCode), `the guest steered on: ${recording}`);
   } finally {
     await host.close();
     await guest.close();
