@@ -22,6 +22,7 @@ TEST(OnlineLines, EachEventHasTheLineThePlayerReads) {
        "Hra se na tomto pocitaci rozesla s ostatnimi: zaznam zustava, zalozte novou mistnost."},
       {{Kind::PlaysAs, 2, 2}, "Hrajes jako hrac 2, barva: zelena."},
       {{Kind::SeatNotPlaying, 3, 0, 2}, "Hrac 3 v teto hre nehraje: hraji jen 2."},
+      {{Kind::HostChooses, 2}, "Tady voli hostitel: hra pokracuje jeho klavesou."},
   };
   for (const auto& [event, line] : lines) EXPECT_EQ(OnlineLine(event), line);
 }

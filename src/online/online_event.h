@@ -13,6 +13,7 @@ struct OnlineEvent {
     Desync,          // this machine's game and another's came apart
     PlaysAs,         // this machine's seat steers the worm that starts with Colour
     SeatNotPlaying,  // this machine's seat is beyond the game's Players
+    HostChooses,     // a guest typed in a wait, where only the host's key goes on
   };
   Kind What = Kind::Holding;
   int Seat = 0;

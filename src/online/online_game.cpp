@@ -164,6 +164,7 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   }
   Replaying.reset();
   LastScreen = screen;
+  if (inPlay) HostChoosesSaid = false;
   SayWhatSeatPlays(inPlay);
   if (Pace.RunsAhead(PresentGameMs(), Others(), Device.RealMicros())) Pace.GiveUpMillisecond();
   for (;;) {
@@ -226,7 +227,10 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
       return;
     }
     Replaying.reset();  // the present is this wait
-    CaughtUp = true;
+    // Unless the room's kept keys have still to come: a newcomer meets the menu's first wait
+    // before the log, and from there plays the log through, on the others' old confirmations
+    // until their live messages come; a key it typed meanwhile would enter long past.
+    if (LogToCome == 0) CaughtUp = true;
     PresentMs = std::max(PresentMs, ClockMs);
     // Keys typed from here on are stamped after this point, also when going back took this
     // machine here over host's keys of a wait, past any moment it had confirmed: else no other
@@ -298,7 +302,13 @@ void OnlineGame::TakeTyped() {
     if (Options.Seat == WatcherSeat || !CaughtUp) continue;
     // A key that can do nothing from this seat here would be left out where it is delivered;
     // sent, it would only make the others go back for it.
-    if (!SeatKey(Options.Seat, key.Key, NextPointInPlay)) continue;
+    if (!SeatKey(Options.Seat, key.Key, NextPointInPlay)) {
+      // A guest's key in a wait (the menu, the colours screen, a result) is told once, until
+      // the next play, that only the host goes on there, rather than doing nothing silently.
+      if (!NextPointInPlay && !std::exchange(HostChoosesSaid, true))
+        Tell(OnlineEvent{OnlineEvent::Kind::HostChooses});
+      continue;
+    }
     const std::int64_t delay = NextPointInPlay ? InputDelayMs() : 0;
     const std::int64_t at = std::max(NextPointMs + delay, OwnConfirmedMs + 1);
     Stream.Add(Options.Seat, Stream.Count(Options.Seat), {{at, key.Key}});
@@ -593,6 +603,11 @@ std::int64_t OnlineGame::OthersConfirmedMs() const {
 }
 
 std::int64_t OnlineGame::ConfirmedByAllMs() const {
+  // Nothing is final while the room's kept messages still come: they may bring this seat's
+  // earlier holder's last keys after the others' confirmations of later moments (the others
+  // send their keys again, kept too, to a seat taken anew), and a moment taken as final here
+  // would keep no point to go back to for them, nor let them into the recording.
+  if (LogToCome > 0) return -1;
   const std::int64_t others = OthersConfirmedMs();
   return Options.Seat == WatcherSeat ? others : std::min(others, OwnConfirmedMs);
 }

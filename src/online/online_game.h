@@ -149,6 +149,7 @@ class OnlineGame final : public Backend {
   int SaidColour = -1;
   // The server is gone: the room ends at this moment, the last every machine was sure of.
   std::optional<std::int64_t> StopAtMs;
+  bool HostChoosesSaid = false;  // a guest typed in a wait since the last play, and was told
 
   Pacing Pace;
   bool HoldingShown = false;  // the holding line is the one beside the screen

@@ -56,6 +56,11 @@ void PagePeer::Say(const std::string& line) {
   PageRoomLine(line.empty() ? Place : Place + " - " + line, Invite);
 }
 
+void PagePeer::Members(const std::string& members, const std::string& arrived) {
+  PageRoomMembers(members);
+  if (!arrived.empty()) Say(arrived);
+}
+
 void PagePeer::Show(const FrameBuffer& screen) {
   if (!Shown.Take(screen)) return;
   for (const ChangedArea& area : Image.Update(Shown.Screen())) PageShowArea(Image.Rgba(), area);

@@ -28,6 +28,9 @@ class PagePeer final : public PeerDevice {
   std::vector<Typed> TakeTyped() override;
   void Tell(const std::optional<OnlineEvent>& event) override;
   void Say(const std::string& line);
+  // The seats in the room now (`members`, shown beside the room's line) and the line for a
+  // seat that has just come ("" for none), as RoomRoster tells them.
+  void Members(const std::string& members, const std::string& arrived);
 
   // The game this machine plays, whose waits for a key the canvas's state tells.
   void Plays(const OnlineGame* game) { Game = game; }

@@ -27,6 +27,8 @@ std::string OnlineLine(const OnlineEvent& event) {
     case OnlineEvent::Kind::SeatNotPlaying:
       return "Hrac " + seat + " v teto hre nehraje: hraji jen " + std::to_string(event.Players) +
              ".";
+    case OnlineEvent::Kind::HostChooses:
+      return "Tady voli hostitel: hra pokracuje jeho klavesou.";
   }
   return "";
 }
