@@ -55,6 +55,21 @@ keys KP_Down
 # no key of the menu's, nor the Q after it.
 waits_as_headless() { waits_as_recording "$WORK/window.rec" "$1"; }
 wait_for 60 waits_as_headless result || fail "the window never showed the game's result"
+# F3 turns the line under the screen to the network figures and back, typing nothing; the
+# result waits for the test's key meanwhile.
+screenshot "$WORK/seats.png"
+keys F3
+figures_shown() {
+  screenshot "$WORK/figures.png" &&
+    (($(differing_pixels "$WORK/seats.status.png" "$WORK/figures.status.png") > 0))
+}
+wait_for 20 figures_shown || fail "F3 did not show the network figures under the screen"
+keys F3
+seats_again() {
+  screenshot "$WORK/back.png" &&
+    [[ $(differing_pixels "$WORK/seats.status.png" "$WORK/back.status.png") == 0 ]]
+}
+wait_for 20 seats_again || fail "a second F3 did not bring the seats' line back"
 # Enter leaves the result for the menu, whose Q ends the room: typed once the menu waits.
 keys Return
 wait_for 20 eval 'grep -q " 13$" "$WORK/window.rec" && waits_as_headless menu' ||
@@ -67,6 +82,7 @@ grep -qx "ended: exit 0 at [0-9]* ms" "$WORK/guest.out" || fail "the guest did n
 cmp -s "$WORK/window.rec" "$WORK/guest.rec" || fail "the window's and the guest's recordings differ"
 grep -q ' 115$' "$WORK/window.rec" || fail "the game never started: $(cat "$WORK/window.rec")"
 grep -q ' 119$' "$WORK/window.rec" || fail "the guest's keys never reached the game"
+! grep -q ' 15616$' "$WORK/window.rec" || fail "the window's F3 reached the room's game"
 tail -n1 "$WORK/window.rec" | grep -q ' end$' || fail "the recording has no end line"
 for who in window guest; do
   "$ORVAN_HEADLESS" --png "$WORK/$who.replay.png" "$WORK/$who.rec" >/dev/null ||
@@ -111,20 +127,6 @@ code_in() {
 title_says_seat() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost $(code_in "$invite")"* ]]; }
 wait_for 20 title_says_seat || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
 wait_for 20 moving || fail "the guest's window shows no game"
-# F3 turns the line under the screen to the network figures and back, typing nothing.
-screenshot "$WORK/seats.png"
-keys F3
-figures_shown() {
-  screenshot "$WORK/figures.png" &&
-    (($(differing_pixels "$WORK/seats.status.png" "$WORK/figures.status.png") > 0))
-}
-wait_for 20 figures_shown || fail "F3 did not show the network figures under the screen"
-keys F3
-seats_again() {
-  screenshot "$WORK/back.png" &&
-    [[ $(differing_pixels "$WORK/seats.status.png" "$WORK/back.status.png") == 0 ]]
-}
-wait_for 20 seats_again || fail "a second F3 did not bring the seats' line back"
 keys w
 "$SEND_CLOSE_REQUEST" "$WINDOW"
 expect_exit 0
@@ -132,7 +134,6 @@ expect_member_done "the headless host" "$WORK/host.err"
 grep -qxF "orvan-headless: Hrac 2 pripojen." "$WORK/host.err" ||
   fail "the host was not told the window arrived: $(cat "$WORK/host.err")"
 grep -q ' 119$' "$WORK/host.rec" || fail "the guest window's key never reached the host's game"
-! grep -q ' 15616$' "$WORK/host.rec" || fail "the window's F3 reached the room's game"
 "$ORVAN_HEADLESS" "$WORK/host.rec" >/dev/null || fail "the host's recording did not replay"
 # A window as the guest of an orvan-headless host that leaves (Ctrl+Break) at the game's result:
 # the room has ended there, and the window keeps the result, equal to what orvan-headless draws
