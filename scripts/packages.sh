@@ -29,7 +29,8 @@ package_packages=(dpkg-dev file)
 package_check_packages=(lintian desktop-file-utils appstream groff-base man-db libxml2-utils
   systemd curl strace)
 # The page: the same core compiled to WebAssembly (emscripten brings Node.js along).
-web_packages=(cmake make console-data gzip emscripten libxxhash-dev libutfcpp-dev rapidjson-dev)
+web_packages=(cmake make console-data gzip emscripten libxxhash-dev libutfcpp-dev rapidjson-dev
+              node-terser)
 # Node's package manager, unless it came with Node.js itself.
 ensure_npm() {
   command -v npm >/dev/null || ensure_packages npm

@@ -102,6 +102,8 @@ step soak tools/soak/soak.sh build/tools/orvan-headless 5000
 # log (report-only, like the window's). scripts/package.sh built the page already for the
 # package: this only finds it up to date.
 step web scripts/web.sh --build
+echo "What a first visit downloads (report-only):"
+step page-bytes node tools/page_bytes.mjs
 # socat: the forwarder whose kill breaks a page's connection to the server mid-game; coturn: the
 # TURN server pages in namespaces that cannot reach each other meet through.
 ensure_packages chromium socat coturn

@@ -13,6 +13,7 @@
 #include "ice_servers.h"
 #include "room_session.h"
 #include "server_limits.h"
+#include "site_validators.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -48,10 +49,14 @@ http::response<http::string_body> Plain(const HttpRequest& request, http::status
 }
 
 template <class Response>
-void FileHeaders(Response& response, const HttpRequest& request, const SiteFile& file) {
+void FileHeaders(Response& response, const HttpRequest& request, const SiteFile& file,
+                 const std::optional<std::string>& tag) {
   response.set(http::field::content_type, std::string(file.Type));
   if (file.Gzipped) response.set(http::field::content_encoding, "gzip");
   response.set(http::field::vary, "Accept-Encoding");
+  response.set(http::field::cache_control,
+               std::string(CacheControlFor(file.Path.filename().string())));
+  if (tag) response.set(http::field::etag, *tag);
   response.set("X-Content-Type-Options", "nosniff");
   response.keep_alive(request.keep_alive());
 }
@@ -185,9 +190,16 @@ void HttpSession::OnRequest(HttpRequest request) {
     return Send(std::move(response));
   }
   if (!file || error) return Send(Plain(request, http::status::not_found, "not found"));
+  const auto tag = EntityTag(file->Path, file->Gzipped);
+  beast::string_view known = request[http::field::if_none_match];
+  if (tag && NoneMatchHolds({known.data(), known.size()}, *tag)) {
+    http::response<http::empty_body> response{http::status::not_modified, request.version()};
+    FileHeaders(response, request, *file, tag);
+    return Send(std::move(response));
+  }
   if (head) {
     http::response<http::empty_body> response{http::status::ok, request.version()};
-    FileHeaders(response, request, *file);
+    FileHeaders(response, request, *file, tag);
     response.content_length(body.size());
     return Send(std::move(response));
   }
@@ -195,7 +207,7 @@ void HttpSession::OnRequest(HttpRequest request) {
   http::response<http::file_body> response{std::piecewise_construct,
                                            std::make_tuple(std::move(body)),
                                            std::make_tuple(http::status::ok, request.version())};
-  FileHeaders(response, request, *file);
+  FileHeaders(response, request, *file, tag);
   response.content_length(size);
   Send(std::move(response));
 }

@@ -78,6 +78,8 @@ struct HttpAnswer {
   std::string ContentType;
   std::string ContentEncoding;
   std::string ContentLength;
+  std::string ETag;
+  std::string CacheControl;
   std::string Body;
 };
 
