@@ -2,7 +2,7 @@
 # Rooms through HAProxy in front of three named orvan-server processes, as a site runs them
 # (data/haproxy.cfg, with a certificate made here): three rooms of three orvan-headless machines
 # joined through HAProxy's address, one room on each process, every machine of a room ending
-# alike. FIXME: the members speak no TLS yet, so they use a plain address beside the TLS one.
+# alike, over the plain address beside the TLS one (tls_site.sh plays over TLS).
 # Skipped (77) without haproxy or openssl.
 #   ORVAN_SERVER=... ORVAN_HEADLESS=... ORVAN_HAPROXY_CFG=... balanced_rooms.sh
 set -euo pipefail
