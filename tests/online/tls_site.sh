@@ -59,16 +59,7 @@ openssl x509 -req -in site.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 1 
   -out site.crt >/dev/null 2>&1 || fail "the authority did not sign"
 cat site.crt site.key >site.pem
 
-config=$(sed "s#/etc/haproxy/certs/orvan.pem#$work/site.pem#" "$ORVAN_HAPROXY_CFG")
-for name in A B C; do
-  in_site "$ORVAN_SERVER" --port 0 --site "$work" --name "$name" --no-udp >"server-$name.out" \
-    2>"server-$name.err" &
-  pids+=($!)
-  address=$(first_line "server-$name.out") || fail "server $name gave no address"
-  port=${address##*:}
-  port=${port%/}
-  config=$(sed -E "s/server $name 127\.0\.0\.1:[0-9]+/server $name 127.0.0.1:$port/" <<<"$config")
-done
+start_named_servers in_site
 # The namespace's own ports 443 and 80 as shipped; no system log, and few connections (a test
 # may not raise its limits).
 sed -E -e '/log \/dev\/log/d' -e 's/maxconn [0-9]+/maxconn 1000/' <<<"$config" >haproxy.cfg
