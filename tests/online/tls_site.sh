@@ -16,7 +16,8 @@ for tool in ip haproxy openssl curl; do command -v "$tool" >/dev/null || skip "n
 ns="orvtls$$"
 ip netns add "${ns}s" 2>/dev/null || skip "ip netns add is not allowed here"
 ip netns del "${ns}s"
-source "$(dirname "$0")/room_lib.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/room_lib.sh"
 
 # The site's namespace, and player namespace N (1 to 3) at 10.77.N.2 reaching it at 10.77.N.1:
 # each its own source address, as strangers are to HAProxy's limit per address.
@@ -47,17 +48,8 @@ for n in "${players[@]}"; do
   ip netns exec "${ns}p$n" ip link set lo up
 done
 
-# The test's authority, and the site's certificate it signs for the site's three addresses.
-ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
-openssl req -x509 "${ec[@]}" -days 1 -subj "/CN=Orvan test authority" -keyout ca.key \
-  -out ca.crt >/dev/null 2>&1 || fail "no authority"
-openssl req "${ec[@]}" -subj /CN=site -keyout site.key -out site.csr >/dev/null 2>&1 ||
-  fail "no certificate request"
-printf 'subjectAltName=IP:%s,IP:%s,IP:%s\n' "$(site_address 1)" "$(site_address 2)" \
-  "$(site_address 3)" >site.ext
-openssl x509 -req -in site.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 1 -extfile site.ext \
-  -out site.crt >/dev/null 2>&1 || fail "the authority did not sign"
-cat site.crt site.key >site.pem
+bash "$here/site_certificate.sh" "$work" "$(site_address 1)" "$(site_address 2)" \
+  "$(site_address 3)" >certificate.out 2>&1 || fail "no certificate"
 
 start_named_servers in_site
 # The namespace's own ports 443 and 80 as shipped; no system log, and few connections (a test
