@@ -13,7 +13,8 @@ import {fileURLToPath} from 'node:url';
 import {after, before, test} from 'node:test';
 
 import {
-  exited, firefoxLacks, firstLine, headlessExe, launchBrowser, openPage, siteDir, waitForState,
+  exited, firefoxLacks, firstLine, headlessExe, launchBrowser, namespacesMissing, openPage, siteDir,
+  waitForState,
 } from './page_driver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -23,10 +24,10 @@ const Wait = 30000;  // the longest any one state may take to come, on a loaded 
 const SiteAddress = '10.78.0.1';  // on the namespace's lo: not loopback to the browser
 const site = `https://${SiteAddress}/`;
 
+// Why this machine cannot run the file; false when it can.
 function cannot() {
   const firefox = firefoxLacks('spoken to over its own port only, not in a namespace');
   if (firefox) return firefox;
-  if (process.getuid() !== 0) return 'network namespaces need root';
   for (const tool of ['ip', 'haproxy', 'openssl', 'curl']) {
     try {
       execFileSync('sh', ['-c', `command -v ${tool}`], {stdio: 'ignore'});
@@ -34,12 +35,7 @@ function cannot() {
       return `no ${tool}`;
     }
   }
-  try {
-    execFileSync('ip', ['netns', 'list'], {stdio: 'ignore'});
-  } catch (missing) {
-    return '`ip netns` is not available here';
-  }
-  return false;
+  return namespacesMissing();
 }
 const skip = cannot();
 
