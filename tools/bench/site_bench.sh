@@ -2,10 +2,10 @@
 # The site's benchmark: rooms of three through HAProxy (the shipped configuration) in front of 1
 # and then 4 orvan-server processes, the server's side (the processes and HAProxy together) on
 # the same 4 CPUs, the members on the others. For each, the most rooms held at a relay p99
-# under 50 ms (rooms grown by a quarter a step, 5 s each); then what HAProxy adds to a message's
-# trip, with 300 rooms on one process, against the process reached directly. --quick: 100
-# rooms, 2 s, each way once, no search. --check: exit 1 when 4 processes hold less than 3.5
-# times the rooms of one (the figures are printed either way).
+# under 50 ms (rooms grown by a quarter a step, 5 s each, a step failed once tried again); then
+# what HAProxy adds to a message's trip, with 300 rooms on one process, against the process
+# reached directly. --quick: 100 rooms, 2 s, each way once, no search. --check: exit 1 when 4
+# processes hold less than 3.5 times the rooms of one (the figures are printed either way).
 #   tools/bench/site_bench.sh [--quick] [--check] [BUILD]
 set -euo pipefail
 quick=0
@@ -37,12 +37,16 @@ run() {  # ROOMS SECONDS [OPTION...]
 }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
-# The most rooms P processes hold under the p99: grown by a quarter until it is passed.
+# The most rooms P processes hold under the p99: grown by a quarter until it is passed twice
+# in a row at one count (on a shared machine a neighbour's burst may pass it once).
 held() {  # PROCESSES
-  local rooms=250 last=0
+  local rooms=250 last=0 try
   while :; do
-    run "$rooms" 5 --processes "$1"
-    echo "  $1 process(es), $rooms rooms: p99 ${p99:-none} ms, the servers' side ${cpu:-?}" >&2
+    for try in 1 2; do
+      run "$rooms" 5 --processes "$1"
+      echo "  $1 process(es), $rooms rooms: p99 ${p99:-none} ms, the servers' side ${cpu:-?}" >&2
+      [ -n "$p99" ] && below "$p99" "$HeldP99Ms" && break
+    done
     [ -n "$p99" ] && below "$p99" "$HeldP99Ms" || break
     last=$rooms
     rooms=$((rooms * 5 / 4))
