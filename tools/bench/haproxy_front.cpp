@@ -43,21 +43,28 @@ bool Accepts(std::uint16_t port) {
   return !error;
 }
 
-// The shipped configuration with the bench's address, no system log, no TLS (the members speak
-// plain WebSockets, as the processes behind it do) and the bench's processes, line by line.
+// The shipped configuration with the bench's one address, no system log and the bench's
+// processes, line by line.
 std::string Configured(const std::string& shipped, std::uint16_t port,
-                       const std::vector<std::pair<char, std::uint16_t>>& servers, int threads) {
+                       const std::vector<std::pair<char, std::uint16_t>>& servers, int threads,
+                       const std::string& certificate) {
   std::istringstream lines(shipped);
   std::ostringstream config;
   for (std::string line; std::getline(lines, line);) {
     const std::string_view words =
         std::string_view(line).substr(std::min(line.size(), line.find_first_not_of(' ')));
     auto starts = [&words](std::string_view with) { return words.substr(0, with.size()) == with; };
-    if (starts("bind :443") || starts("log /dev/log") || starts("http-request redirect") ||
-        starts("server ") || starts("use-server ")) {
+    // One address: the TLS one with a certificate, else the plain one.
+    const bool tls = starts("bind :443"), plain = words == "bind :80";
+    if (starts("log /dev/log") || starts("http-request redirect") || starts("server ") ||
+        starts("use-server ") || (tls && certificate.empty()) || (plain && !certificate.empty())) {
       continue;
     }
-    if (words == "bind :80") line = "    bind 127.0.0.1:" + std::to_string(port);
+    if (plain) line = "    bind 127.0.0.1:" + std::to_string(port);
+    if (tls) {
+      line = "    bind 127.0.0.1:" + std::to_string(port) + " ssl crt " + certificate +
+             " alpn http/1.1";
+    }
     // As many threads as the CPUs it has, not as the machine's it started on.
     if (starts("maxconn ")) {
       line = "    maxconn " + std::to_string(MostConnections()) + "\n    nbthread " +
@@ -77,7 +84,7 @@ std::string Configured(const std::string& shipped, std::uint16_t port,
 
 HaproxyFront::HaproxyFront(const std::string& shipped,
                            const std::vector<std::pair<char, std::uint16_t>>& servers, int threads,
-                           const std::filesystem::path& folder) {
+                           const std::string& certificate, const std::filesystem::path& folder) {
   std::ifstream in(shipped);
   std::stringstream text;
   text << in.rdbuf();
@@ -87,7 +94,7 @@ HaproxyFront::HaproxyFront(const std::string& shipped,
   }
   const std::uint16_t port = FreePort();
   const std::string file = (folder / "haproxy.cfg").string();
-  std::ofstream(file) << Configured(text.str(), port, servers, threads);
+  std::ofstream(file) << Configured(text.str(), port, servers, threads, certificate);
   std::vector<std::string> args{HaproxyExe, "-q", "-db", "-f", file};
   std::vector<char*> argv;
   for (auto& each : args) argv.push_back(each.data());

@@ -18,11 +18,11 @@
 // CPUs enough the clients' threads poll rather than sleep: on loopback the server's write also
 // wakes the receiver's thread, a cost that across a network falls on the receiver's machine, not
 // the server's (--sleeping-clients measures with it). --server runs another build of the server,
-// to compare two. --processes P puts HAProxy (the shipped configuration, plain HTTP) in front of
-// P named processes, as a site runs them; --cpus K gives the server's side (the processes and
-// HAProxy together, whose CPU counts with theirs) the last K CPUs instead of one. Report-only:
-// no verdict; the figures depend on the machine and on the load beside it
-// (tools/bench/site_bench.sh compares 1 and 4 processes).
+// to compare two. --processes P puts HAProxy (the shipped configuration, plain HTTP; --tls: its
+// TLS address, with a certificate made here) in front of P named processes, as a site runs them;
+// --cpus K gives the server's side (the processes and HAProxy together, whose CPU counts with
+// theirs) the last K CPUs instead of one. Report-only: no verdict; the figures depend on the
+// machine and on the load beside it (tools/bench/site_bench.sh compares 1 and 4 processes).
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "haproxy_front.h"
+#include "room_client/room_stream.h"
 #include "rooms/room_messages.h"
 #include "server_process.h"
 
@@ -78,6 +79,7 @@ constexpr int ClientThreads = 4;
 // The clients poll only where this many CPUs are left to them: polling takes a CPU a thread.
 constexpr int PollingCpus = 2 * ClientThreads;
 constexpr auto SeatingWait = std::chrono::seconds(120);
+constexpr std::chrono::milliseconds HandshakeWait{60'000};
 // Latencies kept per member: the first this many messages it receives.
 constexpr std::size_t LatencySamplesPerMember = 2000;
 // How far a member's message may be from its own grid, as a share of its interval either way.
@@ -110,9 +112,9 @@ struct Moments {
 
 class Member : public std::enable_shared_from_this<Member> {
  public:
-  Member(asio::io_context& io, Figures& figures, std::uint16_t port, Cadence cadence,
+  Member(asio::io_context& io, Figures& figures, std::uint16_t port, bool secure, Cadence cadence,
          Moments moments)
-      : socket_(io),
+      : socket_(RoomStream::Make(io, secure, "127.0.0.1")),
         timer_(io),
         figures_(figures),
         port_(port),
@@ -132,33 +134,30 @@ class Member : public std::enable_shared_from_this<Member> {
     const auto from = asio::ip::make_address_v4("127.1." + std::to_string(n / 250 % 250) + "." +
                                                 std::to_string(n % 250 + 1));
     beast::error_code failed;
-    auto& tcp = beast::get_lowest_layer(socket_).socket();
+    auto& tcp = socket_->Tcp().socket();
     tcp.open(asio::ip::tcp::v4(), failed);
     if (!failed) tcp.bind({from, 0}, failed);
     if (failed) return Fail();
-    beast::get_lowest_layer(socket_).async_connect(
-        server, [self = shared_from_this()](beast::error_code error) {
-          if (error) return self->Fail();
-          beast::error_code ignored;
-          beast::get_lowest_layer(self->socket_)
-              .socket()
-              .set_option(asio::ip::tcp::no_delay(true), ignored);
-          // A join names its room in the address, so a balancer routes it to the room's process.
-          std::string target = "/rooms";
-          if (!self->request_.Room.empty()) target += "?room=" + self->request_.Room;
-          self->socket_.async_handshake(
-              "127.0.0.1:" + std::to_string(self->port_), target, [self](beast::error_code error) {
-                if (error) return self->Fail();
-                self->request_text_ = PrintRoomRequest(self->request_);
-                self->socket_.text(true);
-                self->socket_.async_write(asio::buffer(self->request_text_),
-                                          [self](beast::error_code error, std::size_t) {
-                                            if (error) return self->Fail();
-                                            self->socket_.binary(true);
-                                            self->Read();
-                                          });
-              });
-        });
+    socket_->Tcp().async_connect(server, [self = shared_from_this()](beast::error_code error) {
+      if (error) return self->Fail();
+      beast::error_code ignored;
+      self->socket_->Tcp().socket().set_option(asio::ip::tcp::no_delay(true), ignored);
+      // A join names its room in the address, so a balancer routes it to the room's process.
+      std::string target = "/rooms";
+      if (!self->request_.Room.empty()) target += "?room=" + self->request_.Room;
+      self->socket_->Handshake("127.0.0.1:" + std::to_string(self->port_), target, HandshakeWait,
+                               [self](beast::error_code error) {
+                                 if (error) return self->Fail();
+                                 self->request_text_ = PrintRoomRequest(self->request_);
+                                 self->socket_->Text(true);
+                                 self->socket_->Write(asio::buffer(self->request_text_),
+                                                      [self](beast::error_code error, std::size_t) {
+                                                        if (error) return self->Fail();
+                                                        self->socket_->Text(false);
+                                                        self->Read();
+                                                      });
+                               });
+    });
   }
 
   std::vector<double> Latencies;
@@ -167,7 +166,7 @@ class Member : public std::enable_shared_from_this<Member> {
   void Fail() { ++figures_.Failed; }
 
   void Read() {
-    socket_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+    socket_->Read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
       if (error) return;
       self->OnMessage();
       self->buffer_.consume(self->buffer_.size());
@@ -177,7 +176,7 @@ class Member : public std::enable_shared_from_this<Member> {
 
   void OnMessage() {
     std::string message = beast::buffers_to_string(buffer_.data());
-    if (socket_.got_text()) {
+    if (socket_->GotText()) {
       auto notice = ParseRoomNotice(message);
       if (notice && notice->Op == NoticeOp::Welcome) {
         ++figures_.Seated;
@@ -204,11 +203,11 @@ class Member : public std::enable_shared_from_this<Member> {
       out_ = std::string("T") + std::string(std::max(cadence_.Bytes, StampBytes) - 1, '\0');
       std::memcpy(out_.data() + 1, &now, sizeof now);
       writing_ = true;
-      socket_.async_write(asio::buffer(out_),
-                          [self = shared_from_this()](beast::error_code error, std::size_t) {
-                            self->writing_ = false;
-                            if (!error && self->figures_.Playing) ++self->figures_.Sent;
-                          });
+      socket_->Write(asio::buffer(out_),
+                     [self = shared_from_this()](beast::error_code error, std::size_t) {
+                       self->writing_ = false;
+                       if (!error && self->figures_.Playing) ++self->figures_.Sent;
+                     });
     }
     grid_ += cadence_.Every;
     Next();
@@ -223,7 +222,7 @@ class Member : public std::enable_shared_from_this<Member> {
     });
   }
 
-  websocket::stream<beast::tcp_stream> socket_;
+  std::unique_ptr<RoomStream> socket_;
   asio::steady_timer timer_;
   beast::flat_buffer buffer_;
   Figures& figures_;
@@ -303,6 +302,7 @@ bool ReadNumber(std::string_view text, int& value) {
 
 int main(int argc, char** argv) {
   int rooms = 1000, seconds = 10, processes = 0, cpus = 1;
+  bool tls = false;
   bool sleeping = false, inStep = false;
   Cadence cadence = InPlay;
   std::string program = ORVAN_SERVER_EXE;
@@ -328,11 +328,13 @@ int main(int argc, char** argv) {
       ++i;
     } else if (argument == "--cpus" && i + 1 < argc && ReadNumber(argv[i + 1], cpus)) {
       ++i;
+    } else if (argument == "--tls") {
+      tls = true;
     } else {
       std::fprintf(stderr,
                    "usage: orvan-server-bench [--quick] [--rooms N] [--seconds S] "
                    "[--every-tick] [--in-step] [--sleeping-clients] [--server EXE] "
-                   "[--processes P] [--cpus K]\n");
+                   "[--processes P [--tls]] [--cpus K]\n");
       return 2;
     }
   }
@@ -359,7 +361,19 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<HaproxyFront> front;
   if (processes > 0) {
-    front = std::make_unique<HaproxyFront>(ORVAN_HAPROXY_CFG, named, cpus, site);
+    std::string certificate;
+    if (tls) {
+      // The members trust the authority the certificate is made by, as a test's do.
+      const std::string make = std::string("bash ") + ORVAN_SITE_CERTIFICATE + " " + site.string() +
+                               " 127.0.0.1 >/dev/null 2>&1";
+      if (std::system(make.c_str()) != 0) {
+        std::fprintf(stderr, "orvan-server-bench: no certificate (%s)\n", make.c_str());
+        return 1;
+      }
+      certificate = (site / "site.pem").string();
+      setenv(CaFileVariable, (site / "ca.crt").c_str(), 1);
+    }
+    front = std::make_unique<HaproxyFront>(ORVAN_HAPROXY_CFG, named, cpus, certificate, site);
     if (front->Port() == 0) {
       std::fprintf(stderr, "orvan-server-bench: %s\n", front->Problem().c_str());
       return 1;
@@ -398,7 +412,7 @@ int main(int argc, char** argv) {
       Moments moments{Clock::duration(phase(phases)), MessageJitter, MomentsSeed + 1u + index};
       if (inStep) moments = {cadence.Every * index / count, 0, 0};
       seat[static_cast<std::size_t>(m)] =
-          std::make_shared<Member>(io, figures, port, cadence, moments);
+          std::make_shared<Member>(io, figures, port, tls && front, cadence, moments);
       members.push_back(seat[static_cast<std::size_t>(m)]);
     }
     // The guests ask once the host's welcome names the room.
@@ -463,7 +477,9 @@ int main(int argc, char** argv) {
           : "",
       static_cast<double>(seatedKiB - idleKiB) / rooms, median, p99, most,
       inStep ? "in step" : "at moments of their own",
-      processes > 0 ? ("HAProxy and " + std::to_string(processes) + " processes").c_str()
+      processes > 0 ? ("HAProxy" + std::string(tls ? " (TLS)" : "") + " and " +
+                       std::to_string(processes) + " processes")
+                          .c_str()
                     : "server",
       serverCpu < 0 ? "the only CPUs, beside the clients"
                     : ("CPUs " + std::to_string(serverCpu) + "-" +

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The site's benchmark: rooms of three through HAProxy (the shipped configuration) in front of 1
-# and then 4 orvan-server processes, the server's side (the processes and HAProxy together) on
-# the same 4 CPUs, the members on the others. For each, the most rooms held at a relay p99
-# under 50 ms (rooms grown by a quarter a step, 5 s each, a step failed once tried again); then
-# what HAProxy adds to a message's trip, with 300 rooms on one process, against the process
-# reached directly. --quick: 100 rooms, 2 s, each way once, no search. --check: exit 1 when 4
-# processes hold less than 3.5 times the rooms of one (the figures are printed either way).
+# The site's benchmark: rooms of three through HAProxy (the shipped configuration, members over
+# TLS as on a site) in front of 1 and then 4 orvan-server processes, the server's side (the
+# processes and HAProxy together) on the same 4 CPUs, the members on the others. For each, the
+# most rooms held at a relay p99 under 50 ms (rooms grown by a quarter a step, 5 s each, a step
+# failed once tried again); then what HAProxy adds to a message's trip, with 300 rooms on one
+# process, over TLS and plain HTTP, against the process reached directly. --quick: 100 rooms,
+# 2 s, each way once, no search. --check: exit 1 when 4 processes hold less than 3.5 times the
+# rooms of one (the figures are printed either way).
 #   tools/bench/site_bench.sh [--quick] [--check] [BUILD]
 set -euo pipefail
 quick=0
@@ -43,7 +44,7 @@ held() {  # PROCESSES
   local rooms=250 last=0 try
   while :; do
     for try in 1 2; do
-      run "$rooms" 5 --processes "$1"
+      run "$rooms" 5 --processes "$1" --tls
       echo "  $1 process(es), $rooms rooms: p99 ${p99:-none} ms, the servers' side ${cpu:-?}" >&2
       [ -n "$p99" ] && below "$p99" "$HeldP99Ms" && break
     done
@@ -56,7 +57,7 @@ held() {  # PROCESSES
 
 if [ "$quick" -eq 1 ]; then
   for processes in 1 4; do
-    run 100 2 --processes "$processes"
+    run 100 2 --processes "$processes" --tls
     echo "site bench (quick): 100 rooms through HAProxy to $processes process(es) on $Cpus CPUs:" \
       "relay median ${median:-?} ms, p99 ${p99:-?} ms, the servers' side ${cpu:-?}"
   done
@@ -68,12 +69,15 @@ four=$(held 4)
 run 300 5
 direct="$median $p99"
 run 300 5 --processes 1
+plain="$median $p99"
+run 300 5 --processes 1 --tls
 read -r directMedian directP99 <<<"$direct"
+read -r plainMedian plainP99 <<<"$plain"
 ratio=$(awk -v a="$four" -v b="$one" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
 echo "site bench: rooms held at a relay p99 under $HeldP99Ms ms through HAProxy, the servers'" \
   "side on $Cpus CPUs: 1 process $one, 4 processes $four ($ratio times; target $Target)"
-echo "site bench: HAProxy's cost to a message's trip at 300 rooms: median $directMedian ->" \
-  "$median ms, p99 $directP99 -> $p99 ms"
+echo "site bench: a message's trip at 300 rooms, direct / through HAProxy / over its TLS:" \
+  "median $directMedian / $plainMedian / $median ms, p99 $directP99 / $plainP99 / $p99 ms"
 if [ "$check" -eq 1 ] && ! below "$Target" "$ratio" && [ "$ratio" != "$Target" ]; then
   echo "site bench: 4 processes hold $ratio times the rooms of one, short of $Target" >&2
   exit 1
