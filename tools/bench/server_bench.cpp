@@ -80,6 +80,9 @@ constexpr int ClientThreads = 4;
 constexpr int PollingCpus = 2 * ClientThreads;
 constexpr auto SeatingWait = std::chrono::seconds(120);
 constexpr std::chrono::milliseconds HandshakeWait{60'000};
+// Hosts come one after another this far apart, as members reach a site, not all in one
+// instant: a burst of thousands of TLS handshakes overflows HAProxy's queue of connections.
+constexpr std::chrono::microseconds HostSpacing{500};
 // Latencies kept per member: the first this many messages it receives.
 constexpr std::size_t LatencySamplesPerMember = 2000;
 // How far a member's message may be from its own grid, as a share of its interval either way.
@@ -121,6 +124,16 @@ class Member : public std::enable_shared_from_this<Member> {
         cadence_(cadence),
         moments_(moments),
         random_(moments.Seed) {}
+
+  // Connects and asks once `after` has passed; `seated` runs with the welcome's room code.
+  void StartAfter(Clock::duration after, RoomRequest request,
+                  std::function<void(const std::string&)> seated) {
+    timer_.expires_after(after);
+    timer_.async_wait([self = shared_from_this(), request = std::move(request),
+                       seated = std::move(seated)](beast::error_code error) mutable {
+      if (!error) self->Start(std::move(request), std::move(seated));
+    });
+  }
 
   // Connects and asks; `seated` runs with the welcome's room code.
   void Start(RoomRequest request, std::function<void(const std::string&)> seated) {
@@ -416,7 +429,7 @@ int main(int argc, char** argv) {
       members.push_back(seat[static_cast<std::size_t>(m)]);
     }
     // The guests ask once the host's welcome names the room.
-    seat[0]->Start({RoomOp::Host, {}}, [seat](const std::string& code) {
+    seat[0]->StartAfter(HostSpacing * room, {RoomOp::Host, {}}, [seat](const std::string& code) {
       seat[1]->Start({RoomOp::Join, code}, [](const std::string&) {});
       seat[2]->Start({RoomOp::Join, code}, [](const std::string&) {});
     });
