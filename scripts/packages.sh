@@ -21,7 +21,7 @@ ensure_packages() {
 
 build_packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev console-data gzip libxxhash-dev
   libboost-dev liburiparser-dev libutfcpp-dev rapidjson-dev libglib2.0-dev libenet-dev
-  prometheus-cpp-dev)
+  prometheus-cpp-dev libssl-dev)
 # What scripts/package.sh needs besides the build: the build flags and dpkg-shlibdeps.
 package_packages=(dpkg-dev file)
 # What the package's checks in the test command need (systemd: only its tools, to read the unit;

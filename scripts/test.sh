@@ -88,6 +88,8 @@ echo "Rollback benchmark:"
 step rollback-bench timeout 60 build/tools/orvan-rollback-bench
 echo "Server benchmark (quick):"
 step server-bench timeout 120 build/tools/orvan-server-bench --quick
+echo "Site benchmark (quick: rooms over TLS through HAProxy to 1 and 4 processes):"
+step site-bench timeout 120 tools/bench/site_bench.sh --quick build
 echo "Online benchmark (a room of three over links of 100 ms round trip, lossless and lossy):"
 # Three rooms of about 15 s; the machines' own bound of 60 s each leaves the figures out, not
 # the step over its own.

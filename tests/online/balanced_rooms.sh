@@ -2,7 +2,7 @@
 # Rooms through HAProxy in front of three named orvan-server processes, as a site runs them
 # (data/haproxy.cfg, with a certificate made here): three rooms of three orvan-headless machines
 # joined through HAProxy's address, one room on each process, every machine of a room ending
-# alike. FIXME: the members speak no TLS yet, so they use a plain address beside the TLS one.
+# alike, over the plain address beside the TLS one (tls_site.sh plays over TLS).
 # Skipped (77) without haproxy or openssl.
 #   ORVAN_SERVER=... ORVAN_HEADLESS=... ORVAN_HAPROXY_CFG=... balanced_rooms.sh
 set -euo pipefail
@@ -16,15 +16,7 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout si
   -out site.crt >/dev/null 2>&1 || fail "no certificate"
 cat site.crt >>site.pem
 
-config=$(sed "s#/etc/haproxy/certs/orvan.pem#$work/site.pem#" "$ORVAN_HAPROXY_CFG")
-for name in A B C; do
-  "$ORVAN_SERVER" --port 0 --site "$work" --name "$name" >"server-$name.out" 2>"server-$name.err" &
-  pids+=($!)
-  address=$(first_line "server-$name.out") || fail "server $name gave no address"
-  port=${address##*:}
-  port=${port%/}
-  config=$(sed -E "s/server $name 127\.0\.0\.1:[0-9]+/server $name 127.0.0.1:$port/" <<<"$config")
-done
+start_named_servers
 # A free port for each of HAProxy's addresses: the system's pick, let go again.
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 tls=$(free_port)

@@ -79,3 +79,20 @@ check_alike() {  # NAME-PREFIX MACHINE...
     fail "$prefix: the recording replays offline to another screen"
   grep -q " 115$" "$prefix-host.rec" || fail "$prefix: the game never started"
 }
+
+# Starts orvan-server processes A, B and C on free ports, serving $work, each through RUNNER
+# where given (e.g. a function that runs it in a network namespace); sets `config` to HAProxy's
+# configuration ($ORVAN_HAPROXY_CFG) naming their ports, with $work/site.pem as its certificate.
+start_named_servers() {  # [RUNNER]
+  local name address port
+  config=$(sed "s#/etc/haproxy/certs/orvan.pem#$work/site.pem#" "$ORVAN_HAPROXY_CFG")
+  for name in A B C; do
+    "$@" "$ORVAN_SERVER" --port 0 --site "$work" --name "$name" >"server-$name.out" \
+      2>"server-$name.err" &
+    pids+=($!)
+    address=$(first_line "server-$name.out") || fail "server $name gave no address"
+    port=${address##*:}
+    port=${port%/}
+    config=$(sed -E "s/server $name 127\.0\.0\.1:[0-9]+/server $name 127.0.0.1:$port/" <<<"$config")
+  done
+}

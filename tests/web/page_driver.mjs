@@ -96,6 +96,17 @@ export async function serveSite(siteDir) {
   return {url: `http://127.0.0.1:${server.address().port}/`, close, requests};
 }
 
+// Why this machine cannot make network namespaces for a test; false when it can.
+export function namespacesMissing() {
+  if (process.getuid() !== 0) return 'network namespaces need root';
+  try {
+    execFileSync('ip', ['netns', 'list'], {stdio: 'ignore'});
+  } catch (missing) {
+    return '`ip netns` is not available here';
+  }
+  return false;
+}
+
 // Firefox's prefs for a touch screen as its primary pointer: BiDi emulates none.
 const firefoxTouchPrefs = {
   'dom.maxtouchpoints.testing.value': 5,
