@@ -21,8 +21,9 @@ const Wait = 30000;  // the longest any one state may take to come, on a loaded 
 // this machine's lead over it, goings back and kilobytes a second sent and received.
 const Figures = /^h2 \d+ ms [+-]?\d+ \| zpet \d+\.\d\/s \| ven \d+\.\d sem \d+\.\d kB\/s$/;
 const Counting = '...';  // until the first second is counted
-// The keys typed into the room's game, as a recording names them: keypad + (43), then q (113).
-const GameKeys = [43, 113];
+// The keys typed into the room's game as a recording names them after their moments: keypad +
+// (43), q (113), then its end; F3 would be "0 61".
+const GameKeys = ['43', '113', 'end'];
 
 const shared = {server: null, url: '', chromium: null, dir: ''};
 
@@ -126,8 +127,8 @@ test('F3 and the help\'s button show the network figures each second and put the
     const {code} = await guestEnd;
     assert.equal(code, 0);
     const recording = await host.evaluate(() => OrvanRecording.last());
-    const typed = recording.split('\n').filter((line) => /^\d+ \d+$/.test(line))
-        .map((line) => Number(line.split(' ')[1]));
+    const typed = recording.trimEnd().split('\n').filter((line) => /^\d+ /.test(line))
+        .map((line) => line.replace(/^\d+ /, ''));
     assert.deepEqual(typed, GameKeys, 'the keys of the room\'s recording');
     const screen = await canvasRgb(host);
     for (const [what, expected] of [['the guest', decodePng(readFileSync(png)).rgb],
