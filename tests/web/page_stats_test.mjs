@@ -18,8 +18,9 @@ import {
 const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server');
 const Wait = 30000;  // the longest any one state may take to come, on a loaded machine
 // The short line of figures as docs/online.md writes it: the guest's seat, its round trip and
-// this machine's lead over it, goings back and kilobytes a second sent and received.
-const Figures = /^h2 \d+ ms [+-]?\d+ \| zpet \d+\.\d\/s \| ven \d+\.\d sem \d+\.\d kB\/s$/;
+// this machine's lead over it (once the guest has been heard from), goings back and kilobytes a
+// second sent and received.
+const Figures = /^(h2 \d+ ms [+-]?\d+ \| )?zpet \d+\.\d\/s \| ven \d+\.\d sem \d+\.\d kB\/s$/;
 const Counting = '...';  // until the first second is counted
 // The keys typed into the room's game as a recording names them after their moments: keypad +
 // (43), q (113), then its end; F3 would be "0 61".
@@ -96,11 +97,12 @@ test('F3 and the help\'s button show the network figures each second and put the
     // Two more seconds' lines, each a second after the one before: at least half of one here,
     // where the page may see each a little late.
     await waitForLine(host, 'the figures renewed', () => window.linesGiven.filter(
-        (given) => /^h2 /.test(given.text)).length >= 3);
+        (given) => given.text !== '...').length >= 3);
     const given = await host.evaluate(() => window.linesGiven);
     const figures = given.filter((line) => line.text !== Counting);
     assert.deepEqual(given.slice(0, 1).map((line) => line.text), [Counting]);
     for (const line of figures) assert.match(line.text, Figures);
+    assert.match(figures.at(-1).text, /^h2 /, 'the guest\'s round trip');
     for (let i = 1; i < figures.length; ++i) {
       assert.ok(figures[i].ms - figures[i - 1].ms >= 500,
                 `renewed after ${figures[i].ms - figures[i - 1].ms} ms`);
@@ -131,10 +133,12 @@ test('F3 and the help\'s button show the network figures each second and put the
         .map((line) => line.replace(/^\d+ /, ''));
     assert.deepEqual(typed, GameKeys, 'the keys of the room\'s recording');
     const screen = await canvasRgb(host);
-    for (const [what, expected] of [['the guest', decodePng(readFileSync(png)).rgb],
-                                    ['the recording replayed', replayHeadless(headlessExe,
-                                                                              recording).screen.rgb]]) {
-      const {differing, first} = compareRgb(screen, expected, 640);
+    const expected = {
+      'the guest': decodePng(readFileSync(png)).rgb,
+      'the recording replayed': replayHeadless(headlessExe, recording).screen.rgb,
+    };
+    for (const [what, rgb] of Object.entries(expected)) {
+      const {differing, first} = compareRgb(screen, rgb, 640);
       assert.equal(differing, 0, `${what}: ${differing} pixels differ, the first at ` +
                    JSON.stringify(first));
     }
