@@ -78,4 +78,37 @@ TEST(NetworkStats, LinesSayTheFiguresOverTheSpan) {
   EXPECT_EQ(ShortStatsLine(now, rates), "h1 0 ms 0 | zpet 0.5/s | ven 1.5 sem 3.0 kB/s");
 }
 
+// The line under the screen: "..." until a second has been counted, then renewed once a second
+// with the rates over the second just past, and counted afresh once put away.
+TEST(NetworkStats, ShownLineIsRenewedEachSecond) {
+  struct Moment {
+    std::int64_t AtMicros;
+    std::int64_t BytesSent;
+    bool Renewed;
+    const char* Line;
+    std::int64_t DueMicros;
+  };
+  const Moment moments[] = {
+      {5'000'000, 100, false, "...", 6'000'000},
+      {5'600'000, 900, false, "...", 6'000'000},
+      {6'000'000, 1'100, true, "h2 20 ms 0 | zpet 0.0/s | ven 1.0 sem 0.0 kB/s", 7'000'000},
+      {6'999'999, 1'500, false, "h2 20 ms 0 | zpet 0.0/s | ven 1.0 sem 0.0 kB/s", 7'000'000},
+      {8'000'000, 5'100, true, "h2 20 ms 0 | zpet 0.0/s | ven 2.0 sem 0.0 kB/s", 9'000'000},
+  };
+  RenewedStatsLine shown;
+  EXPECT_EQ(shown.DueMicros(), -1);
+  for (const Moment& moment : moments) {
+    NetworkStats now;
+    now.AtMicros = moment.AtMicros;
+    now.Counts.BytesSent = moment.BytesSent;
+    now.Others = {{2, 20'000, 0}};
+    EXPECT_EQ(shown.Renew(now), moment.Renewed) << moment.AtMicros;
+    EXPECT_EQ(shown.Line(), moment.Line) << moment.AtMicros;
+    EXPECT_EQ(shown.DueMicros(), moment.DueMicros) << moment.AtMicros;
+  }
+  shown.Reset();
+  EXPECT_EQ(shown.Line(), "...");
+  EXPECT_EQ(shown.DueMicros(), -1);
+}
+
 }  // namespace

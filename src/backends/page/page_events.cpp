@@ -35,12 +35,20 @@ KeyModifiers Unpacked(int bits) {
   return held;
 }
 
+// Function keys by their USB usage.
+constexpr std::uint16_t F1 = 0x3A;
+constexpr std::uint16_t F3 = 0x3C;
+constexpr std::uint16_t F12 = 0x45;
+
 // The browser's own keys: tabs, windows, reload, full screen, developer tools and the menus
 // reached with Ctrl or Alt. The game gets them too but does not take them from the browser.
 bool BrowserKeeps(std::uint16_t usage, KeyModifiers held) {
-  constexpr std::uint16_t F1 = 0x3A;
-  constexpr std::uint16_t F12 = 0x45;
   return held.Ctrl || held.Alt || (usage >= F1 && usage <= F12);
+}
+
+// F3 alone, in a room: the network figures on the room's line, shown or put away.
+bool IsStatsKey(std::uint16_t usage, KeyModifiers held) {
+  return usage == F3 && !held.Shift && !held.Ctrl && !held.Alt;
 }
 
 char CodeName[32];
@@ -76,6 +84,12 @@ EMSCRIPTEN_KEEPALIVE int OrvanKeyDown(int modifiers) {
     Type(ScriptedKey{0, ScriptedKey::Kind::Break, 0, 0});
     return 1;
   }
+  // In a room the figures are the page's, like the line they show on, and the browser's find
+  // waits; offline F3 stays the game's key it always was.
+  if (PagePeer* peer = RunningPagePeer(); peer != nullptr && IsStatsKey(*usage, held)) {
+    peer->ToggleStats();
+    return 1;
+  }
   // A key of the players' own types its action's game key, whatever the modifiers held.
   auto typed = PageKeyBindings().Typed(*usage);
   if (!typed) typed = TranslateUsage(*usage, held);
@@ -84,6 +98,11 @@ EMSCRIPTEN_KEEPALIVE int OrvanKeyDown(int modifiers) {
     Type(ScriptedKey::Of(*typed));
   }
   return typed && !BrowserKeeps(*usage, held) ? 1 : 0;
+}
+
+// The help's button for F3: in a room, the network figures shown or put away.
+EMSCRIPTEN_KEEPALIVE void OrvanToggleStats() {
+  if (PagePeer* peer = RunningPagePeer()) peer->ToggleStats();
 }
 
 EMSCRIPTEN_KEEPALIVE void OrvanVisibility(int hidden) {

@@ -31,7 +31,7 @@ var OrvanHelp = (function () {
       pageTitle: 'Stranka',
       page: [
         ['Alt+Enter', 'cela obrazovka (nebo dvojklik)'], ['Print Screen', 'snimek obrazovky (PNG)'],
-        ['?', 'tato napoveda'],
+        ['?', 'tato napoveda'], ['F3', 'v mistnosti sitove udaje pod obrazovkou'],
       ],
       recordingsTitle: 'Zaznamy',
       recording: 'Stahnout zaznam posledni hry',
@@ -83,7 +83,7 @@ var OrvanHelp = (function () {
       pageTitle: 'The page',
       page: [
         ['Alt+Enter', 'full screen (or double-click)'], ['Print Screen', 'screenshot (PNG)'],
-        ['?', 'this help'],
+        ['?', 'this help'], ['F3', 'in a room, the network figures under the screen'],
       ],
       recordingsTitle: 'Recordings',
       recording: 'Download the last game\'s recording',

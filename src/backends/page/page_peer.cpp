@@ -1,5 +1,6 @@
 #include "backends/page/page_peer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "backends/page/page.h"
@@ -10,6 +11,13 @@
 namespace {
 
 PagePeer* Running = nullptr;
+
+// The earlier of two moments, where -1 is none.
+std::int64_t Earlier(std::int64_t one, std::int64_t other) {
+  if (one < 0) return other;
+  if (other < 0) return one;
+  return std::min(one, other);
+}
 
 }  // namespace
 
@@ -32,9 +40,12 @@ void PagePeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
   // "waiting" once no late key can take the wait back: what a page shows then is final.
   PageSetState(Game != nullptr && Game->WaitIsFinal() ? "waiting" : "running");
   Show(screen);
+  RefreshStats();
   // Suspends at least once: the game asks again when its time has not come, and the browser
-  // must get its turn for the room's frames to come in.
-  if (Keys.empty() && !Link.Arrived()) PageRoomWait(untilMicros);
+  // must get its turn for the room's frames to come in. Figures shown are renewed on time even
+  // where the game would wait for a key alone.
+  const std::int64_t until = StatsShown ? Earlier(untilMicros, Stats.DueMicros()) : untilMicros;
+  if (Keys.empty() && !Link.Arrived()) PageRoomWait(until);
 }
 
 ProgramPhase PagePeer::Phase() const {
@@ -53,12 +64,34 @@ void PagePeer::Tell(const std::optional<OnlineEvent>& event) {
 }
 
 void PagePeer::Say(const std::string& line) {
-  PageRoomLine(line.empty() ? Place : Place + " - " + line, Invite);
+  Said = line;
+  if (!StatsShown) ShowLine();  // else it shows once the figures are put away
 }
 
 void PagePeer::Members(const std::string& members, const std::string& arrived) {
-  PageRoomMembers(members);
+  MembersNow = members;
+  if (!StatsShown) PageRoomMembers(members);
   if (!arrived.empty()) Say(arrived);
+}
+
+void PagePeer::ToggleStats() {
+  StatsShown = !StatsShown;
+  Stats.Reset();
+  ShowLine();
+}
+
+void PagePeer::ShowLine() {
+  if (StatsShown) {
+    PageRoomLine(Stats.Line(), Invite);
+    PageRoomMembers("");
+    return;
+  }
+  PageRoomLine(Said.empty() ? Place : Place + " - " + Said, Invite);
+  PageRoomMembers(MembersNow);
+}
+
+void PagePeer::RefreshStats() {
+  if (StatsShown && Game != nullptr && Stats.Renew(Game->NetworkStatsNow())) ShowLine();
 }
 
 void PagePeer::Show(const FrameBuffer& screen) {

@@ -9,6 +9,7 @@
 
 #include "backends/page/page_image.h"
 #include "backends/page/page_room.h"
+#include "backends/shared/network_stats_line.h"
 #include "backends/shared/restamped_screen.h"
 #include "input/program_phase.h"
 #include "online/online_game.h"
@@ -32,8 +33,12 @@ class PagePeer final : public PeerDevice {
   // seat that has just come ("" for none), as RoomRoster tells them.
   void Members(const std::string& members, const std::string& arrived);
 
-  // The game this machine plays, whose waits for a key the canvas's state tells.
-  void Plays(const OnlineGame* game) { Game = game; }
+  // The game this machine plays, whose waits for a key the canvas's state tells and whose
+  // network figures the room's line shows on demand.
+  void Plays(OnlineGame* game) { Game = game; }
+  // The room's line shows the network figures, renewed each second, instead of the place, what
+  // was said and the seats, or back.
+  void ToggleStats();
   // The screen the program is on, as of its latest wait, for the pads.
   ProgramPhase Phase() const;
   // A key or Ctrl-Break typed on the page.
@@ -41,6 +46,10 @@ class PagePeer final : public PeerDevice {
 
  private:
   void Show(const FrameBuffer& screen);
+  // The room's line as it stands: the figures, or the place, what was said and the seats.
+  void ShowLine();
+  // New figures for the line when they are shown and a second has passed.
+  void RefreshStats();
 
   PageRoomLink& Link;
   const std::string Place;
@@ -48,7 +57,11 @@ class PagePeer final : public PeerDevice {
   PageImage Image;
   RestampedScreen Shown;
   std::vector<ScriptedKey> Keys;
-  const OnlineGame* Game = nullptr;
+  OnlineGame* Game = nullptr;
+  std::string Said;
+  std::string MembersNow;
+  bool StatsShown = false;
+  RenewedStatsLine Stats;
 };
 
 // The machine of the room's game in progress, for the page's events; null when there is none.

@@ -20,11 +20,13 @@ var OrvanRoom = (function () {
       join: 'Pripojit se', watch: 'Divat se', copy: 'Zkopirovat pozvanku',
       copied: 'Pozvanka je ve schrance.',
       selected: 'Pozvanka je vybrana v poli u tlacitka: zkopirujte ji (Ctrl+C).',
+      stats: 'Sitove udaje (F3)',
     },
     en: {
       title: 'Online', host: 'Host a room (key !)', code: 'room code', join: 'Join',
       watch: 'Watch', copy: 'Copy the invite', copied: 'The invite is on the clipboard.',
       selected: 'The invite is selected in the field by the button: copy it (Ctrl+C).',
+      stats: 'Network figures (F3)',
     },
   };
   const Ops = {host: 0, join: 1, watch: 2};  // as OrvanChooseRoom reads them
@@ -44,6 +46,7 @@ var OrvanRoom = (function () {
   let room = null;
   let wakeRoom = null;
   let invite = '';
+  let line = '';  // the room's line; '' in no room
 
   function hand(kind, bytes) {
     const at = _malloc(Math.max(1, bytes.length));
@@ -281,6 +284,8 @@ var OrvanRoom = (function () {
   }
 
   function showInvite() {
+    const stats = document.getElementById('room-stats');
+    if (stats) stats.hidden = line === '';  // the figures are a room's
     const shown = document.getElementById('room-invite');
     if (!shown) return;
     shown.hidden = invite === '';
@@ -310,7 +315,8 @@ var OrvanRoom = (function () {
     const copy = button('room-copy', text.copy,
                         () => OrvanPage.copyText(invite, copy, text.copied, text.selected));
     inviteRow.append(document.createElement('a'), ' ', copy);
-    section.append(title, button('room-host', text.host, host), codeRow,
+    section.append(title, button('room-host', text.host, host), ' ',
+                   button('room-stats', text.stats, () => _OrvanToggleStats()), codeRow,
                    inviteRow);
     help.append(section);
     showInvite();
@@ -346,10 +352,11 @@ var OrvanRoom = (function () {
     send: send,
     wait: wait,
     // The room's line under the screen, and the host's invite link to copy ('' for none).
-    showLine(line, link) {
+    showLine(shown, link) {
+      line = shown;
       invite = link;
       showInvite();
-      OrvanPage.setRoomLine(line);
+      OrvanPage.setRoomLine(shown);
     },
     invite: () => invite,
   };

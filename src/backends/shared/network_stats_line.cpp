@@ -55,3 +55,30 @@ std::string ShortStatsLine(const NetworkStats& now, const NetworkRates& rates) {
   line += " kB/s";
   return line;
 }
+
+namespace {
+
+// The figures are rates over this much real time.
+constexpr std::int64_t RenewEveryMicros = 1'000'000;
+
+}  // namespace
+
+bool RenewedStatsLine::Renew(const NetworkStats& now) {
+  if (!Last) {
+    Last = now;
+    return false;
+  }
+  if (now.AtMicros - Last->AtMicros < RenewEveryMicros) return false;
+  Shown = ShortStatsLine(now, RatesBetween(*Last, now));
+  Last = now;
+  return true;
+}
+
+std::int64_t RenewedStatsLine::DueMicros() const {
+  return Last ? Last->AtMicros + RenewEveryMicros : -1;
+}
+
+void RenewedStatsLine::Reset() {
+  Last.reset();
+  Shown = Counting;
+}

@@ -1,6 +1,9 @@
 #pragma once
 // A member's network figures as one line of text: the runner's long form (--stats, on standard
-// error) and the short form a window or a page shows under the game's screen on demand.
+// error) and the short form a window or a page shows under the game's screen on demand,
+// renewed each second.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "online/network_stats.h"
@@ -14,3 +17,24 @@ std::string StatsLine(const std::string& when, const NetworkStats& now, const Ne
 // and this machine's lead over it, goings back and kilobytes a second; short enough for the
 // 80 columns of the line under the screen with two other seats.
 std::string ShortStatsLine(const NetworkStats& now, const NetworkRates& rates);
+
+// The short line renewed once a second of real time while it is shown, each time with the
+// rates over the second just past.
+class RenewedStatsLine {
+ public:
+  // Shown until the first second has been counted.
+  static constexpr const char* Counting = "...";
+
+  // Takes the figures of this moment: true when a second has passed since the last line (or
+  // since the first figures) and Line() says the new one.
+  bool Renew(const NetworkStats& now);
+  const std::string& Line() const { return Shown; }
+  // When the next line is due, on the figures' clock; -1 before the first figures.
+  std::int64_t DueMicros() const;
+  // Put away: the next figures start the count again.
+  void Reset();
+
+ private:
+  std::optional<NetworkStats> Last;
+  std::string Shown = Counting;
+};

@@ -16,9 +16,6 @@ namespace {
 // message waits at most this long, well under a tick.
 constexpr std::int64_t LinkPollMicros = 2'000;
 
-// The network figures are rates over this much real time.
-constexpr std::int64_t StatsEveryMicros = 1'000'000;
-
 }  // namespace
 
 WindowPeer::WindowPeer(FrameMailbox& frames, std::function<void()> wake, UdpRoomLink& link,
@@ -116,20 +113,13 @@ void WindowPeer::ToggleStats() {
 
 void WindowPeer::RefreshStats() {
   if (!StatsShown || Game == nullptr) {
-    LastStats.reset();
+    Stats.Reset();
     return;
   }
-  const NetworkStats now = Game->NetworkStatsNow();
-  if (!LastStats) {
-    LastStats = now;
-    return;
-  }
-  if (now.AtMicros - LastStats->AtMicros < StatsEveryMicros) return;
-  const std::string line = ShortStatsLine(now, RatesBetween(*LastStats, now));
-  LastStats = now;
+  if (!Stats.Renew(Game->NetworkStatsNow())) return;
   {
     std::lock_guard guard(Lock);
-    StatsText = line;
+    StatsText = Stats.Line();
     StatusChanged = true;
   }
   Wake();
@@ -144,7 +134,7 @@ std::optional<std::string> WindowPeer::NewTitle() {
 std::optional<std::string> WindowPeer::NewStatus() {
   std::lock_guard guard(Lock);
   if (!std::exchange(StatusChanged, false)) return std::nullopt;
-  if (StatsShown) return StatsText.empty() ? std::string("...") : StatsText;
+  if (StatsShown) return StatsText.empty() ? RenewedStatsLine::Counting : StatsText;
   // The seats first: a long line is cut at its end.
   return MembersNow + " | " + (Said.empty() ? Place : Said);
 }

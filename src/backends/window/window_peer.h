@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "backends/shared/network_stats_line.h"
 #include "backends/shared/restamped_screen.h"
 #include "backends/window/frame_mailbox.h"
 #include "backends/window/frame_pacing.h"
 #include "backends/window/key_inbox.h"
 #include "input/program_phase.h"
-#include "online/network_stats.h"
 #include "online/online_game.h"
 #include "online/peer_device.h"
 #include "recording/scripted_key.h"
@@ -88,6 +88,6 @@ class WindowPeer final : public PeerDevice {
   std::string Said;
   bool StatusChanged = true;
   std::atomic<bool> StatsShown{false};
-  std::string StatsText;                  // under Lock; "" until the first second is counted
-  std::optional<NetworkStats> LastStats;  // program thread: the figures of the last refresh
+  std::string StatsText;   // under Lock; "" until the first second is counted
+  RenewedStatsLine Stats;  // program thread
 };
