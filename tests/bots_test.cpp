@@ -322,4 +322,16 @@ TEST(ComputerPlayerLevels, OneWayOutEasyMostlyFindsItTheOthersAlways) {
   }
 }
 
+TEST(ComputerPlayerLevels, NearAnotherHeadHardWeighsEveryTickAndKeepsOutOfADeadEnd) {
+  // Player 1 heads right at (301, 241), between two of its own weighing points, into a corridor
+  // one pixel high that ends after 35: clear for more than it looks ahead, and a dead end.
+  // Player 2 is 31 pixels off, going away.
+  Board board;
+  board.Line(303, 240, 340, 240).Line(303, 242, 340, 242).Line(340, 240, 340, 242);
+  board.Line(260, 241, 301, 241);
+  const Position position = PositionOn(board, {{301, 241, '6'}, {320, 210, '8'}});
+  ASSERT_GE(RunFrom(position, '6'), 32);
+  EXPECT_THAT(ChooseHeading(BotLevel::Hard, position, 1, 1), AnyOf('9', '3', '8', '2'));
+}
+
 }  // namespace

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "bots/dice.h"
+#include "bots/key_timing.h"
 #include "bots/levels.h"
 #include "game/controls.h"
 #include "game/direction.h"
 #include "services/keyboard.h"
-#include "services/rounding_and_case.h"
 #include "services/snapshot.h"
 #include "state/game_state.h"
 
@@ -19,28 +19,12 @@ namespace {
 constexpr std::uint32_t ColourChance = 400;
 constexpr int ColourOpenRun = 24;
 
-// How many ticks from now the game reads a key typed now: 0 with nothing waiting, 1 behind one
-// other player's key; nullopt when a key of its own waits or more keys do, so it types no more.
-std::optional<int> ReadIn(int player) {
-  const KeyboardSnapshot keyboard = SaveKeyboard();
-  const int waiting = keyboard.Count + (keyboard.ScanWaiting ? 1 : 0);
-  if (waiting == 0) return 0;
-  if (waiting > 1 || keyboard.ScanWaiting) return std::nullopt;
-  const PcKey key = keyboard.Keys[static_cast<std::size_t>(keyboard.First)];
-  const char read = static_cast<char>(UpCase(key.Char));
-  for (const char heading : Clockwise) {
-    if (SteeringKey(player, heading) == read) return std::nullopt;
-  }
-  if (read == ColourKey(player, 1) || read == ColourKey(player, -1)) return std::nullopt;
-  return 1;
-}
-
 }  // namespace
 
 std::vector<PcKey> ComputerPlayer::KeysAtTick(const FrameBuffer& screen) {
   const int player = Seat.Player;
   if (player > State.PlayerCount || State.Alive[player] != 1) return {};
-  const std::optional<int> readIn = ReadIn(player);
+  const std::optional<int> readIn = TicksUntilRead(player);
   if (!readIn) return {};
   Position position = PositionOf(State, screen);
   // Read a tick late, the key acts where this tick's step takes the worm.

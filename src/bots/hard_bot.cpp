@@ -11,11 +11,15 @@ namespace {
 
 constexpr int Lookahead = 16;  // pixels a weighed move is followed for
 constexpr int ThinkEvery = 8;  // pixels of a row or column between weighings
+// Pixels (the longer of the two distances) within which another head makes it weigh its moves
+// at every tick: close by, a turn of the other's changes everything before the next row.
+constexpr int NearHead = 40;
 // Pixels counted of a space a move leads into: a smaller count is a part of a space that split.
 constexpr int ChamberCap = 2500;
-constexpr int StraightBonus = 1;  // cells: an equal turn is not worth a key
+// Scores count areas of 4 x 4 pixels.
+constexpr int StraightBonus = 4;  // an equal turn is not worth a key
 // A way that ends short must turn soon, maybe while another key holds its own up: each pixel
-// it lacks costs two cells.
+// it lacks costs eight areas.
 constexpr long ShortRunCost = 8;
 constexpr int CorneredCost = 100;
 
@@ -112,12 +116,12 @@ bool AnotherAlive(const Position& position, int player) {
   return false;
 }
 
-long TerritoryScore(const Territory& territory, int player) {
-  int others = 0;
-  for (int i = 1; i <= MaxPlayers; ++i) {
-    if (i != player) others = std::max(others, territory.Cells[i]);
-  }
-  return static_cast<long>(territory.Cells[player]) - others;
+// What a move leaves it: the cells it reaches first less those the others do, in areas of
+// 4 x 4 pixels.
+long TerritoryScore(const Claim& claim, const Distances& theirs) {
+  const int others = theirs.Reached() - claim.Contested - claim.Tied;
+  const int quarters = CellBoard::CellSize * CellBoard::CellSize / 16;
+  return (static_cast<long>(claim.Mine) - others) * quarters;
 }
 
 // Against heads that can still reach its space: the move that leaves it the most cells that it
@@ -128,7 +132,8 @@ char Contest(const Position& position, int player, const CellBoard& cells,
   const int bestSpace = BestSpace(moves);
   bool unseen = false;
   // The others go on straight as far as this move is followed, so neither starts ahead.
-  const std::vector<Seed> others = OthersSeeds(position, cells, player, unseen, Lookahead);
+  static Distances theirs;
+  theirs.From(cells, OthersSeeds(position, cells, player, unseen, Lookahead));
   // Safety first: a way clear for the whole lookahead beats any shorter one, and a way that must
   // turn again at once is a trap when another's key holds the turn up.
   int needed = 1;
@@ -144,15 +149,22 @@ char Contest(const Position& position, int player, const CellBoard& cells,
     return std::find_if(moves.begin(), moves.end(), open)->Heading;
   }
   Move* best = nullptr;
+  std::vector<Seed> seeds;
+  // Its space is where it can go on from the way's end: the way itself is trail by then.
+  Position after = position;
   for (Move& move : moves) {
     if (!open(move)) continue;
     const Step step = StepOf(move.Heading);
-    std::vector<Seed> seeds = others;
-    AddSeeds(position, cells, player, me.X + move.Run * step.Dx, me.Y + move.Run * step.Dy, seeds);
+    after.RunX = me.X;
+    after.RunY = me.Y;
+    after.RunDx = step.Dx;
+    after.RunDy = step.Dy;
+    after.RunLength = move.Run - 1;
+    seeds.clear();
+    AddSeeds(after, cells, player, me.X + move.Run * step.Dx, me.Y + move.Run * step.Dy, seeds);
     // A way that ends short of the lookahead must turn soon: worth less, by what it lacks.
-    move.Score = TerritoryScore(SplitTerritory(cells, seeds), player) * 4 -
-                 ShortRunCost * (Lookahead - move.Run) +
-                 (move.Eighths == 0 ? StraightBonus * 4 : 0);
+    move.Score = TerritoryScore(ClaimCells(cells, seeds, theirs), theirs) -
+                 ShortRunCost * (Lookahead - move.Run) + (move.Eighths == 0 ? StraightBonus : 0);
     if (best == nullptr || move.Score > best->Score) best = &move;
   }
   return best != nullptr ? best->Heading : '\0';
@@ -174,7 +186,8 @@ std::array<int, 8> LargeSpaceCells(const Position& position, int player,
     const Step step = StepOf(move.Heading);
     std::vector<Seed> seeds;
     AddSeeds(position, cells, player, me.X + step.Dx, me.Y + step.Dy, seeds);
-    reached[move.Group] = SplitTerritory(cells, seeds).Cells[player] + 1;
+    static Distances spread;
+    reached[move.Group] = spread.From(cells, seeds) + 1;
   }
   return reached;
 }
@@ -203,6 +216,17 @@ char Fill(const Position& position, int player, const std::array<Move, 7>& moves
   return best != nullptr ? best->Heading : '\0';
 }
 
+// Whether another living head is within `within` pixels, across or up and down.
+bool Near(const Position& position, int player, int within) {
+  const Worm& me = position.Worms[player];
+  for (int i = 1; i <= position.Players; ++i) {
+    const Worm& other = position.Worms[i];
+    if (i == player || !other.Alive) continue;
+    if (std::max(std::abs(other.X - me.X), std::abs(other.Y - me.Y)) <= within) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 char HardHeading(const Position& position, int player, std::uint32_t /*seed*/) {
@@ -215,11 +239,13 @@ char HardHeading(const Position& position, int player, std::uint32_t /*seed*/) {
   }
   const CellBoard cells(*position.Board);
   bool unseen = false;
-  std::vector<Seed> seeds = OthersSeeds(position, cells, player, unseen);
-  AddSeeds(position, cells, player, me.X, me.Y, seeds);
+  const std::vector<Seed> theirs = OthersSeeds(position, cells, player, unseen);
+  std::vector<Seed> mine;
+  AddSeeds(position, cells, player, me.X, me.Y, mine);
   // Not knowing where another head may go, the bot plays as if it could come.
-  const bool contact = unseen || SplitTerritory(cells, seeds, true).Contact;
-  const bool thinkPoint = me.X % ThinkEvery == 0 || me.Y % ThinkEvery == 0;
+  const bool contact = unseen || SpacesMeet(cells, mine, theirs);
+  const bool thinkPoint =
+      me.X % ThinkEvery == 0 || me.Y % ThinkEvery == 0 || Near(position, player, NearHead);
   const bool danger = SafeRun(position, player, me.X, me.Y, me.Heading, Lookahead) < Lookahead;
   if (contact && !thinkPoint && !danger) return me.Heading;
   MeasureSpaces(position, player, moves);

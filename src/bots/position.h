@@ -22,12 +22,27 @@ struct Position {
   // its key is read a tick late.
   int TakenX = -1;
   int TakenY = -1;
+  // A way a head is thought to go, taken too: from (RunX, RunY) RunLength steps of (RunDx,
+  // RunDy), that start pixel excluded.
+  int RunX = 0;
+  int RunY = 0;
+  int RunDx = 0;
+  int RunDy = 0;
+  int RunLength = 0;
 
   // A pixel a head may step on: inside the edge and black.
   bool Free(int x, int y) const {
     return x > 0 && y > 0 && x < Board->Width - 1 && y < Board->Height - 1 &&
            Board->Pixels[static_cast<std::size_t>(y) * Board->Width + x] == 0 &&
-           (x != TakenX || y != TakenY);
+           (x != TakenX || y != TakenY) && (RunLength == 0 || !OnRun(x, y));
+  }
+
+ private:
+  bool OnRun(int x, int y) const {
+    const int dx = x - RunX;
+    const int dy = y - RunY;
+    const int along = RunDx != 0 ? dx * RunDx : dy * RunDy;
+    return along >= 1 && along <= RunLength && dx == along * RunDx && dy == along * RunDy;
   }
 };
 

@@ -41,10 +41,17 @@ void AddSeeds(const Position& position, const CellBoard& cells, int player, int 
   // Pixel steps from (x, y) over the square around it; the head's own pixel is painted.
   static std::vector<std::int16_t> steps;
   static std::vector<int> queue;
+  // Cells seeded by this call: a new call needs only a new stamp, not a cleared board.
+  static std::vector<std::uint32_t> seeded;
+  static std::uint32_t stamp = 0;
+  seeded.resize(static_cast<std::size_t>(cells.Count()));
+  if (++stamp == 0) {
+    std::fill(seeded.begin(), seeded.end(), 0);
+    stamp = 1;
+  }
   steps.assign(static_cast<std::size_t>(Side) * Side, -1);
   queue.assign(1, Reach * Side + Reach);
   steps[queue[0]] = 0;
-  std::vector<std::uint8_t> seeded(static_cast<std::size_t>(cells.Columns()) * cells.Rows(), 0);
   for (std::size_t head = 0; head < queue.size(); ++head) {
     const int at = queue[head];
     const int ax = at % Side;
@@ -53,8 +60,8 @@ void AddSeeds(const Position& position, const CellBoard& cells, int player, int 
     const int py = y + ay - Reach;
     const int distance = steps[static_cast<std::size_t>(at)];
     const int cell = cells.CellOf(px, py);
-    if (distance > 0 && !cells.Closed(cell) && seeded[static_cast<std::size_t>(cell)] == 0) {
-      seeded[static_cast<std::size_t>(cell)] = 1;
+    if (distance > 0 && !cells.Closed(cell) && seeded[static_cast<std::size_t>(cell)] != stamp) {
+      seeded[static_cast<std::size_t>(cell)] = stamp;
       seeds.push_back({cell, (distance + CellBoard::CellSize - 1) / CellBoard::CellSize, player});
     }
     for (int dy = -1; dy <= 1; ++dy) {
@@ -71,65 +78,101 @@ void AddSeeds(const Position& position, const CellBoard& cells, int player, int 
   }
 }
 
-Territory SplitTerritory(const CellBoard& cells, const std::vector<Seed>& seeds,
-                         bool untilContact) {
-  constexpr std::uint8_t Nobody = 0;
-  constexpr std::uint8_t Tied = MaxPlayers + 1;
+namespace {
+
+std::array<int, 8> NeighbourOffsets(const CellBoard& cells) {
   const int columns = cells.Columns();
-  const int rows = cells.Rows();
-  const std::array<int, 8> neighbours = {-columns - 1, -columns, -columns + 1, -1, 1,
-                                         columns - 1,  columns,  columns + 1};
-  const std::size_t count = static_cast<std::size_t>(columns) * rows;
-  static std::vector<std::int32_t> distance;
-  static std::vector<std::uint8_t> owner;
-  static std::vector<int> queue;
-  static std::vector<Seed> waiting;
-  distance.assign(count, -1);
-  owner.assign(count, Nobody);
-  queue.clear();
-  waiting = seeds;
-  std::stable_sort(waiting.begin(), waiting.end(),
+  return {-columns - 1, -columns, -columns + 1, -1, 1, columns - 1, columns, columns + 1};
+}
+
+// Seeds in order of distance, so that they join a breadth-first queue as it comes to them.
+const std::vector<Seed>& Sorted(const std::vector<Seed>& seeds) {
+  static std::vector<Seed> sorted;
+  sorted = seeds;
+  std::stable_sort(sorted.begin(), sorted.end(),
                    [](const Seed& a, const Seed& b) { return a.Distance < b.Distance; });
-  Territory territory;
-  const auto reach = [&territory](int cell, int at, std::uint8_t who) {
-    const auto index = static_cast<std::size_t>(cell);
-    if (distance[index] < 0) {
-      distance[index] = at;
-      owner[index] = who;
-      queue.push_back(cell);
-    } else if (owner[index] != who) {
-      // Only two heads' spaces meeting make a tie, so any border here is a contact.
-      territory.Contact = true;
-      if (distance[index] == at) owner[index] = Tied;  // reached at once by two: nobody's
-    }
+  return sorted;
+}
+
+enum class Entered { GoOn, Stay, Stop };
+
+// Breadth first from `seeds` over open cells: `enter(cell, steps)` says whether the way goes on
+// from a cell first reached in `steps`, stays there, or the whole spread stops. `steps` holds -1
+// for cells never reached.
+template <typename Enter>
+void Spread(const CellBoard& cells, const std::vector<Seed>& seeds,
+            std::vector<std::int32_t>& steps, Enter enter) {
+  const std::array<int, 8> neighbours = NeighbourOffsets(cells);
+  static std::vector<int> queue;
+  steps.assign(static_cast<std::size_t>(cells.Count()), -1);
+  queue.clear();
+  const std::vector<Seed>& waiting = Sorted(seeds);
+  bool stopped = false;
+  const auto reach = [&](int cell, int at) {
+    std::int32_t& mark = steps[static_cast<std::size_t>(cell)];
+    if (mark >= 0 || cells.Closed(cell)) return;
+    mark = at;
+    const Entered entered = enter(cell, at);
+    if (entered == Entered::GoOn) queue.push_back(cell);
+    stopped = stopped || entered == Entered::Stop;
   };
   std::size_t nextSeed = 0;
   std::size_t head = 0;
-  for (;;) {
-    // Seeds join the queue as it comes to their distance, so it stays in order of distance.
+  while (!stopped) {
     const bool queueEmpty = head == queue.size();
     if (nextSeed < waiting.size() &&
         (queueEmpty ||
-         waiting[nextSeed].Distance <= distance[static_cast<std::size_t>(queue[head])])) {
-      const int at = waiting[nextSeed].Distance;
-      for (; nextSeed < waiting.size() && waiting[nextSeed].Distance == at; ++nextSeed) {
-        reach(waiting[nextSeed].Cell, at, static_cast<std::uint8_t>(waiting[nextSeed].Player));
-      }
+         waiting[nextSeed].Distance <= steps[static_cast<std::size_t>(queue[head])])) {
+      reach(waiting[nextSeed].Cell, waiting[nextSeed].Distance);
+      ++nextSeed;
       continue;
     }
-    if (queueEmpty || (untilContact && territory.Contact)) break;
+    if (queueEmpty) break;
     const int cell = queue[head++];
-    const auto from = static_cast<std::size_t>(cell);
-    const int at = distance[from] + 1;
+    const int at = steps[static_cast<std::size_t>(cell)] + 1;
     // The edge's cells are closed, so an open cell's neighbours all lie on the board.
-    for (const int offset : neighbours) {
-      const int next = cell + offset;
-      if (!cells.Closed(next)) reach(next, at, owner[from]);
+    for (const int offset : neighbours) reach(cell + offset, at);
+  }
+}
+
+}  // namespace
+
+int Distances::From(const CellBoard& cells, const std::vector<Seed>& seeds) {
+  Count = 0;
+  Spread(cells, seeds, Steps, [this](int, int) {
+    ++Count;
+    return Entered::GoOn;
+  });
+  return Count;
+}
+
+bool SpacesMeet(const CellBoard& cells, const std::vector<Seed>& mine,
+                const std::vector<Seed>& theirs) {
+  static std::vector<std::uint8_t> target;
+  target.assign(static_cast<std::size_t>(cells.Count()), 0);
+  for (const Seed& seed : theirs) target[static_cast<std::size_t>(seed.Cell)] = 1;
+  static std::vector<std::int32_t> steps;
+  bool met = false;
+  Spread(cells, mine, steps, [&met](int cell, int) {
+    met = target[static_cast<std::size_t>(cell)] != 0;
+    return met ? Entered::Stop : Entered::GoOn;
+  });
+  return met;
+}
+
+Claim ClaimCells(const CellBoard& cells, const std::vector<Seed>& mine, const Distances& theirs) {
+  static std::vector<std::int32_t> steps;
+  Claim claim;
+  Spread(cells, mine, steps, [&](int cell, int at) {
+    const int others = theirs.At(cell);
+    if (others >= 0 && others < at) return Entered::Stay;
+    if (others == at) {
+      ++claim.Tied;
+      return Entered::Stay;
     }
-  }
-  for (const int cell : queue) {
-    const std::uint8_t who = owner[static_cast<std::size_t>(cell)];
-    if (who != Nobody && who != Tied) ++territory.Cells[who];
-  }
-  return territory;
+    ++claim.Mine;
+    if (others >= 0) ++claim.Contested;
+    return Entered::GoOn;
+  });
+  return claim;
 }

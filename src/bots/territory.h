@@ -1,7 +1,8 @@
 #pragma once
-// The free space of a board in cells, split between the heads by who reaches each cell first
-// (a Voronoi split by 8-way steps): what a hard bot plays for. Cells keep the split cheap enough
-// to weigh several moves within a tick.
+// The free space of a board in cells, and who reaches each cell first (a Voronoi split by 8-way
+// steps): what a hard bot plays for. The others' distances are measured once a decision; each
+// move then measures only its own way, which stops where another is as near, so a move costs
+// about the cells it would win.
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,7 @@ class CellBoard {
   explicit CellBoard(const FrameBuffer& board);
   int Columns() const { return Width; }
   int Rows() const { return Height; }
+  int Count() const { return Width * Height; }
   // A cell holding any painted pixel, or any of the edge, is closed.
   bool Closed(int cell) const { return Blocked[static_cast<std::size_t>(cell)] != 0; }
   int CellOf(int x, int y) const { return (y / CellSize) * Width + x / CellSize; }
@@ -22,11 +24,6 @@ class CellBoard {
   int Width = 0;
   int Height = 0;
   std::vector<std::uint8_t> Blocked;
-};
-
-struct Territory {
-  PerPlayer<int> Cells{};  // open cells each player reaches first
-  bool Contact = false;    // some player's cells border another's: they can still meet
 };
 
 // Where a player's space starts: an open cell, reached in `Distance` cell steps.
@@ -41,6 +38,30 @@ struct Seed {
 void AddSeeds(const Position& position, const CellBoard& cells, int player, int x, int y,
               std::vector<Seed>& seeds);
 
-// `untilContact`: stops once two spaces meet, when only Contact is wanted.
-Territory SplitTerritory(const CellBoard& cells, const std::vector<Seed>& seeds,
-                         bool untilContact = false);
+// Cell steps from the nearest seed to each open cell; -1 where no way leads.
+class Distances {
+ public:
+  // Measures from `seeds`; returns how many cells they reach.
+  int From(const CellBoard& cells, const std::vector<Seed>& seeds);
+  int At(int cell) const { return Steps[static_cast<std::size_t>(cell)]; }
+  int Reached() const { return Count; }
+
+ private:
+  std::vector<std::int32_t> Steps;
+  int Count = 0;
+};
+
+// Whether a way of open cells leads from `mine` to `theirs`: they can still meet. Stops as soon
+// as it finds one, so it is quick while they are near.
+bool SpacesMeet(const CellBoard& cells, const std::vector<Seed>& mine,
+                const std::vector<Seed>& theirs);
+
+struct Claim {
+  int Mine = 0;       // cells reached before the others
+  int Contested = 0;  // of those, cells the others reach too
+  int Tied = 0;       // reached at once: nobody's
+};
+
+// The cells `mine` reaches before the heads `theirs` measured; ties are nobody's. A cell the
+// others reach as soon is not gone through: any way on from it is theirs or tied as well.
+Claim ClaimCells(const CellBoard& cells, const std::vector<Seed>& mine, const Distances& theirs);

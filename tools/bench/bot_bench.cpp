@@ -1,17 +1,20 @@
 // How strong the computer players are and what a decision costs: seeded 2- and 3-player games
 // on the 640x480 screen between the levels and two simple baselines, each played headless to its
 // result, and each level alone against the wall follower alone.
-//   orvan-bot-bench [--quick] [--check]
+//   orvan-bot-bench [--quick] [--check] [--games N] [--only LEVEL]
 // Prints each pairing's win rate, the 3-player games' wins, the ticks a worm alone survives and
 // the time a level takes to decide (median, p99, maximum over every tick it was asked). --quick
 // plays fewer games; --check (exit 3 on a miss) holds the figures to the targets: hard wins at
 // least 95% of 2-player games against either baseline and against easy and 75% against normal,
 // normal 80% against easy; a decision's p99 at most 1 ms and none over 5 ms; hard alone survives
-// at least 3 times the wall follower's ticks (median over seeds).
+// at least 3 times the wall follower's ticks (median over seeds). --games sets the 2-player games
+// a pairing, --only plays just the 2-player pairings LEVEL comes first in: for trying a change.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,8 +58,16 @@ BotLevel LevelOf(Contestant who) {
                                      : BotLevel::Hard;
 }
 
-// Every decision's time, by level.
+// Every decision's time, by level: as the clock on the wall sees it, and the processor time of
+// the deciding thread alone, which a machine busy with other work does not inflate.
 std::vector<double> DecisionMs[3];
+std::vector<double> DecisionCpuMs[3];
+
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // A player's source, timed when it is a level, counting the ticks its worm was alive.
 class Seat final : public KeySource {
@@ -72,10 +83,13 @@ class Seat final : public KeySource {
   std::vector<PcKey> KeysAtTick(const FrameBuffer& screen) override {
     if (State.Alive[Player] == 1) ++AliveTicks;
     if (!IsLevel(Who)) return Inner->KeysAtTick(screen);
+    const double cpuStart = ThreadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     std::vector<PcKey> keys = Inner->KeysAtTick(screen);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    const double cpu = ThreadCpuMs() - cpuStart;
     DecisionMs[static_cast<int>(LevelOf(Who))].push_back(took.count());
+    DecisionCpuMs[static_cast<int>(LevelOf(Who))].push_back(cpu);
     return keys;
   }
   long AliveTicks = 0;
@@ -153,19 +167,28 @@ long MedianTicks(Contestant who, int seeds) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Line by line, so a long run shows each pairing as it ends, also into a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bool quick = false;
   bool check = false;
+  int games = 100;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
+      games = 4;
     } else if (std::strcmp(argv[i], "--check") == 0) {
       check = true;
+    } else if (std::strcmp(argv[i], "--games") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      games = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: orvan-bot-bench [--quick] [--check]\n");
+      std::fprintf(stderr,
+                   "usage: orvan-bot-bench [--quick] [--check] [--games N] [--only LEVEL]\n");
       return 2;
     }
   }
-  const int games = quick ? 4 : 100;
   using C = Contestant;
   const std::vector<Pairing> pairings = {
       {C::Hard, C::RandomMover, 0.95}, {C::Hard, C::WallFollower, 0.95},
@@ -177,6 +200,7 @@ int main(int argc, char* argv[]) {
   std::vector<std::string> misses;
   std::printf("2-player games, %d a pairing, seats taken by turns (first's wins, draws):\n", games);
   for (const Pairing& pairing : pairings) {
+    if (!only.empty() && only != NameOf(pairing.First)) continue;
     int wins = 0;
     int draws = 0;
     for (int game = 0; game < games; ++game) {
@@ -197,7 +221,7 @@ int main(int argc, char* argv[]) {
       misses.push_back(line);
     }
   }
-  const int threeGames = quick ? 3 : 60;
+  const int threeGames = !only.empty() ? 0 : quick ? 3 : 60;
   int threeWins[3] = {0, 0, 0};
   const std::vector<C> three = {C::Hard, C::Normal, C::Easy};
   for (int game = 0; game < threeGames; ++game) {
@@ -211,20 +235,24 @@ int main(int argc, char* argv[]) {
   std::printf("3-player games, %d, seats by turns: hard %.1f%%, normal %.1f%%, easy %.1f%% won\n",
               threeGames, Percent(threeWins[0], threeGames), Percent(threeWins[1], threeGames),
               Percent(threeWins[2], threeGames));
-  const int soloSeeds = quick ? 1 : 15;
+  const int soloSeeds = !only.empty() ? 0 : quick ? 1 : 15;
   const long hardAlone = MedianTicks(C::Hard, soloSeeds);
   const long wallAlone = MedianTicks(C::WallFollower, soloSeeds);
   std::printf("alone, median ticks over %d seeds: hard %ld, wall follower %ld (%.1fx)\n", soloSeeds,
               hardAlone, wallAlone,
               wallAlone == 0 ? 0.0 : static_cast<double>(hardAlone) / wallAlone);
-  if (hardAlone < 3 * wallAlone) misses.push_back("hard alone under 3x the wall follower");
+  if (soloSeeds > 0 && hardAlone < 3 * wallAlone)
+    misses.push_back("hard alone under 3x the wall follower");
   std::printf("decision time (ms), every tick asked:\n");
   for (const C level : {C::Easy, C::Normal, C::Hard}) {
     const std::vector<double>& times = DecisionMs[static_cast<int>(LevelOf(level))];
     const double p99 = Quantile(times, 0.99);
     const double most = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
-    std::printf("  %-6s median %.4f  p99 %.4f  max %.3f  (%zu ticks)\n", NameOf(level),
-                Quantile(times, 0.5), p99, most, times.size());
+    const std::vector<double>& cpu = DecisionCpuMs[static_cast<int>(LevelOf(level))];
+    std::printf(
+        "  %-6s median %.4f  p99 %.4f  max %.3f  (%zu ticks); processor p99 %.4f  max %.3f\n",
+        NameOf(level), Quantile(times, 0.5), p99, most, times.size(), Quantile(cpu, 0.99),
+        cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end()));
     if (p99 > 1.0) misses.push_back(std::string(NameOf(level)) + " p99 over 1 ms");
     if (most > 5.0) misses.push_back(std::string(NameOf(level)) + " a decision over 5 ms");
   }

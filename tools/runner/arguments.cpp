@@ -53,6 +53,34 @@ Problem ApplySyncTest(RunnerArguments& arguments, std::string_view name, std::st
   return std::nullopt;
 }
 
+constexpr std::int64_t MaxAgentLimitMs = 600'000;
+const std::string AgentRule = "PLAYER=COMMAND, PLAYER 1-3";
+const std::string AgentLimitRule =
+    "a time from 1 to " + std::to_string(MaxAgentLimitMs) + " milliseconds";
+
+Problem ApplyAgent(RunnerArguments& arguments, std::string_view name, std::string_view value) {
+  const std::size_t equals = value.find('=');
+  if (equals != 1 || value[0] < '1' || value[0] > '0' + MaxPlayers || value.size() == 2) {
+    return ValueRefused(name, AgentRule, value);
+  }
+  const int player = value[0] - '0';
+  const auto samePlayer = [player](const auto& seat) { return seat.Player == player; };
+  if (std::any_of(arguments.Agents.begin(), arguments.Agents.end(), samePlayer)) {
+    return std::string(name) + " names player " + std::to_string(player) + " twice";
+  }
+  arguments.Agents.push_back({player, std::string(value.substr(2))});
+  return std::nullopt;
+}
+
+Problem ApplyAgentLimit(RunnerArguments& arguments, std::string_view name, std::string_view value) {
+  std::int64_t ms = 0;
+  if (!ParseDigitsInto(value, MaxAgentLimitMs, ms) || ms == 0) {
+    return ValueRefused(name, AgentLimitRule, value);
+  }
+  arguments.Limits.AnswerMs = static_cast<int>(ms);
+  return std::nullopt;
+}
+
 // The options, each filling `arguments`.
 std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
   using Action = RunnerArguments::Action;
@@ -114,6 +142,15 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
          return std::nullopt;
        }},
       BotOption(arguments.Bots),
+      {"--agent", "", "PLAYER=COMMAND",
+       "COMMAND (run by sh) steers PLAYER: a JSON line in, a heading out (docs/bots.md)",
+       [&arguments](std::string_view name, std::string_view value) {
+         return ApplyAgent(arguments, name, value);
+       }},
+      {"--agent-limit", "", "MS", "how long an agent may take over an answer (default 2000)",
+       [&arguments](std::string_view name, std::string_view value) {
+         return ApplyAgentLimit(arguments, name, value);
+       }},
       {"--help", "-h", "", "print this help and exit", answer(Action::ShowHelp)},
       {"--version", "", "", "print the version and exit", answer(Action::ShowVersion)},
   };
@@ -127,6 +164,17 @@ Problem OnlineConflict(const RunnerArguments& arguments) {
   if (arguments.Watch && arguments.JoinUrl.empty()) return "--watch goes with --join";
   if (arguments.Stats && !arguments.Online()) return "--stats goes with --host or --join";
   if (!arguments.Bots.empty() && arguments.Online()) return "--bot plays offline only";
+  if (!arguments.Agents.empty() && arguments.Online()) return "--agent plays offline only";
+  if (!arguments.Agents.empty() && arguments.SyncTestPoints) {
+    return "an agent cannot go back: --agent and --sync-test cannot be used together";
+  }
+  for (const AgentSeat& agent : arguments.Agents) {
+    for (const BotSeat& bot : arguments.Bots) {
+      if (bot.Player == agent.Player) {
+        return "player " + std::to_string(agent.Player) + " has both --bot and --agent";
+      }
+    }
+  }
   if (arguments.DelayGiven && !arguments.Online())
     return "--input-delay goes with --host or --join";
   if (arguments.DelayGiven && arguments.Watch) {
@@ -190,6 +238,7 @@ std::string RunnerHelpText() {
       "recording; - reads standard input) and prints in one line how the run ended.\n"
       "With --bot the computer types that player's keys beside the script's; --record\n"
       "then keeps them all, so the recording replays without --bot.\n"
+      "With --agent an outside program steers that player, recorded alike.\n"
       "A recording's seed and size hold unless --seed and --size are given, and its\n"
       "end stops the run.\n"
       "\n"
@@ -199,10 +248,10 @@ std::string RunnerHelpText() {
   text +=
       "\n"
       "Exit status: the program's own when it ended (0 quit, 1 no graphics, 255\n"
-      "Ctrl+Break), 0 when the run stopped before, 2 refused, an output not written or\n"
-      "a room out of reach, 3 a recording cut off (replayed to its cut), 4 online, when\n"
-      "this machine's game came apart from another's, and with --sync-test, when the\n"
-      "run played again came apart from itself.\n";
+      "Ctrl+Break), 0 when the run stopped before, 2 refused, an output not written,\n"
+      "an agent that failed or a room out of reach, 3 a recording cut off (replayed to\n"
+      "its cut), 4 online, when this machine's game came apart from another's, and\n"
+      "with --sync-test, when the run played again came apart from itself.\n";
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include "bots/bot_level.h"
 #include "online/input_delay.h"
 #include "recording/key_script.h"
+#include "runner/agent_player.h"
 
 struct RunnerArguments {
   enum class Action { Run, ShowHelp, ShowVersion };
@@ -30,7 +31,9 @@ struct RunnerArguments {
   bool Stats = false;  // online: network figures each second and at the end
   // --sync-test: going back this many resume points at each one and playing again.
   std::optional<int> SyncTestPoints;
-  std::vector<BotSeat> Bots;  // --bot: players the computer plays, in player order
+  std::vector<BotSeat> Bots;      // --bot: players the computer plays, in player order
+  std::vector<AgentSeat> Agents;  // --agent: players outside programs steer
+  AgentLimits Limits;             // --agent-limit
   bool Online() const { return !HostUrl.empty() || !JoinUrl.empty(); }
 };
 
@@ -46,7 +49,8 @@ void TakeScript(KeyScript script, RunnerArguments& arguments);
 inline constexpr const char* RunnerUsage =
     "usage: orvan-headless [--size WxH] [--seed N] [--until MS] [--fail-graphics]\n"
     "                      [--host URL | --join URL [--watch]] [--input-delay MS|auto]\n"
-    "                      [--bot PLAYER[:LEVEL]]... [--record FILE] [--stats]\n"
+    "                      [--bot PLAYER[:LEVEL]]... [--agent PLAYER=COMMAND]...\n"
+    "                      [--agent-limit MS] [--record FILE] [--stats]\n"
     "                      [--sync-test N] [--png FILE] [--indices FILE] [--state FILE] SCRIPT";
 
 // What --help prints: the usage, what the runner does, its options and exit statuses.

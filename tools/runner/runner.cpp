@@ -87,8 +87,12 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
   OnlineRun online;
   OfflineRecording offline;
   ComputerPlayers bots(arguments->Bots);
+  // Started here, only for a run that asks them; they end with the run.
+  AgentPlayers agents(arguments->Online() ? std::vector<AgentSeat>{} : arguments->Agents,
+                      arguments->Limits);
   if (!arguments->Online()) {
     arguments->Options.Sources = bots.Sources();
+    for (KeySource* agent : agents.Sources()) arguments->Options.Sources.push_back(agent);
     if (!arguments->RecordPath.empty()) offline.Start(arguments->Options);
   }
   if (arguments->Online()) {
@@ -133,6 +137,10 @@ RunnerResult RunRunner(const std::vector<std::string>& args, const RunnerStreams
     const std::string json = EncodeStateJson(State, outcome.TimeMs);
     return std::vector<std::uint8_t>(json.begin(), json.end());
   });
+  if (outcome.How == RunOutcome::End::SourceFailed) {
+    io.Err << "orvan-headless: " << agents.Failure() << "\n";
+    result.Status = RefusedExitCode;
+  }
   if (sync && sync->Differs) {
     io.Err << "orvan-headless: " << DescribeDifference(*sync->Differs) << "\n";
     result.Status = DesyncExitCode;

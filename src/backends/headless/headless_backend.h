@@ -24,9 +24,10 @@ struct HeadlessOptions {
   KeyRecorder* Recorder = nullptr;  // not owned; told every key as it reaches the program
 };
 
-// Thrown out of the program when a headless run stops before the program ends.
+// Thrown out of the program when a headless run stops before the program ends; a key source
+// that cannot go on (an outside program steering a player) throws SourceFailed.
 struct HeadlessStop {
-  enum class Reason { WaitingForKey, TimeLimit };
+  enum class Reason { WaitingForKey, TimeLimit, SourceFailed };
   Reason Why;
 };
 

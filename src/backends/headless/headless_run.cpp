@@ -13,8 +13,17 @@ RunOutcome RunHeadlessOn(HeadlessBackend& backend, int (*program)()) {
   try {
     outcome.ExitCode = RunOnBackend(backend, program);
   } catch (const HeadlessStop& stop) {
-    outcome.How = stop.Why == HeadlessStop::Reason::WaitingForKey ? RunOutcome::End::WaitingForKey
-                                                                  : RunOutcome::End::TimeLimit;
+    switch (stop.Why) {
+      case HeadlessStop::Reason::WaitingForKey:
+        outcome.How = RunOutcome::End::WaitingForKey;
+        break;
+      case HeadlessStop::Reason::TimeLimit:
+        outcome.How = RunOutcome::End::TimeLimit;
+        break;
+      case HeadlessStop::Reason::SourceFailed:
+        outcome.How = RunOutcome::End::SourceFailed;
+        break;
+    }
   }
   outcome.TimeMs = backend.NowMs();
   outcome.Screen = backend.LastScreen();
@@ -32,6 +41,8 @@ std::string DescribeOutcome(const RunOutcome& outcome) {
       return "stopped: time limit" + at;
     case RunOutcome::End::Signal:
       return "stopped: signal" + at;
+    case RunOutcome::End::SourceFailed:
+      return "stopped: a player's key source failed" + at;
   }
   return {};
 }

@@ -7,7 +7,8 @@
 #include "backends/headless/headless_backend.h"
 
 struct RunOutcome {
-  enum class End { ProgramEnded, WaitingForKey, TimeLimit, Signal };  // Signal: in a room
+  // Signal: in a room; SourceFailed: a key source threw HeadlessStop::Reason::SourceFailed.
+  enum class End { ProgramEnded, WaitingForKey, TimeLimit, Signal, SourceFailed };
   End How = End::ProgramEnded;
   int ExitCode = 0;  // the program's, when it ended
   std::int64_t TimeMs = 0;
