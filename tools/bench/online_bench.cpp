@@ -115,18 +115,6 @@ std::map<std::int64_t, std::uint64_t> OfflineFrames(std::uint32_t seed,
   return backend.Frames;
 }
 
-// Game time over real time between the first frames handed at two moments of play.
-double Pace(const PeerLog& log, std::int64_t fromMs, std::int64_t toMs) {
-  const Frame* from = nullptr;
-  const Frame* to = nullptr;
-  for (const Frame& frame : log.Frames) {
-    if (from == nullptr && frame.ClockMs >= fromMs) from = &frame;
-    if (to == nullptr && frame.ClockMs >= toMs) to = &frame;
-  }
-  if (from == nullptr || to == nullptr || to->Micros <= from->Micros) return 0;
-  return (to->ClockMs - from->ClockMs) * 1000.0 / static_cast<double>(to->Micros - from->Micros);
-}
-
 // When the seat typed a key of the room's recording: a key typed while its machine waited (a
 // result, the menu between games) never reaches the game, so keys are not matched by count but
 // by moment. The key's stamp is the machine's game clock when it took the key; its frames give
@@ -182,6 +170,32 @@ int PartOf(std::int64_t micros, const std::vector<Span>& plays) {
     if (micros >= play.first && micros < play.second) return 1;
   }
   return 2;
+}
+
+// Game time over real time in the host's games, each with its first and last second left out
+// (a machine far from the host starts and ends its game a few hundred ms apart from it); the
+// waits between games are no part of the pace.
+double Pace(const PeerLog& log, const std::vector<Span>& plays) {
+  constexpr std::int64_t EdgeMicros = 1'000'000;
+  std::int64_t clockMs = 0, micros = 0;
+  for (const Span& play : plays) {
+    const auto from = std::find_if(log.Frames.begin(), log.Frames.end(), [&](const Frame& f) {
+      return f.Micros >= play.first + EdgeMicros;
+    });
+    const auto to = std::find_if(log.Frames.rbegin(), log.Frames.rend(), [&](const Frame& f) {
+      return f.Micros <= play.second - EdgeMicros;
+    });
+    if (from == log.Frames.end() || to == log.Frames.rend() || to->Micros <= from->Micros) continue;
+    clockMs += to->ClockMs - from->ClockMs;
+    micros += to->Micros - from->Micros;
+  }
+  return micros > 0 ? clockMs * 1000.0 / static_cast<double>(micros) : 0;
+}
+
+// The second half of each game.
+std::vector<Span> SecondHalves(std::vector<Span> plays) {
+  for (Span& play : plays) play.first = (play.first + play.second) / 2;
+  return plays;
 }
 
 // A machine's messages a second and their size before the host's first game, in its games and
@@ -245,7 +259,6 @@ int Report(const std::vector<std::string>& prefixes, double roundTripMs) {
 
   Figures own, remote;
   std::size_t ownRight = 0;
-  std::int64_t firstEffectMs = -1, lastEffectMs = -1;
   for (std::size_t k = 0; k < recording->Keys.size(); ++k) {
     const ScriptedKey& key = recording->Keys[k];
     std::size_t seat = prefixes.size();
@@ -267,8 +280,6 @@ int Report(const std::vector<std::string>& prefixes, double roundTripMs) {
       }
     }
     if (effectMs < 0) continue;  // a key that changed nothing on the screen
-    if (firstEffectMs < 0) firstEffectMs = effectMs;
-    lastEffectMs = effectMs;
     for (std::size_t peer = 0; peer < logs.size(); ++peer) {
       for (const Frame& frame : logs[peer].Frames) {
         if (frame.ClockMs < effectMs) continue;
@@ -292,6 +303,7 @@ int Report(const std::vector<std::string>& prefixes, double roundTripMs) {
 
   std::printf("online room of %zu, %.0f ms round trip to the server, a tick %.0f ms:\n",
               prefixes.size(), roundTripMs, tickMs);
+  const auto plays = PlaysOf(logs[0]);
   own.Print("own key on own screen:", tickMs + FrameMs + SlackMs);
   std::printf("  %-34s %zu of %zu equal to the offline replay's whole frame at once\n", "",
               ownRight, own.Ms.size());
@@ -299,18 +311,18 @@ int Report(const std::vector<std::string>& prefixes, double roundTripMs) {
   remote.Print("a remote key on screen:", roundTripMs + tickMs + FrameMs);
   for (std::size_t seat = 0; seat < logs.size(); ++seat) {
     const PeerLog& log = logs[seat];
-    const double pace = Pace(log, firstEffectMs, lastEffectMs);
-    const double later = Pace(log, (firstEffectMs + lastEffectMs) / 2, lastEffectMs);
+    const double pace = Pace(log, plays);
+    const double later = Pace(log, SecondHalves(plays));
     const double seconds = log.RealMicros / 1e6;
     std::printf(
-        "  seat %zu: ticks a second %.3f of the ideal in play, %.3f in its second half (bound "
+        "  seat %zu: ticks a second %.3f of the ideal in play, %.3f in the games' second halves "
+        "(bound "
         "0.99: "
         "%s); sent %.0f B/s "
         "in %.1f packets/s, received %.0f B/s; went back %lld times, %lld ms played again\n",
         seat + 1, pace, later, pace >= 0.99 ? "within" : "under", log.BytesSent / seconds,
         log.Packets / seconds, log.BytesReceived / seconds, log.Rollbacks, log.RolledBackMs);
   }
-  const auto plays = PlaysOf(logs[0]);
   std::int64_t playMicros = 1;
   for (const Span& play : plays) playMicros += play.second - play.first;
   const double playMinutes = playMicros / 60e6;
