@@ -90,8 +90,8 @@ echo "Server benchmark (quick):"
 step server-bench timeout 120 build/tools/orvan-server-bench --quick
 echo "Online benchmark (quick: rooms of three over delayed links, lossless, lossy, asymmetric):"
 # Three rooms of about 15 s and the asymmetric one of about 50 s; the machines' own bound (their
-# keys and a minute) leaves the figures out, not the step over its own.
-step online-bench timeout 300 tools/bench/online_bench.sh --quick build
+# keys and a minute, 327 s together) leaves the figures out, not the step over its own.
+step online-bench timeout 400 tools/bench/online_bench.sh --quick build
 echo "Computer players' benchmark (quick: a few seeded games a pairing):"
 step bot-bench timeout 300 build/tools/orvan-bot-bench --quick
 
