@@ -90,10 +90,10 @@ echo "Server benchmark (quick):"
 step server-bench timeout 120 build/tools/orvan-server-bench --quick
 echo "Site benchmark (quick: rooms over TLS through HAProxy to 1 and 4 processes):"
 step site-bench timeout 120 tools/bench/site_bench.sh --quick build
-echo "Online benchmark (a room of three over links of 100 ms round trip, lossless and lossy):"
-# Three rooms of about 15 s; the machines' own bound of 60 s each leaves the figures out, not
-# the step over its own.
-step online-bench timeout 240 tools/bench/online_bench.sh build
+echo "Online benchmark (quick: rooms of three over delayed links, lossless, lossy, asymmetric):"
+# Three rooms of about 15 s and the asymmetric one of about 50 s; the machines' own bound (their
+# keys and a minute, 327 s together) leaves the figures out, not the step over its own.
+step online-bench timeout 400 tools/bench/online_bench.sh --quick build
 echo "Computer players' benchmark (quick: a few seeded games a pairing):"
 step bot-bench timeout 300 build/tools/orvan-bot-bench --quick
 

@@ -1,9 +1,9 @@
 #pragma once
-// Accepts connections on one address and hands each to an HttpSession.
+// The players' port: hands each connection to an HttpSession, within the connection limits.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 
+#include "acceptor.h"
 #include "server_state.h"
 
 class Listener {
@@ -11,11 +11,12 @@ class Listener {
   // Opens `endpoint` (port 0: one the system picks); throws when it cannot.
   Listener(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint,
            ServerState& state);
-  boost::asio::ip::tcp::endpoint Endpoint() const { return acceptor_.local_endpoint(); }
-  void Run();
+  boost::asio::ip::tcp::endpoint Endpoint() const { return acceptor_.Endpoint(); }
+  void Run() { acceptor_.Run(); }
 
  private:
-  boost::asio::ip::tcp::acceptor acceptor_;
-  boost::asio::steady_timer retry_;
+  void Take(boost::asio::ip::tcp::socket socket);
+
   ServerState& state_;
+  Acceptor acceptor_;
 };

@@ -73,24 +73,6 @@ class MetricsSession : public std::enable_shared_from_this<MetricsSession> {
 
 MetricsListener::MetricsListener(boost::asio::io_context& io,
                                  const boost::asio::ip::tcp::endpoint& endpoint, ServerState& state)
-    : acceptor_(io), retry_(io), state_(state) {
-  acceptor_.open(endpoint.protocol());
-  acceptor_.set_option(boost::asio::socket_base::reuse_address(true));
-  acceptor_.bind(endpoint);
-  acceptor_.listen();
-}
-
-void MetricsListener::Run() {
-  acceptor_.async_accept(
-      [this](boost::system::error_code error, boost::asio::ip::tcp::socket socket) {
-        if (error == boost::asio::error::operation_aborted) return;
-        if (error) {
-          // Out of descriptors, say: try again a little later rather than spin.
-          retry_.expires_after(std::chrono::milliseconds(100));
-          retry_.async_wait([this](boost::system::error_code) { Run(); });
-          return;
-        }
-        std::make_shared<MetricsSession>(std::move(socket), state_)->Run();
-        Run();
-      });
-}
+    : acceptor_(io, endpoint, [&state](boost::asio::ip::tcp::socket socket) {
+        std::make_shared<MetricsSession>(std::move(socket), state)->Run();
+      }) {}

@@ -4,8 +4,8 @@
 // site can keep it off the public address.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 
+#include "acceptor.h"
 #include "server_state.h"
 
 class MetricsListener {
@@ -13,11 +13,9 @@ class MetricsListener {
   // Opens `endpoint` (port 0: one the system picks); throws when it cannot.
   MetricsListener(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint,
                   ServerState& state);
-  boost::asio::ip::tcp::endpoint Endpoint() const { return acceptor_.local_endpoint(); }
-  void Run();
+  boost::asio::ip::tcp::endpoint Endpoint() const { return acceptor_.Endpoint(); }
+  void Run() { acceptor_.Run(); }
 
  private:
-  boost::asio::ip::tcp::acceptor acceptor_;
-  boost::asio::steady_timer retry_;
-  ServerState& state_;
+  Acceptor acceptor_;
 };

@@ -8,6 +8,7 @@
 // Report only.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -44,7 +45,7 @@ struct Sent {
   std::int64_t Bytes = 0;
 };
 struct PeerLog {
-  std::vector<std::int64_t> TypedMicros;  // steering keys only, as typed
+  std::vector<std::pair<std::int64_t, int>> Typed;  // steering keys only, as typed: when, which
   std::vector<Frame> Frames;
   std::vector<Sent> Messages;
   long long Rollbacks = 0, RolledBackMs = 0, Packets = 0, BytesSent = 0, BytesReceived = 0;
@@ -61,7 +62,7 @@ PeerLog ReadLog(const std::string& path, const std::set<int>& codes) {
       long long micros = 0;
       int code = 0;
       in >> micros >> code;
-      if (codes.count(code) != 0) log.TypedMicros.push_back(micros);
+      if (codes.count(code) != 0) log.Typed.emplace_back(micros, code);
     } else if (kind == "frame") {
       Frame frame;
       in >> frame.Micros >> frame.ClockMs >> frame.Hash;
@@ -114,43 +115,99 @@ std::map<std::int64_t, std::uint64_t> OfflineFrames(std::uint32_t seed,
   return backend.Frames;
 }
 
-// Game time over real time between the first frames handed at two moments of play.
-double Pace(const PeerLog& log, std::int64_t fromMs, std::int64_t toMs) {
-  const Frame* from = nullptr;
-  const Frame* to = nullptr;
-  for (const Frame& frame : log.Frames) {
-    if (from == nullptr && frame.ClockMs >= fromMs) from = &frame;
-    if (to == nullptr && frame.ClockMs >= toMs) to = &frame;
+// When the seat typed a key of the room's recording: a key typed while its machine waited (a
+// result, the menu between games) never reaches the game, so keys are not matched by count but
+// by moment. The key's stamp is the machine's game clock when it took the key; its frames give
+// that clock on the machine-wide one. -1 where no typed key of that code is near.
+std::int64_t TypedMicros(const PeerLog& log, const ScriptedKey& key) {
+  constexpr std::int64_t NearMicros = 200'000;  // a seat's keys come 250 ms apart or more
+  const auto frame = std::find_if(log.Frames.begin(), log.Frames.end(),
+                                  [&](const Frame& f) { return f.ClockMs >= key.AtMs; });
+  if (frame == log.Frames.end()) return -1;
+  const std::int64_t taken = frame->Micros - (frame->ClockMs - key.AtMs) * 1000;
+  std::int64_t best = -1, bestOff = NearMicros + 1;
+  for (const auto& [micros, code] : log.Typed) {
+    const std::int64_t off = std::abs(micros - taken);
+    if (code == key.Char && off < bestOff) {
+      best = micros;
+      bestOff = off;
+    }
   }
-  if (from == nullptr || to == nullptr || to->Micros <= from->Micros) return 0;
-  return (to->ClockMs - from->ClockMs) * 1000.0 / static_cast<double>(to->Micros - from->Micros);
+  return best;
 }
 
-// Where the host's play began and ended, on the machine-wide clock: its first message in play
-// after one in a wait (before it, the menu), and its next in a wait (the results, the menu
-// again). The host's, since a guest that comes late may find the menu gone by.
-std::pair<std::int64_t, std::int64_t> PlayOf(const PeerLog& host) {
-  std::int64_t from = -1;
-  bool waited = false;
+// Where the host's games were played, on the machine-wide clock: each from its first message in
+// play after one in a wait (before it, the menu or the colours) to its next in a wait (the
+// result, the menu again). The host's, since a guest that comes late may find the menu gone by.
+// A result's Enter is followed by one more tick, sent as play: a span that short is no game.
+using Span = std::pair<std::int64_t, std::int64_t>;
+constexpr std::int64_t ShortestGameMicros = 500'000;
+std::vector<Span> PlaysOf(const PeerLog& host) {
+  std::vector<Span> plays;
+  bool waited = false, playing = false;
   for (const Sent& sent : host.Messages) {
-    waited = waited || sent.Waiting;
-    if (from < 0 && waited && !sent.Waiting) from = sent.Micros;
-    if (from >= 0 && sent.Waiting) return {from, sent.Micros};
+    if (!playing && waited && !sent.Waiting) {
+      plays.push_back({sent.Micros, sent.Micros});
+      playing = true;
+    }
+    if (playing) {
+      plays.back().second = sent.Micros;
+      playing = !sent.Waiting;
+    }
+    waited = sent.Waiting;
+    if (!playing && !plays.empty() &&
+        plays.back().second - plays.back().first < ShortestGameMicros) {
+      plays.pop_back();
+    }
   }
-  return {from, std::numeric_limits<std::int64_t>::max()};
+  return plays;
 }
 
-// A machine's messages a second and their size in the host's menu, play and after: a gap
-// between two messages counts to the part the first was sent in.
-void PrintTraffic(std::size_t seat, const PeerLog& log,
-                  std::pair<std::int64_t, std::int64_t> play) {
+// 0 before the first game, 1 in a game, 2 between games and after the last.
+int PartOf(std::int64_t micros, const std::vector<Span>& plays) {
+  if (plays.empty() || micros < plays.front().first) return 0;
+  for (const Span& play : plays) {
+    if (micros >= play.first && micros < play.second) return 1;
+  }
+  return 2;
+}
+
+// Game time over real time in the host's games, each with its first and last second left out
+// (a machine far from the host starts and ends its game a few hundred ms apart from it); the
+// waits between games are no part of the pace.
+double Pace(const PeerLog& log, const std::vector<Span>& plays) {
+  constexpr std::int64_t EdgeMicros = 1'000'000;
+  std::int64_t clockMs = 0, micros = 0;
+  for (const Span& play : plays) {
+    const auto from = std::find_if(log.Frames.begin(), log.Frames.end(), [&](const Frame& f) {
+      return f.Micros >= play.first + EdgeMicros;
+    });
+    const auto to = std::find_if(log.Frames.rbegin(), log.Frames.rend(), [&](const Frame& f) {
+      return f.Micros <= play.second - EdgeMicros;
+    });
+    if (from == log.Frames.end() || to == log.Frames.rend() || to->Micros <= from->Micros) continue;
+    clockMs += to->ClockMs - from->ClockMs;
+    micros += to->Micros - from->Micros;
+  }
+  return micros > 0 ? clockMs * 1000.0 / static_cast<double>(micros) : 0;
+}
+
+// The second half of each game.
+std::vector<Span> SecondHalves(std::vector<Span> plays) {
+  for (Span& play : plays) play.first = (play.first + play.second) / 2;
+  return plays;
+}
+
+// A machine's messages a second and their size before the host's first game, in its games and
+// between or after them: a gap between two messages counts to the part the first was sent in.
+void PrintTraffic(std::size_t seat, const PeerLog& log, const std::vector<Span>& plays) {
   constexpr const char* Parts[] = {"in the menu", "in play", "after play"};
   struct Part {
     long long Gaps = 0, Micros = 0, Bytes = 0, Messages = 0;
   } parts[3];
   for (std::size_t i = 0; i < log.Messages.size(); ++i) {
     const Sent& sent = log.Messages[i];
-    Part& part = parts[sent.Micros < play.first ? 0 : sent.Micros < play.second ? 1 : 2];
+    Part& part = parts[PartOf(sent.Micros, plays)];
     ++part.Messages;
     part.Bytes += sent.Bytes;
     if (i + 1 < log.Messages.size()) {
@@ -202,8 +259,6 @@ int Report(const std::vector<std::string>& prefixes, double roundTripMs) {
 
   Figures own, remote;
   std::size_t ownRight = 0;
-  std::vector<std::size_t> seen(prefixes.size(), 0);
-  std::int64_t firstEffectMs = -1, lastEffectMs = -1;
   for (std::size_t k = 0; k < recording->Keys.size(); ++k) {
     const ScriptedKey& key = recording->Keys[k];
     std::size_t seat = prefixes.size();
@@ -211,8 +266,8 @@ int Report(const std::vector<std::string>& prefixes, double roundTripMs) {
       if (SeatCodes[s].count(key.Char) != 0) seat = s;
     }
     if (seat == prefixes.size()) continue;
-    const std::size_t index = seen[seat]++;
-    if (index >= logs[seat].TypedMicros.size()) continue;
+    const std::int64_t typed = TypedMicros(logs[seat], key);
+    if (typed < 0) continue;
     std::vector<ScriptedKey> without = recording->Keys;
     without.erase(without.begin() + static_cast<std::ptrdiff_t>(k));
     const auto other = OfflineFrames(*recording->Seed, without);
@@ -225,9 +280,6 @@ int Report(const std::vector<std::string>& prefixes, double roundTripMs) {
       }
     }
     if (effectMs < 0) continue;  // a key that changed nothing on the screen
-    if (firstEffectMs < 0) firstEffectMs = effectMs;
-    lastEffectMs = effectMs;
-    const std::int64_t typed = logs[seat].TypedMicros[index];
     for (std::size_t peer = 0; peer < logs.size(); ++peer) {
       for (const Frame& frame : logs[peer].Frames) {
         if (frame.ClockMs < effectMs) continue;
@@ -251,6 +303,7 @@ int Report(const std::vector<std::string>& prefixes, double roundTripMs) {
 
   std::printf("online room of %zu, %.0f ms round trip to the server, a tick %.0f ms:\n",
               prefixes.size(), roundTripMs, tickMs);
+  const auto plays = PlaysOf(logs[0]);
   own.Print("own key on own screen:", tickMs + FrameMs + SlackMs);
   std::printf("  %-34s %zu of %zu equal to the offline replay's whole frame at once\n", "",
               ownRight, own.Ms.size());
@@ -258,27 +311,30 @@ int Report(const std::vector<std::string>& prefixes, double roundTripMs) {
   remote.Print("a remote key on screen:", roundTripMs + tickMs + FrameMs);
   for (std::size_t seat = 0; seat < logs.size(); ++seat) {
     const PeerLog& log = logs[seat];
-    const double pace = Pace(log, firstEffectMs, lastEffectMs);
-    const double later = Pace(log, (firstEffectMs + lastEffectMs) / 2, lastEffectMs);
+    const double pace = Pace(log, plays);
+    const double later = Pace(log, SecondHalves(plays));
     const double seconds = log.RealMicros / 1e6;
     std::printf(
-        "  seat %zu: ticks a second %.3f of the ideal in play, %.3f in its second half (bound "
+        "  seat %zu: ticks a second %.3f of the ideal in play, %.3f in the games' second halves "
+        "(bound "
         "0.99: "
         "%s); sent %.0f B/s "
         "in %.1f packets/s, received %.0f B/s; went back %lld times, %lld ms played again\n",
         seat + 1, pace, later, pace >= 0.99 ? "within" : "under", log.BytesSent / seconds,
         log.Packets / seconds, log.BytesReceived / seconds, log.Rollbacks, log.RolledBackMs);
   }
-  const auto play = PlayOf(logs[0]);
-  const double playMinutes = std::max<std::int64_t>(1, play.second - play.first) / 60e6;
+  std::int64_t playMicros = 1;
+  for (const Span& play : plays) playMicros += play.second - play.first;
+  const double playMinutes = playMicros / 60e6;
   for (std::size_t seat = 0; seat < logs.size(); ++seat) {
     const double holds = static_cast<double>(logs[seat].Holds) / playMinutes;
     std::printf(
-        "  seat %zu: held %lld times in %.2f minutes of play, %.1f a minute (target %.0f: %s)\n",
-        seat + 1, logs[seat].Holds, playMinutes, holds, HoldsAMinuteTarget,
-        holds <= HoldsAMinuteTarget ? "within" : "over");
+        "  seat %zu: held %lld times in %.2f minutes of play (%zu %s), %.1f a minute (target "
+        "%.0f: %s)\n",
+        seat + 1, logs[seat].Holds, playMinutes, plays.size(), plays.size() == 1 ? "game" : "games",
+        holds, HoldsAMinuteTarget, holds <= HoldsAMinuteTarget ? "within" : "over");
   }
-  for (std::size_t seat = 0; seat < logs.size(); ++seat) PrintTraffic(seat, logs[seat], play);
+  for (std::size_t seat = 0; seat < logs.size(); ++seat) PrintTraffic(seat, logs[seat], plays);
   return 0;
 }
 

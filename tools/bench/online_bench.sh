@@ -7,8 +7,10 @@
 # machine has no namespaces, once over loopback instead. Prints the figures and their bounds; report only: a room whose machines
 # did not all end alike by the host's Q is reported, its figures left out, and exit 1 is only
 # for a program that died by a signal (a crash). Either way the logs are kept, their folder named.
-#   online_bench.sh BUILD_DIR
+#   online_bench.sh [--quick] BUILD_DIR   (--quick: the asymmetric room plays 4 games, not 10)
 set -euo pipefail
+asymmetric_games=10
+[ "${1-}" != --quick ] || { asymmetric_games=4; shift; }
 build=$(cd "${1:-build}" && pwd)
 bench="$build/tools/orvan-online-bench"
 server_exe="$build/server/orvan-server"
@@ -18,22 +20,35 @@ source "$online_tests/room_lib.sh"
 exit_steps+=(delayed_link_down)
 
 # Three players at the default speed; each steers with its own block, a key every 250-400 ms
-# from 2 s on (always in play, the guests starting after the host), the host leaving at 11 s.
-steering() {  # KEYS...
-  local keys=("$@") t=2000 i=0
+# from 2 s to 9 s of each game (always in play, the guests starting after the host), the host
+# leaving each game at 11 s and the room after the last.
+readonly game_ms=12000
+steering() {  # FROM-MS KEYS...
+  local from=$1 keys=("${@:2}") t=2000 i=0
   while [ "$t" -lt 9000 ]; do
-    echo "$t $(printf '%d' "'${keys[i % ${#keys[@]}]}")"
+    echo "$((from + t)) $(printf '%d' "'${keys[i % ${#keys[@]}]}")"
     t=$((t + 250 + (i * 37) % 150))
     i=$((i + 1))
   done
 }
-{
-  printf '1000 43\n1010 43\n1100 115\n1200 32\n'
-  steering 8 6 8 4
-  printf '11000 27\n12000 13\n13000 113\n'
-} >host.keys
-steering w d w a >guest2.keys
-steering i l i j >guest3.keys
+room_keys() {  # GAMES FROM-MS: host.keys, guest2.keys and guest3.keys for GAMES games in a row
+  local games=$1 from=$2 g base
+  printf '%d 43\n%d 43\n' $((from + 1000)) $((from + 1010)) >host.keys
+  : >guest2.keys
+  : >guest3.keys
+  for ((g = 0; g < games; g++)); do
+    base=$((from + g * game_ms))
+    printf '%d 115\n%d 32\n' $((base + 1100)) $((base + 1200)) >>host.keys
+    steering "$base" 8 6 8 4 >>host.keys
+    printf '%d 27\n%d 13\n' $((base + 11000)) $((base + 12000)) >>host.keys
+    steering "$base" w d w a >>guest2.keys
+    steering "$base" i l i j >>guest3.keys
+  done
+  echo "$((from + games * game_ms + 1000)) 113" >>host.keys
+  # The machines' bound: the room's keys and a minute to spare.
+  peer_seconds=$(((from + games * game_ms) / 1000 + 60))
+}
+room_keys 1 0
 
 run_in() {  # PEER CMD...: in the peer's namespace where there is one
   local peer=$1
@@ -54,14 +69,15 @@ play() {  # NAME ROUND-TRIP-MS [--no-udp]
   local port
   port=$(first_line "$name-server.out" | sed -n 's|^http://[^/]*:\([0-9]*\)/$|\1|p')
   server_at() { if [ -n "$dl_dir" ]; then echo "http://10.201.$1.1:$port/"; else echo "http://127.0.0.1:$port/"; fi; }
-  run_in 1 timeout 60 "$bench" peer "${path[@]}" --host "$(server_at 1)" host.keys "$name-1.log" "$name-1.rec" \
+  run_in 1 timeout "$peer_seconds" "$bench" peer "${path[@]}" --host "$(server_at 1)" host.keys "$name-1.log" "$name-1.rec" \
     >"$name-host.out" &
   local room=($!)
   pids+=($!)
-  local code
-  code=$(first_line "$name-host.out" | sed -n 's|.*?room=\([A-Z0-9]*\)$|\1|p')
+  # The invite's query (the room's code and key), on each guest's own address of the server.
+  local invite
+  invite=$(first_line "$name-host.out" | sed -n 's|^http://[^?]*?\(room=.*\)$|\1|p')
   for seat in 2 3; do
-    run_in "$seat" timeout 60 "$bench" peer "${path[@]}" --join "$(server_at "$seat")?room=$code" \
+    run_in "$seat" timeout "$peer_seconds" "$bench" peer "${path[@]}" --join "$(server_at "$seat")?$invite" \
       "guest$seat.keys" "$name-$seat.log" "$name-$seat.rec" &
     room+=($!)
     pids+=($!)
@@ -117,11 +133,11 @@ for run in "0 udp-paths" "5 relay-alone --no-udp" "5 udp-paths"; do
 done
 # One member far slower than the others: the fast ones must slow towards it, not stop for it.
 # Its way into the room takes a second or two more, so every key comes 3 s later: the host
-# starts the game once all are in, not one catching up on a game begun without it.
-for keys in host.keys guest2.keys guest3.keys; do
-  awk '{ print $1 + 3000, $2 }' "$keys" >"$keys.later" && mv "$keys.later" "$keys"
-done
-echo "online bench, asymmetric: seats 1 and 2 at 27 +- 22 ms each way, seat 3 at 200 +- 100 ms:"
+# starts the game once all are in, not one catching up on a game begun without it. Holds are
+# rare events: several games in a row give a figure a minute that one hold does not swamp.
+room_keys "$asymmetric_games" 3000
+echo "online bench, asymmetric: seats 1 and 2 at 27 +- 22 ms each way, seat 3 at 200 +- 100 ms," \
+  "$asymmetric_games games:"
 delayed_link_up 3 27+22,27+22,200+100 0
 play asymmetric 55
 delayed_link_down
