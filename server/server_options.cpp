@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <boost/asio/ip/address.hpp>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "options/option_table.h"
 #include "recording/number.h"
 #include "rooms/room_code.h"
+#include "seat_tokens.h"
 
 namespace {
 
@@ -41,6 +44,19 @@ bool ParseAddressPort(std::string_view text, std::string& address, std::uint16_t
   if (error || !ParseDigitsInto(text.substr(colon + 1), 65535, port)) return false;
   address = host;
   return true;
+}
+
+// The whole of the file at `path`, at least SeatTokens::MinSecretBytes of it, into `secret`.
+Problem TakeSecret(std::string& secret, std::string_view name, std::string_view path) {
+  std::ifstream file{std::string(path), std::ios::binary};
+  secret.assign(std::istreambuf_iterator<char>(file), {});
+  if (!file.eof() || secret.size() < SeatTokens::MinSecretBytes) {
+    return ValueRefused(
+        name,
+        "a readable file of at least " + std::to_string(SeatTokens::MinSecretBytes) + " bytes",
+        path);
+  }
+  return std::nullopt;
 }
 
 std::vector<Option> OptionsFilling(ServerOptions& options) {
@@ -124,6 +140,26 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
        "(default 0: stop at once; a second SIGTERM or SIGINT stops at once)",
        [&options](std::string_view name, std::string_view value) {
          return TakeTime(options.DrainLimit, MaxDrainSeconds, "seconds", name, value);
+       }},
+      {"--room-secret-file", "", "FILE",
+       "make and check seat tokens with the secret in FILE (the same for every process of the "
+       "site), so a room lost with its process comes back on one of its name (default: a "
+       "secret of its own)",
+       [&options](std::string_view name, std::string_view value) {
+         return TakeSecret(options.RoomSecret, name, value);
+       }},
+      {"--udp-endpoint", "", "HOST:PORT",
+       "the UDP port of this process as members reach it, named in every welcome (default: "
+       "members use the address they reached)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         const auto colon = value.rfind(':');
+         std::uint16_t port = 0;
+         if (colon == std::string_view::npos || colon == 0 || value.size() > 64 ||
+             !ParseDigitsInto(value.substr(colon + 1), 65535, port)) {
+           return ValueRefused(name, "a host and a port, HOST:PORT", value);
+         }
+         options.UdpEndpoint = value;
+         return std::nullopt;
        }},
       {"--metrics-listen", "", "ADDR:PORT",
        "serve /metrics and /health on ADDR:PORT, apart from the players' port (default: none; "

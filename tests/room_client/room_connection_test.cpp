@@ -129,6 +129,8 @@ TEST_F(Connection, ALostServerEndsTheStreamWithAClosedEvent) {
   auto host = RoomConnection::Open({"127.0.0.1", std::to_string(Port()), ""}, {RoomOp::Host, {}},
                                    10s, problem);
   ASSERT_TRUE(host) << problem;
+  // Not the default bound, which waits long for the server to come back.
+  host->TryAgainFor(1s);
   server_->Stop();
   server_.reset();
   auto closed = NextOfKind(*host, RoomEvent::Kind::Closed);
