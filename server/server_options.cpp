@@ -50,7 +50,7 @@ bool ParseAddressPort(std::string_view text, std::string& address, std::uint16_t
 Problem TakeSecret(std::string& secret, std::string_view name, std::string_view path) {
   std::ifstream file{std::string(path), std::ios::binary};
   secret.assign(std::istreambuf_iterator<char>(file), {});
-  if (!file.eof() || secret.size() < SeatTokens::MinSecretBytes) {
+  if (!file.is_open() || file.bad() || secret.size() < SeatTokens::MinSecretBytes) {
     return ValueRefused(
         name,
         "a readable file of at least " + std::to_string(SeatTokens::MinSecretBytes) + " bytes",

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Rooms that outlive their server process: two named processes A and B sharing a room secret,
+# a room of three orvan-headless machines and a watcher on each. A is killed with SIGKILL while
+# its room's game runs and started again on its port: the host opens its room again, the
+# guests and the watcher take their places back, and every machine of it ends alike, with the
+# recording the offline replay draws; B's room is untouched. Then B is told to stop (SIGTERM
+# with a drain limit) while a new room plays on it: a new host is refused there, the room ends
+# as usual, and B exits once it has.
+#   ORVAN_SERVER=... ORVAN_HEADLESS=... rebuilt_rooms.sh
+set -euo pipefail
+source "$(dirname "$0")/room_lib.sh"
+
+head -c 32 /dev/urandom >room.secret
+
+start_named() {  # NAME PORT [OPTION...]
+  local name=$1 port=$2
+  shift 2
+  "$ORVAN_SERVER" --port "$port" --site "$work" --name "$name" --room-secret-file room.secret \
+    "$@" >"server-$name.out" 2>>"server-$name.err" &
+  server_pid=$!
+  pids+=($!)
+  local address
+  address=$(first_line "server-$name.out") || fail "server $name gave no address"
+  server_url=$address
+}
+
+# Waits at most SECONDS for COMMAND... to succeed.
+wait_until() {  # SECONDS COMMAND...
+  local tenths=$(($1 * 10))
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A room on the server at URL: its host, two guests and a watcher by the invite; their pids
+# in `machines`.
+start_room() {  # PREFIX URL
+  local prefix=$1 at=$2
+  timeout 90 "$ORVAN_HEADLESS" --host "$at" --record "$prefix-host.rec" --png "$prefix-host.png" \
+    host.keys >"$prefix-host.out" 2>"$prefix-host.err" &
+  machines+=($!)
+  pids+=($!)
+  local invite
+  invite=$(first_line "$prefix-host.out") || fail "$prefix: no invite link"
+  for machine in guest2 guest3 watcher; do
+    local keys=$machine.keys watch=()
+    [ "$machine" = watcher ] && keys=none.keys watch=(--watch)
+    timeout 90 "$ORVAN_HEADLESS" --join "$invite" "${watch[@]}" --record "$prefix-$machine.rec" \
+      --png "$prefix-$machine.png" "$keys" >"$prefix-$machine.out" 2>"$prefix-$machine.err" &
+    machines+=($!)
+    pids+=($!)
+  done
+}
+
+# The host's line as its game starts.
+game_started() {  # PREFIX
+  grep -q "Hrajes jako hrac 1" "$1-host.err" 2>/dev/null
+}
+
+write_room_keys
+start_named A 0
+a_pid=$server_pid
+a_url=$server_url
+a_port=${a_url##*:}
+a_port=${a_port%/}
+start_named B 0
+b_pid=$server_pid
+b_url=$server_url
+
+machines=()
+start_room a "$a_url"
+start_room b "$b_url"
+wait_until 30 game_started a || fail "room a's game never started"
+kill -KILL "$a_pid"
+wait "$a_pid" 2>/dev/null || true
+# An outage of a second, as a crashed service restarted by its manager has.
+sleep 1
+start_named A "$a_port"
+for pid in "${machines[@]}"; do wait "$pid" || true; done
+
+grep -q "opened again by its host" server-A.err || fail "A's room was not opened again"
+for machine in guest2 guest3 watcher; do
+  grep -qxF "orvan-headless: Spojeni se serverem obnoveno." "a-$machine.err" ||
+    fail "a: $machine never took its place back"
+done
+for machine in host guest2 guest3 watcher; do
+  ! grep -q "ztraceno" "a-$machine.err" || fail "a: $machine lost the room"
+  ! grep -q "preruseno" "b-$machine.err" || fail "b: $machine was interrupted"
+done
+check_alike a host guest2 guest3 watcher
+check_alike b host guest2 guest3 watcher
+! grep -q "opened again" server-B.err || fail "B opened a room again"
+echo "a process killed mid-room and started again: its room came back, every machine alike"
+
+# B drains: a new host is refused there, its room ends as usual, and it exits.
+kill -INT "$b_pid"
+wait "$b_pid" 2>/dev/null || true
+start_named B 0 --drain-limit 60
+b_pid=$server_pid
+machines=()
+start_room c "$server_url"
+wait_until 30 game_started c || fail "room c's game never started"
+kill -TERM "$b_pid"
+wait_until 10 grep -q "draining\|stopping" server-B.err || fail "B never said it drains"
+if timeout 30 "$ORVAN_HEADLESS" --host "$server_url" none.keys >refused.out 2>refused.err; then
+  fail "a new host was let in on a draining process"
+fi
+grep -q "server stopping" refused.err || fail "the new host was not told the server stops"
+for pid in "${machines[@]}"; do wait "$pid" || true; done
+check_alike c host guest2 guest3 watcher
+wait_until 20 eval '! kill -0 "$b_pid" 2>/dev/null' || fail "B did not stop once its room ended"
+wait "$b_pid" || fail "B ended with status $?"
+! grep -q "opened again" server-B.err || fail "B's room was opened again"
+echo "a process drained by SIGTERM: its room ended as usual, no new host let in"
