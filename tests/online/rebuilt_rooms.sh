@@ -5,7 +5,8 @@
 # guests and the watcher take their places back, and every machine of it ends alike, with the
 # recording the offline replay draws; B's room is untouched. Then B is told to stop (SIGTERM
 # with a drain limit) while a new room plays on it: a new host is refused there, the room ends
-# as usual, and B exits once it has.
+# as usual, and B exits once it has; meanwhile A is killed again and stays away, and every
+# member of its room says the room is lost once its bound (--room-back-within) is up.
 #   ORVAN_SERVER=... ORVAN_HEADLESS=... rebuilt_rooms.sh
 set -euo pipefail
 source "$(dirname "$0")/room_lib.sh"
@@ -37,9 +38,10 @@ wait_until() {  # SECONDS COMMAND...
 
 # A room on the server at URL: its host, two guests and a watcher by the invite; their pids
 # in `machines`.
-start_room() {  # PREFIX URL
+start_room() {  # PREFIX URL [OPTION...]
   local prefix=$1 at=$2
-  timeout 90 "$ORVAN_HEADLESS" --host "$at" --record "$prefix-host.rec" --png "$prefix-host.png" \
+  shift 2
+  timeout 90 "$ORVAN_HEADLESS" "$@" --host "$at" --record "$prefix-host.rec" --png "$prefix-host.png" \
     host.keys >"$prefix-host.out" 2>"$prefix-host.err" &
   machines+=($!)
   pids+=($!)
@@ -48,7 +50,7 @@ start_room() {  # PREFIX URL
   for machine in guest2 guest3 watcher; do
     local keys=$machine.keys watch=()
     [ "$machine" = watcher ] && keys=none.keys watch=(--watch)
-    timeout 90 "$ORVAN_HEADLESS" --join "$invite" "${watch[@]}" --record "$prefix-$machine.rec" \
+    timeout 90 "$ORVAN_HEADLESS" "$@" --join "$invite" "${watch[@]}" --record "$prefix-$machine.rec" \
       --png "$prefix-$machine.png" "$keys" >"$prefix-$machine.out" 2>"$prefix-$machine.err" &
     machines+=($!)
     pids+=($!)
@@ -79,6 +81,7 @@ wait "$a_pid" 2>/dev/null || true
 # An outage of a second, as a crashed service restarted by its manager has.
 sleep 1
 start_named A "$a_port"
+server_pid_a=$server_pid
 for pid in "${machines[@]}"; do wait "$pid" || true; done
 
 grep -q "opened again by its host" server-A.err || fail "A's room was not opened again"
@@ -102,7 +105,10 @@ start_named B 0 --drain-limit 60
 b_pid=$server_pid
 machines=()
 start_room c "$server_url"
+start_room d "$a_url" --room-back-within 2000
 wait_until 30 game_started c || fail "room c's game never started"
+wait_until 30 game_started d || fail "room d's game never started"
+kill -KILL "$server_pid_a"
 kill -TERM "$b_pid"
 wait_until 10 grep -q "draining\|stopping" server-B.err || fail "B never said it drains"
 if timeout 30 "$ORVAN_HEADLESS" --host "$server_url" none.keys >refused.out 2>refused.err; then
@@ -115,3 +121,8 @@ wait_until 20 eval '! kill -0 "$b_pid" 2>/dev/null' || fail "B did not stop once
 wait "$b_pid" || fail "B ended with status $?"
 ! grep -q "opened again" server-B.err || fail "B's room was opened again"
 echo "a process drained by SIGTERM: its room ended as usual, no new host let in"
+for machine in host guest2 guest3 watcher; do
+  grep -qF "Spojeni se serverem ztraceno" "d-$machine.err" || fail "d: $machine never lost the room"
+  grep -qx "ended: exit 0 at [0-9]* ms" "d-$machine.out" || fail "d: $machine did not end as usual"
+done
+echo "a process killed and not started again: every member of its room lost it"
