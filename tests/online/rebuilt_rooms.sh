@@ -80,11 +80,15 @@ kill -KILL "$a_pid"
 wait "$a_pid" 2>/dev/null || true
 # An outage of a second, as a crashed service restarted by its manager has.
 sleep 1
-start_named A "$a_port"
+start_named A "$a_port" --metrics-listen 127.0.0.1:0
 server_pid_a=$server_pid
 for pid in "${machines[@]}"; do wait "$pid" || true; done
 
 grep -q "opened again by its host" server-A.err || fail "A's room was not opened again"
+metrics=$(sed -n 2p server-A.out)
+curl --silent --fail --max-time 5 "$metrics" >metrics.txt || fail "no metrics at '$metrics'"
+grep -qx "orvan_rooms_reopened_total 1" metrics.txt ||
+  fail "A's metrics at '$metrics' do not count the room opened again"
 for machine in guest2 guest3 watcher; do
   grep -qxF "orvan-headless: Spojeni se serverem obnoveno." "a-$machine.err" ||
     fail "a: $machine never took its place back"
