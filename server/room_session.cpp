@@ -220,6 +220,8 @@ void RoomSession::Refused(Refusal refusal) {
 }
 
 void RoomSession::BeginReopen(const RoomRequest& request) {
+  // A stranger's log is never read.
+  if (!state_.Open.HostShows(request)) return Refused(Refusal::NoSuchSeat);
   reopening_ = request;
   if (request.Log == 0) return EndReopen();
   // A log message is stamped with its seat, a byte past what a member sends.

@@ -107,6 +107,9 @@ class Rooms {
   // GiveUpUnclaimed. A room still open takes it as a rejoin of its host.
   Refusal Reopen(RoomMember& member, const RoomRequest& request,
                  const std::vector<std::string>& log, Seating& seating);
+  // True when `request`'s token is its room's host's: the open room's seat 1, or one this site's
+  // secret made for it on a process of its name. Checked before its log is read.
+  bool HostShows(const RoomRequest& request) const;
   // Gives up the seats of room `code` that were not taken back since it was opened again: the
   // others hear they left.
   void GiveUpUnclaimed(const std::string& code);

@@ -32,16 +32,23 @@ bool Rooms::MayComeBack(const RoomRequest& request,
          !rooms_.contains(request.Room) && now - started_ < RoomBackWithin;
 }
 
+bool Rooms::HostShows(const RoomRequest& request) const {
+  auto found = rooms_.find(request.Room);
+  if (found != rooms_.end()) {
+    const Room& room = *found->second;
+    return room.Seats[HostSeat] && room.Tokens[HostSeat] == request.Token;
+  }
+  return (!name_ || request.Room.front() == name_) &&
+         tokens_.Opens(request.Room, HostSeat, request.Token);
+}
+
 Refusal Rooms::Reopen(RoomMember& member, const RoomRequest& request,
                       const std::vector<std::string>& log, Seating& seating) {
   if (rooms_.contains(request.Room)) {
     return Rejoin(member, {RoomOp::Rejoin, request.Room, request.Token}, seating);
   }
   // An unknown room and a wrong token are told alike, as for a rejoin.
-  if ((name_ && request.Room.front() != name_) ||
-      !tokens_.Opens(request.Room, HostSeat, request.Token)) {
-    return Refusal::NoSuchSeat;
-  }
+  if (!HostShows(request)) return Refusal::NoSuchSeat;
   if (!opening_) return Refusal::Draining;
   if (rooms_.size() >= limits::Rooms) return Refusal::TooManyRooms;
   auto room = std::make_unique<Room>();

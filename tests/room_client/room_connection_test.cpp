@@ -71,7 +71,7 @@ TEST_F(Connection, HostsJoinsWatchesAndRelays) {
   EXPECT_EQ(Untokened(guest->Welcome()), Welcome(room, 2, {1, 2}));
   auto arrived = NextOfKind(*host, RoomEvent::Kind::Notice);
   ASSERT_TRUE(arrived);
-  EXPECT_EQ(arrived->Notice, Arrived(2));
+  EXPECT_EQ(Unlocked(arrived->Notice), Arrived(2));
 
   host->Send("Kfirst");
   host->Send("Tnot kept");

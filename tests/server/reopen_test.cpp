@@ -77,11 +77,10 @@ TEST_F(ReopenedRoom, ComesBackForItsHostAloneAndTakesItsGuestsCurrentTokens) {
   TestClient early(back->Port());
   ASSERT_TRUE(early.SendText(PrintRoomRequest({RoomOp::Rejoin, room, guest2Welcome.Token})));
   // Nobody else opens it: not with a token the secret did not make, not with the guest's, and
-  // not on a process of another name.
+  // not on a process of another name; and a stranger's log is not waited for.
   for (const std::string& token : {std::string(32, 'a'), guest2Welcome.Token}) {
     RoomRequest stranger = reopen;
     stranger.Token = token;
-    stranger.Log = 0;
     TestClient other(back->Port());
     EXPECT_EQ(other.Ask(stranger), Refused("no such seat")) << token;
   }
