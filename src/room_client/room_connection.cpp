@@ -246,8 +246,11 @@ struct RoomConnection::Link {
   // WebSocket's error, or a break before the welcome, which Open reports.
   void Broke(const beast::error_code& error) {
     if (over) return;
-    const bool mendable = !closing && again &&
-                          error.category() != make_error_code(websocket::error::closed).category();
+    // An upgrade declined while away is a balancer's answer for a process not back yet.
+    const bool mendable =
+        !closing && again &&
+        (error.category() != make_error_code(websocket::error::closed).category() ||
+         (away && error == websocket::error::upgrade_declined));
     Drop();
     if (!mendable) return Fail(error);
     const auto now = std::chrono::steady_clock::now();

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Rooms that outlive their server process: two named processes A and B sharing a room secret,
-# a room of three orvan-headless machines and a watcher on each. A is killed with SIGKILL while
-# its room's game runs and started again on its port: the host opens its room again, the
-# guests and the watcher take their places back, and every machine of it ends alike, with the
-# recording the offline replay draws; B's room is untouched. Then B is told to stop (SIGTERM
-# with a drain limit) while a new room plays on it: a new host is refused there, the room ends
-# as usual, and B exits once it has; meanwhile A is killed again and stays away, and every
-# member of its room says the room is lost once its bound (--room-back-within) is up.
-#   ORVAN_SERVER=... ORVAN_HEADLESS=... rebuilt_rooms.sh
+# through HAProxy's shipped configuration where there is one, a room of three orvan-headless
+# machines and a watcher on each. The process of the first room is killed with SIGKILL while its
+# game runs and started again on its port: the host opens its room again, the guests and the
+# watcher take their places back, and every machine of it ends alike, with the recording the
+# offline replay draws; the other process's room is untouched. Then the other is told to stop
+# (SIGTERM with a drain limit) while a new room plays on it: a new host is refused there, the
+# room ends as usual, and the process exits once it has; meanwhile the first is killed again and
+# stays away, and every member of its room says the room is lost once its bound
+# (--room-back-within) is up.
+#   ORVAN_SERVER=... ORVAN_HEADLESS=... ORVAN_HAPROXY_CFG=... rebuilt_rooms.sh
 set -euo pipefail
 source "$(dirname "$0")/room_lib.sh"
 
@@ -63,32 +65,46 @@ game_started() {  # PREFIX
 }
 
 write_room_keys
-start_named A 0
-a_pid=$server_pid
-a_url=$server_url
-a_port=${a_url##*:}
-a_port=${a_port%/}
-start_named B 0
-b_pid=$server_pid
-b_url=$server_url
+declare -A pid_of port_of url_of
+for name in A B; do
+  start_named "$name" 0
+  pid_of[$name]=$server_pid
+  url_of[$name]=$server_url
+  port=${server_url##*:}
+  port_of[$name]=${port%/}
+done
+# Through HAProxy where there is one, as a site runs it: each room lands where it lands, and the
+# members of the room killed find its process by the code again; else straight to A and B.
+via=""
+if command -v haproxy >/dev/null && command -v openssl >/dev/null; then
+  start_haproxy "A=${port_of[A]}" "B=${port_of[B]}"
+  url_of[A]=$url
+  url_of[B]=$url
+  via=" through HAProxy"
+fi
 
 machines=()
-start_room a "$a_url"
-start_room b "$b_url"
+start_room a "${url_of[A]}"
+lost=$(sed -En '1s/.*[?]room=(.).*/\1/p' a-host.out)
+kept=$([ "$lost" = A ] && echo B || echo A)
+start_room b "${url_of[B]}"
+[ "$(sed -En '1s/.*[?]room=(.).*/\1/p' b-host.out)" = "$kept" ] ||
+  fail "rooms a and b are on one process"
 wait_until 30 game_started a || fail "room a's game never started"
-kill -KILL "$a_pid"
-wait "$a_pid" 2>/dev/null || true
-# An outage of a second, as a crashed service restarted by its manager has.
-sleep 1
-start_named A "$a_port" --metrics-listen 127.0.0.1:0
-server_pid_a=$server_pid
+kill -KILL "${pid_of[$lost]}"
+wait "${pid_of[$lost]}" 2>/dev/null || true
+# An outage of 5 s: HAProxy has marked the process down by then (two failed checks 2 s apart),
+# and answers the members' tries 503 until it is back.
+sleep 5
+start_named "$lost" "${port_of[$lost]}" --metrics-listen 127.0.0.1:0
+pid_of[$lost]=$server_pid
 for pid in "${machines[@]}"; do wait "$pid" || true; done
 
-grep -q "opened again by its host" server-A.err || fail "A's room was not opened again"
-metrics=$(sed -n 2p server-A.out)
+grep -q "opened again by its host" "server-$lost.err" || fail "$lost's room was not opened again"
+metrics=$(sed -n 2p "server-$lost.out")
 curl --silent --fail --max-time 5 "$metrics" >metrics.txt || fail "no metrics at '$metrics'"
 grep -qx "orvan_rooms_reopened_total 1" metrics.txt ||
-  fail "A's metrics at '$metrics' do not count the room opened again"
+  fail "$lost's metrics at '$metrics' do not count the room opened again"
 for machine in guest2 guest3 watcher; do
   grep -qxF "orvan-headless: Spojeni se serverem obnoveno." "a-$machine.err" ||
     fail "a: $machine never took its place back"
@@ -99,31 +115,32 @@ for machine in host guest2 guest3 watcher; do
 done
 check_alike a host guest2 guest3 watcher
 check_alike b host guest2 guest3 watcher
-! grep -q "opened again" server-B.err || fail "B opened a room again"
-echo "a process killed mid-room and started again: its room came back, every machine alike"
+! grep -q "opened again" "server-$kept.err" || fail "$kept opened a room again"
+echo "a process killed mid-room and started again$via: its room came back, every machine alike"
 
-# B drains: a new host is refused there, its room ends as usual, and it exits.
-kill -INT "$b_pid"
-wait "$b_pid" 2>/dev/null || true
-start_named B 0 --drain-limit 60
-b_pid=$server_pid
+# The other process drains: a new host is refused there, its room ends as usual, and it exits;
+# the one started again is killed again and stays away.
+kill -INT "${pid_of[$kept]}"
+wait "${pid_of[$kept]}" 2>/dev/null || true
+start_named "$kept" 0 --drain-limit 60
+draining=$server_pid
 machines=()
 start_room c "$server_url"
-start_room d "$a_url" --room-back-within 2000
+start_room d "http://127.0.0.1:${port_of[$lost]}/" --room-back-within 2000
 wait_until 30 game_started c || fail "room c's game never started"
 wait_until 30 game_started d || fail "room d's game never started"
-kill -KILL "$server_pid_a"
-kill -TERM "$b_pid"
-wait_until 10 grep -q "draining\|stopping" server-B.err || fail "B never said it drains"
+kill -KILL "${pid_of[$lost]}"
+kill -TERM "$draining"
+wait_until 10 grep -q "draining" "server-$kept.err" || fail "$kept never said it drains"
 if timeout 30 "$ORVAN_HEADLESS" --host "$server_url" none.keys >refused.out 2>refused.err; then
   fail "a new host was let in on a draining process"
 fi
 grep -q "server stopping" refused.err || fail "the new host was not told the server stops"
 for pid in "${machines[@]}"; do wait "$pid" || true; done
 check_alike c host guest2 guest3 watcher
-wait_until 20 eval '! kill -0 "$b_pid" 2>/dev/null' || fail "B did not stop once its room ended"
-wait "$b_pid" || fail "B ended with status $?"
-! grep -q "opened again" server-B.err || fail "B's room was opened again"
+wait_until 20 eval '! kill -0 "$draining" 2>/dev/null' || fail "$kept did not stop once its room ended"
+wait "$draining" || fail "$kept ended with status $?"
+! grep -q "opened again" "server-$kept.err" || fail "$kept's room was opened again"
 echo "a process drained by SIGTERM: its room ended as usual, no new host let in"
 for machine in host guest2 guest3 watcher; do
   grep -qF "Spojeni se serverem ztraceno" "d-$machine.err" || fail "d: $machine never lost the room"
