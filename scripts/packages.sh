@@ -21,7 +21,7 @@ ensure_packages() {
 
 build_packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev console-data gzip libxxhash-dev
   libboost-dev liburiparser-dev libutfcpp-dev rapidjson-dev libglib2.0-dev libenet-dev
-  prometheus-cpp-dev)
+  prometheus-cpp-dev libssl-dev)
 # What scripts/package.sh needs besides the build: the build flags and dpkg-shlibdeps.
 package_packages=(dpkg-dev file)
 # What the package's checks in the test command need (systemd: only its tools, to read the unit;
@@ -29,7 +29,8 @@ package_packages=(dpkg-dev file)
 package_check_packages=(lintian desktop-file-utils appstream groff-base man-db libxml2-utils
   systemd curl strace)
 # The page: the same core compiled to WebAssembly (emscripten brings Node.js along).
-web_packages=(cmake make console-data gzip emscripten libxxhash-dev libutfcpp-dev rapidjson-dev)
+web_packages=(cmake make console-data gzip emscripten libxxhash-dev libutfcpp-dev rapidjson-dev
+              node-terser)
 # Node's package manager, unless it came with Node.js itself.
 ensure_npm() {
   command -v npm >/dev/null || ensure_packages npm

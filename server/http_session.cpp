@@ -6,11 +6,14 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <chrono>
 #include <utility>
 
 #include "health.h"
+#include "ice_servers.h"
 #include "room_session.h"
 #include "server_limits.h"
+#include "site_validators.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -46,10 +49,14 @@ http::response<http::string_body> Plain(const HttpRequest& request, http::status
 }
 
 template <class Response>
-void FileHeaders(Response& response, const HttpRequest& request, const SiteFile& file) {
+void FileHeaders(Response& response, const HttpRequest& request, const SiteFile& file,
+                 const std::optional<std::string>& tag) {
   response.set(http::field::content_type, std::string(file.Type));
   if (file.Gzipped) response.set(http::field::content_encoding, "gzip");
   response.set(http::field::vary, "Accept-Encoding");
+  response.set(http::field::cache_control,
+               std::string(CacheControlFor(file.Path.filename().string())));
+  if (tag) response.set(http::field::etag, *tag);
   response.set("X-Content-Type-Options", "nosniff");
   response.keep_alive(request.keep_alive());
 }
@@ -122,6 +129,24 @@ void HttpSession::ReadBody() {
                    });
 }
 
+void HttpSession::SendIce(const HttpRequest& request) {
+  const beast::string_view target = request.target();
+  const beast::string_view authorization = request[http::field::authorization];
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  IceAnswer answer = AnswerIce(state_, {target.data(), target.size()},
+                               {authorization.data(), authorization.size()},
+                               std::chrono::duration_cast<std::chrono::seconds>(now).count());
+  if (answer.Status != http::status::ok) return Send(Plain(request, answer.Status, answer.Body));
+  http::response<http::string_body> response{http::status::ok, request.version()};
+  response.set(http::field::content_type, "application/json");
+  // Credentials are the seat's own, and expire: no cache may keep them.
+  response.set(http::field::cache_control, "no-store");
+  response.keep_alive(request.keep_alive());
+  response.body() = std::move(answer.Body);
+  response.prepare_payload();
+  Send(std::move(response));
+}
+
 void HttpSession::RefuseBadRequest() {
   HttpRequest bad;
   bad.version(11);
@@ -147,6 +172,7 @@ void HttpSession::OnRequest(HttpRequest request) {
     const Health health = HealthOf(state_);
     return Send(Plain(request, health.Status, health.Text));
   }
+  if (path == IcePath && request.method() == http::verb::get) return SendIce(request);
   bool head = request.method() == http::verb::head;
   if (!head && request.method() != http::verb::get) {
     auto response = Plain(request, http::status::method_not_allowed, "method not allowed");
@@ -164,9 +190,16 @@ void HttpSession::OnRequest(HttpRequest request) {
     return Send(std::move(response));
   }
   if (!file || error) return Send(Plain(request, http::status::not_found, "not found"));
+  const auto tag = EntityTag(file->Path, file->Gzipped);
+  beast::string_view known = request[http::field::if_none_match];
+  if (tag && NoneMatchHolds({known.data(), known.size()}, *tag)) {
+    http::response<http::empty_body> response{http::status::not_modified, request.version()};
+    FileHeaders(response, request, *file, tag);
+    return Send(std::move(response));
+  }
   if (head) {
     http::response<http::empty_body> response{http::status::ok, request.version()};
-    FileHeaders(response, request, *file);
+    FileHeaders(response, request, *file, tag);
     response.content_length(body.size());
     return Send(std::move(response));
   }
@@ -174,7 +207,7 @@ void HttpSession::OnRequest(HttpRequest request) {
   http::response<http::file_body> response{std::piecewise_construct,
                                            std::make_tuple(std::move(body)),
                                            std::make_tuple(http::status::ok, request.version())};
-  FileHeaders(response, request, *file);
+  FileHeaders(response, request, *file, tag);
   response.content_length(size);
   Send(std::move(response));
 }

@@ -46,16 +46,14 @@ bool ParseAddressPort(std::string_view text, std::string& address, std::uint16_t
   return true;
 }
 
-// The whole of the file at `path`, at least SeatTokens::MinSecretBytes of it, into `secret`.
-Problem TakeSecret(std::string& secret, std::string_view name, std::string_view path) {
-  std::ifstream file{std::string(path), std::ios::binary};
-  secret.assign(std::istreambuf_iterator<char>(file), {});
-  if (!file.is_open() || file.bad() || secret.size() < SeatTokens::MinSecretBytes) {
-    return ValueRefused(
-        name,
-        "a readable file of at least " + std::to_string(SeatTokens::MinSecretBytes) + " bytes",
-        path);
-  }
+// A secret this server shares (with a TURN server, with the site's other processes): the file's
+// text, without the line's end.
+Problem TakeSecretFile(std::string& secret, std::string_view name, std::string_view value) {
+  std::ifstream file{std::string(value), std::ios::binary};
+  secret.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (!file.eof() && !file) return ValueRefused(name, "a file this user may read", value);
+  while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r')) secret.pop_back();
+  if (secret.empty()) return ValueRefused(name, "a file holding the secret", value);
   return std::nullopt;
 }
 
@@ -145,8 +143,14 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
        "make and check seat tokens with the secret in FILE (the same for every process of the "
        "site), so a room lost with its process comes back on one of its name (default: a "
        "secret of its own)",
-       [&options](std::string_view name, std::string_view value) {
-         return TakeSecret(options.RoomSecret, name, value);
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         if (Problem problem = TakeSecretFile(options.RoomSecret, name, value)) return problem;
+         if (options.RoomSecret.size() < SeatTokens::MinSecretBytes) {
+           return ValueRefused(
+               name, "a file of at least " + std::to_string(SeatTokens::MinSecretBytes) + " bytes",
+               value);
+         }
+         return std::nullopt;
        }},
       {"--udp-endpoint", "", "HOST:PORT",
        "the UDP port of this process as members reach it, named in every welcome (default: "
@@ -170,6 +174,22 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
          }
          return std::nullopt;
        }},
+      {"--turn-url", "", "URL",
+       "give seated pages time-limited credentials for this TURN server (turn:HOST:PORT), whose "
+       "secret --turn-secret-file names (default: none, pages reach each other directly)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         const bool turn = value.starts_with("turn:") || value.starts_with("turns:");
+         if (!turn || value.find_first_of(" \"\\") != std::string_view::npos) {
+           return ValueRefused(name, "a TURN server's URL, turn:HOST:PORT", value);
+         }
+         options.TurnUrl = value;
+         return std::nullopt;
+       }},
+      {"--turn-secret-file", "", "FILE",
+       "the file holding the secret the TURN server of --turn-url shares (its static-auth-secret)",
+       [&options](std::string_view name, std::string_view value) {
+         return TakeSecretFile(options.TurnSecret, name, value);
+       }},
       {"--help", "-h", "", "print this help and exit", answer(ServerOptions::Action::ShowHelp)},
       {"--version", "", "", "print the version and exit",
        answer(ServerOptions::Action::ShowVersion)},
@@ -185,6 +205,10 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
   const std::vector<std::string_view> arguments(args.begin(), args.end());
   if (Problem problem = ReadOptions(OptionsFilling(options), arguments)) {
     error = *problem;
+    return std::nullopt;
+  }
+  if (options.TurnUrl.empty() != options.TurnSecret.empty()) {
+    error = "--turn-url and --turn-secret-file go together";
     return std::nullopt;
   }
   return options;

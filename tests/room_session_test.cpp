@@ -38,7 +38,7 @@ TEST_F(RoomPlace, TheServerFileHoldsOneUrlOrIsRefusedInOneLine) {
       {"\n \n", ""},
       {"ws://a/ ws://b/\n", ""},
       {"no server here\n", ""},
-      {"https://games/\n", ""},
+      {"https://games/\n", "https://games/"},
       {"ftp://games/\n", ""},
       {"/", ""},  // a folder in the file's place
   };
@@ -79,7 +79,9 @@ TEST_F(RoomPlace, APlaceThatCannotBeTakenIsRefusedInOneLineAndLeavesNoRecording)
       {false, "K7QXMA", "ws://127.0.0.1:1/", "", "cannot take a place in the room at"},
       {false, "IIIIII", "ws://127.0.0.1:1/", "", "or a room's code, not 'IIIIII'"},
       {false, "http://127.0.0.1:1/", "ws://127.0.0.1:1/", "", "URL?room=CODE, not"},
-      {false, "https://games/?room=K7QXMA", "ws://127.0.0.1:1/", "", "--join takes an invite link"},
+      {false, "https://127.0.0.1:1/?room=K7QXMA", "ws://127.0.0.1:1/", "",
+       "cannot take a place in the room at 'https://127.0.0.1:1/?room=K7QXMA'"},
+      {false, "ftp://games/?room=K7QXMA", "ws://127.0.0.1:1/", "", "--join takes an invite link"},
       {true, "", "ws://127.0.0.1:1/", "missing/room.txt", "room.txt"},
       {true, "", "ws://127.0.0.1:1/", "", "or name another with --server URL"},
   };

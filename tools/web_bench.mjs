@@ -6,11 +6,11 @@
 //   node tools/web_bench.mjs [--quick] [--check] [--cost] [--rounds N] [--site DIR]
 // --quick plays shorter; --check compares with the targets and exits 1 when one is missed;
 // --cost measures only the rounds side by side, --rounds how many (2 unless told).
-import {existsSync, readFileSync} from 'node:fs';
+import {existsSync} from 'node:fs';
 import {resolve} from 'node:path';
-import {gzipSync} from 'node:zlib';
 
 import {launchBrowser, openPage, serveSite, waitForState} from '../tests/web/page_driver.mjs';
+import {programBytes, ProgramTargetBytes} from './page_bytes.mjs';
 
 const args = process.argv.slice(2);
 const quick = args.includes('--quick');
@@ -193,16 +193,9 @@ async function gameCpu(browser, site) {
   return {cpu, ticks: end.ticks - start.ticks, stillPlaying: state === 'running'};
 }
 
-function downloadSize() {
-  let bytes = 0;
-  for (const file of ['orvan.js', 'orvan.wasm'])
-    bytes += gzipSync(readFileSync(resolve(siteDir, file)), {level: 9}).length;
-  return bytes;
-}
-
 // The speeds of play, the menu waiting, the first screen and the download, with their misses.
 async function speedsAndMenu(browser, site, misses) {
-  const size = downloadSize();
+  const size = programBytes(siteDir);
   const menu = await measureMenu(browser, site);
   console.log('| TickDelay | ticks | ticks/s | of 1000/TickDelay | frames/s | CPU s/s |');
   console.log('|---|---|---|---|---|---|');
@@ -223,10 +216,7 @@ async function speedsAndMenu(browser, site, misses) {
   if (menu.cpu > 0.02) misses.push(`menu CPU ${(menu.cpu * 100).toFixed(2)}%`);
   if (menu.framesWhileWaiting > 0) misses.push(`${menu.framesWhileWaiting} frames drawn in the menu`);
   if (menu.firstFrameMs > 500) misses.push(`first screen after ${menu.firstFrameMs.toFixed(0)} ms`);
-  // The page's whole program, its two-language help, recordings, pads, touch and rooms, every
-  // function that can reach a wait instrumented to suspend: under 128 KB it comes in about
-  // half a second on a slow line (2 Mbit/s).
-  if (size > 128 * 1024) misses.push(`download of ${(size / 1024).toFixed(1)} KB`);
+  if (size > ProgramTargetBytes) misses.push(`download of ${(size / 1024).toFixed(1)} KB`);
 
 }
 

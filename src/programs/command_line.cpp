@@ -187,6 +187,7 @@ std::string HelpText() {
       "its own worm with any key block. The server is --server URL, else the URL in\n"
       "$XDG_CONFIG_HOME/orvan/server or ~/.config/orvan/server, else\n"
       "ws://127.0.0.1:8000/. --record FILE keeps the room's keys, to replay offline.\n"
+      "In a room F3 shows the network figures under the screen, and hides them.\n"
       "\n"
       "Own keys: lines 'ACTION KEY' ('#' starts a comment) in --keys FILE, else in\n"
       "$XDG_CONFIG_HOME/orvan/keys or ~/.config/orvan/keys. KEY names a key's place as\n"

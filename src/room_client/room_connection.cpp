@@ -11,14 +11,14 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/websocket/stream.hpp>
+#include <boost/beast/websocket/error.hpp>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 #include "room_client/host_room_copy.h"
+#include "room_client/room_stream.h"
 #include "rooms/room_code.h"
 
 namespace asio = boost::asio;
@@ -70,7 +70,8 @@ bool RoomInQuery(const UriUriA& uri, std::string& room, std::string& key) {
 }  // namespace
 
 std::string InviteLink(const RoomAddress& address, const RoomNotice& welcome) {
-  return "http://" + address.Host + ":" + address.Port + "/" + InviteQuery(welcome);
+  return std::string(address.Secure ? "https://" : "http://") + address.Host + ":" + address.Port +
+         "/" + InviteQuery(welcome);
 }
 
 RoomRequest JoinRequest(const RoomAddress& address, bool watch) {
@@ -91,15 +92,16 @@ std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& p
   std::string key;
   bool queryRead = RoomInQuery(uri, room, key);
   uriFreeUriMembersA(&uri);
-  if (scheme != "http" && scheme != "ws") {
-    problem = "the server's address starts with http:// or ws://";
+  address.Secure = scheme == "https" || scheme == "wss";
+  if (!address.Secure && scheme != "http" && scheme != "ws") {
+    problem = "the server's address starts with http://, https://, ws:// or wss://";
     return std::nullopt;
   }
   if (address.Host.empty()) {
     problem = "the server's address names no host";
     return std::nullopt;
   }
-  if (address.Port.empty()) address.Port = "80";
+  if (address.Port.empty()) address.Port = address.Secure ? "443" : "80";
   if (!queryRead) {
     problem = "the address's query does not read";
     return std::nullopt;
@@ -128,8 +130,9 @@ std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& p
 struct RoomConnection::Link {
   // One try's WebSocket and what it reads into: a handler of a try given up finds it replaced.
   struct Try {
-    explicit Try(asio::io_context& io) : Socket(io) {}
-    websocket::stream<beast::tcp_stream> Socket;
+    Try(asio::io_context& io, const RoomAddress& to)
+        : Socket(RoomStream::Make(io, to.Secure, to.Host)) {}
+    std::unique_ptr<RoomStream> Socket;
     beast::flat_buffer Buffer;
   };
 
@@ -172,7 +175,7 @@ struct RoomConnection::Link {
 
   // Lets the try under way go: its handlers, when they come, find it replaced.
   void Drop() {
-    if (socket) beast::get_lowest_layer(socket->Socket).close();
+    if (socket) socket->Socket->Tcp().close();
     socket.reset();
     open = false;
     writing = false;
@@ -197,7 +200,7 @@ struct RoomConnection::Link {
   }
 
   void Connect(const RoomRequest& request, std::chrono::milliseconds timeout) {
-    auto at = std::make_shared<Try>(io);
+    auto at = std::make_shared<Try>(io, address);
     socket = at;
     // What was not sent over the connection that broke is lost with it.
     outgoing.clear();
@@ -215,25 +218,21 @@ struct RoomConnection::Link {
                                           asio::ip::tcp::resolver::results_type found) {
           if (at != socket) return;
           if (error) return Broke(error);
-          beast::get_lowest_layer(at->Socket).expires_after(timeout);
-          beast::get_lowest_layer(at->Socket)
-              .async_connect(found, [this, at, host, target, timeout](
-                                        beast::error_code error, const asio::ip::tcp::endpoint&) {
+          at->Socket->Tcp().expires_after(timeout);
+          at->Socket->Tcp().async_connect(
+              found, [this, at, host, target, timeout](beast::error_code error,
+                                                       const asio::ip::tcp::endpoint&) {
                 if (at != socket) return;
                 if (error) return Broke(error);
                 // A tick's message goes at once, never held to fill a packet.
                 beast::error_code ignored;
-                beast::get_lowest_layer(at->Socket)
-                    .socket()
-                    .set_option(asio::ip::tcp::no_delay(true), ignored);
-                beast::get_lowest_layer(at->Socket).expires_never();
-                at->Socket.set_option(websocket::stream_base::timeout{
-                    timeout, websocket::stream_base::none(), false});
-                at->Socket.async_handshake(host, target, [this, at](beast::error_code error) {
+                at->Socket->Tcp().socket().set_option(asio::ip::tcp::no_delay(true), ignored);
+                at->Socket->Tcp().expires_never();
+                at->Socket->Handshake(host, target, timeout, [this, at](beast::error_code error) {
                   if (at != socket) return;
                   if (error) return Broke(error);
                   open = true;
-                  at->Socket.text(true);
+                  at->Socket->Text(true);
                   Write();
                   Read();
                 });
@@ -279,12 +278,12 @@ struct RoomConnection::Link {
 
   void Read() {
     auto at = socket;
-    at->Socket.async_read(at->Buffer, [this, at](beast::error_code error, std::size_t) {
+    at->Socket->Read(at->Buffer, [this, at](beast::error_code error, std::size_t) {
       if (at != socket) return;
       if (error) return Broke(error);
       std::string message = beast::buffers_to_string(at->Buffer.data());
       at->Buffer.consume(at->Buffer.size());
-      if (!at->Socket.got_text()) {
+      if (!at->Socket->GotText()) {
         copy.Received(message);
         Push({RoomEvent::Kind::Binary, std::move(message), {}});
       } else if (auto notice = ParseRoomNotice(message)) {
@@ -328,15 +327,15 @@ struct RoomConnection::Link {
     auto at = socket;
     auto message = std::make_shared<std::string>(std::move(outgoing.front()));
     outgoing.pop_front();
-    at->Socket.async_write(asio::buffer(*message),
-                           [this, at, message](beast::error_code error, std::size_t) {
-                             if (at != socket) return;
-                             writing = false;
-                             if (error) return Broke(error);
-                             at->Socket.binary(true);
-                             if (closing) return Shut();
-                             Write();
-                           });
+    at->Socket->Write(asio::buffer(*message),
+                      [this, at, message](beast::error_code error, std::size_t) {
+                        if (at != socket) return;
+                        writing = false;
+                        if (error) return Broke(error);
+                        at->Socket->Text(false);
+                        if (closing) return Shut();
+                        Write();
+                      });
   }
 
   // A close waits for the write under way; before the handshake, or between tries, there is
@@ -346,8 +345,7 @@ struct RoomConnection::Link {
     if (over) return;
     if (!open) return Fail(beast::error_code{});
     if (writing) return;
-    socket->Socket.async_close(websocket::close_code::normal,
-                               [this](beast::error_code error) { Fail(error); });
+    socket->Socket->Close([this](beast::error_code error) { Fail(error); });
   }
 
   std::optional<RoomEvent> Take(std::unique_lock<std::mutex>&) {

@@ -11,14 +11,15 @@
 
 #include "rooms/room_messages.h"
 
-// A server's address as a player gives it: http://HOST[:PORT]/ or ws://HOST[:PORT]/ (a path is
-// ignored: the rooms are at /rooms), with ?room=CODE for a room to join or watch and &key=KEY,
-// the room's key, as an invite link has it.
+// A server's address as a player gives it: http://HOST[:PORT]/ or ws://HOST[:PORT]/, over TLS
+// https:// or wss:// (a path is ignored: the rooms are at /rooms), with ?room=CODE for a room
+// to join or watch and &key=KEY, the room's key, as an invite link has it.
 struct RoomAddress {
   std::string Host;
   std::string Port;
   std::string Room;      // empty: none named
   std::string Key = {};  // empty: none given, the code alone is shown (and counted as a guess)
+  bool Secure = false;   // https:// or wss://: over TLS, port 443 unless named
   bool operator==(const RoomAddress&) const = default;
 };
 
@@ -26,7 +27,7 @@ struct RoomAddress {
 std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& problem);
 
 // The link that invites to the room of a host's `welcome` on the server at `address`:
-// http://HOST:PORT/?room=CODE&key=KEY.
+// http://HOST:PORT/?room=CODE&key=KEY, https:// when the address is over TLS.
 std::string InviteLink(const RoomAddress& address, const RoomNotice& welcome);
 
 // The request that joins (or watches) the room `address` names, with its key when it has one.

@@ -6,7 +6,8 @@
 # window's and the guest's recordings are the same, both replay headless to the same screen, and
 # the result the window showed is what orvan-headless draws from those keys. A server file that
 # holds no URL is refused in one line. A guest window whose host left at a result keeps that
-# result and says why under it, in fullscreen too, until a key.
+# result and says why under it, in fullscreen too, until a key. F3 shows the network figures under
+# the screen instead of the seats, and takes them away again.
 #   ORVAN_SERVER=... (and window_lib.sh's programs) online_host.sh
 source "$(dirname "$0")/window_lib.sh"
 STATUS_ROWS=12  # the room's line under the window's screen
@@ -54,6 +55,21 @@ keys KP_Down
 # no key of the menu's, nor the Q after it.
 waits_as_headless() { waits_as_recording "$WORK/window.rec" "$1"; }
 wait_for 60 waits_as_headless result || fail "the window never showed the game's result"
+# F3 turns the line under the screen to the network figures and back, typing nothing; the
+# result waits for the test's key meanwhile.
+screenshot "$WORK/seats.png"
+keys F3
+figures_shown() {
+  screenshot "$WORK/figures.png" &&
+    (($(differing_pixels "$WORK/seats.status.png" "$WORK/figures.status.png") > 0))
+}
+wait_for 20 figures_shown || fail "F3 did not show the network figures under the screen"
+keys F3
+seats_again() {
+  screenshot "$WORK/back.png" &&
+    [[ $(differing_pixels "$WORK/seats.status.png" "$WORK/back.status.png") == 0 ]]
+}
+wait_for 20 seats_again || fail "a second F3 did not bring the seats' line back"
 # Enter leaves the result for the menu, whose Q ends the room: typed once the menu waits.
 keys Return
 wait_for 20 eval 'grep -q " 13$" "$WORK/window.rec" && waits_as_headless menu' ||
@@ -66,6 +82,7 @@ grep -qx "ended: exit 0 at [0-9]* ms" "$WORK/guest.out" || fail "the guest did n
 cmp -s "$WORK/window.rec" "$WORK/guest.rec" || fail "the window's and the guest's recordings differ"
 grep -q ' 115$' "$WORK/window.rec" || fail "the game never started: $(cat "$WORK/window.rec")"
 grep -q ' 119$' "$WORK/window.rec" || fail "the guest's keys never reached the game"
+! grep -q ' 15616$' "$WORK/window.rec" || fail "the window's F3 reached the room's game"
 tail -n1 "$WORK/window.rec" | grep -q ' end$' || fail "the recording has no end line"
 for who in window guest; do
   "$ORVAN_HEADLESS" --png "$WORK/$who.replay.png" "$WORK/$who.rec" >/dev/null ||

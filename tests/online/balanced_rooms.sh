@@ -2,7 +2,7 @@
 # Rooms through HAProxy in front of three named orvan-server processes, as a site runs them
 # (data/haproxy.cfg, with a certificate made here): three rooms of three orvan-headless machines
 # joined through HAProxy's address, one room on each process, every machine of a room ending
-# alike. FIXME: the members speak no TLS yet, so they use a plain address beside the TLS one.
+# alike, over the plain address beside the TLS one (tls_site.sh plays over TLS).
 # Skipped (77) without haproxy or openssl.
 #   ORVAN_SERVER=... ORVAN_HEADLESS=... ORVAN_HAPROXY_CFG=... balanced_rooms.sh
 set -euo pipefail
@@ -12,15 +12,9 @@ command -v haproxy >/dev/null && command -v openssl >/dev/null || {
 }
 source "$(dirname "$0")/room_lib.sh"
 
-ports=()
-for name in A B C; do
-  "$ORVAN_SERVER" --port 0 --site "$work" --name "$name" >"server-$name.out" 2>"server-$name.err" &
-  pids+=($!)
-  address=$(first_line "server-$name.out") || fail "server $name gave no address"
-  port=${address##*:}
-  ports+=("$name=${port%/}")
-done
-start_haproxy "${ports[@]}"
+make_certificate
+start_named_servers
+run_haproxy
 
 write_room_keys
 # Each room's host, then its guests by the invite: the hosts stay connected, so each new one

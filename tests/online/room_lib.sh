@@ -41,27 +41,16 @@ start_server() {
   url=$(first_line server.out) || fail "the server gave no address"
 }
 
-# HAProxy with the shipped configuration ($ORVAN_HAPROXY_CFG, a certificate made here) in front
-# of the processes A, B and C at the ports given (a process left out is taken out of it, its
-# server and use-server lines); sets `url` to its plain address, beside the TLS one. FIXME: the
-# members speak no TLS yet.
-start_haproxy() {  # NAME=PORT...
+# The site's certificate and key for HAProxy, made here: site.pem.
+make_certificate() {
   openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout site.pem \
     -out site.crt >/dev/null 2>&1 || fail "no certificate"
   cat site.crt >>site.pem
-  local config each
-  config=$(sed "s#/etc/haproxy/certs/orvan.pem#$work/site.pem#" "$ORVAN_HAPROXY_CFG")
-  for each in A B C; do
-    local port=""
-    for given in "$@"; do
-      if [ "${given%%=*}" = "$each" ]; then port=${given#*=}; fi
-    done
-    if [ -z "$port" ]; then
-      config=$(sed "/server $each /d" <<<"$config")
-    else
-      config=$(sed -E "s/server $each 127\.0\.0\.1:[0-9]+/server $each 127.0.0.1:$port/" <<<"$config")
-    fi
-  done
+}
+
+# HAProxy with `config` (the shipped configuration, its servers' ports set) on ports of its own;
+# sets `url` to its plain address, beside the TLS one.
+run_haproxy() {
   local tls plain
   tls=$(free_port)
   plain=$(free_port)
@@ -79,6 +68,27 @@ start_haproxy() {  # NAME=PORT...
     sleep 0.1
   done
   curl --silent --fail --max-time 2 "${url}health" >/dev/null || fail "HAProxy does not answer"
+}
+
+# HAProxy with the shipped configuration ($ORVAN_HAPROXY_CFG) in front of the processes A, B
+# and C at the ports given (a process left out is taken out of it, its server and use-server
+# lines); sets `url` as run_haproxy does.
+start_haproxy() {  # NAME=PORT...
+  make_certificate
+  local each
+  config=$(sed "s#/etc/haproxy/certs/orvan.pem#$work/site.pem#" "$ORVAN_HAPROXY_CFG")
+  for each in A B C; do
+    local port=""
+    for given in "$@"; do
+      if [ "${given%%=*}" = "$each" ]; then port=${given#*=}; fi
+    done
+    if [ -z "$port" ]; then
+      config=$(sed "/server $each /d" <<<"$config")
+    else
+      config=$(sed -E "s/server $each 127\.0\.0\.1:[0-9]+/server $each 127.0.0.1:$port/" <<<"$config")
+    fi
+  done
+  run_haproxy
 }
 
 # A free port of loopback: the system's pick, let go again.
@@ -123,4 +133,21 @@ check_alike() {  # NAME-PREFIX MACHINE...
   cmp -s "$prefix-host.png" "$prefix-offline.png" ||
     fail "$prefix: the recording replays offline to another screen"
   grep -q " 115$" "$prefix-host.rec" || fail "$prefix: the game never started"
+}
+
+# Starts orvan-server processes A, B and C on free ports, serving $work, each through RUNNER
+# where given (e.g. a function that runs it in a network namespace); sets `config` to HAProxy's
+# configuration ($ORVAN_HAPROXY_CFG) naming their ports, with $work/site.pem as its certificate.
+start_named_servers() {  # [RUNNER]
+  local name address port
+  config=$(sed "s#/etc/haproxy/certs/orvan.pem#$work/site.pem#" "$ORVAN_HAPROXY_CFG")
+  for name in A B C; do
+    "$@" "$ORVAN_SERVER" --port 0 --site "$work" --name "$name" >"server-$name.out" \
+      2>"server-$name.err" &
+    pids+=($!)
+    address=$(first_line "server-$name.out") || fail "server $name gave no address"
+    port=${address##*:}
+    port=${port%/}
+    config=$(sed -E "s/server $name 127\.0\.0\.1:[0-9]+/server $name 127.0.0.1:$port/" <<<"$config")
+  done
 }

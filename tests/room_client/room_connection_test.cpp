@@ -21,7 +21,7 @@ std::optional<RoomEvent> NextOfKind(RoomConnection& connection, RoomEvent::Kind 
 
 }  // namespace
 
-TEST(RoomAddress, ReadsHttpAndWsAddressesWithAnOptionalRoom) {
+TEST(RoomAddress, ReadsHttpWsAndTheirTlsAddressesWithAnOptionalRoom) {
   struct Case {
     std::string Url;
     std::optional<RoomAddress> Expected;
@@ -39,7 +39,8 @@ TEST(RoomAddress, ReadsHttpAndWsAddressesWithAnOptionalRoom) {
       {"http://h:1/?room=ABCDEF&key=0123456789ABCDEF0123456789ABCDEF", std::nullopt},
       {"http://h:1/?room=ABCDEF&key=0123456789abcdef", std::nullopt},
       {"http://h:1/?key=0123456789abcdef0123456789abcdef", std::nullopt},
-      {"https://host/", std::nullopt},
+      {"https://host/", RoomAddress{"host", "443", "", "", true}},
+      {"WSS://host:8443/?room=abcdef", RoomAddress{"host", "8443", "ABCDEF", "", true}},
       {"ftp://host/", std::nullopt},
       {"host:8000", std::nullopt},
       {"http:///", std::nullopt},

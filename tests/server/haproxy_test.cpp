@@ -19,6 +19,8 @@
 #include <thread>
 
 #include "expected_notices.h"
+#include "room_client/room_connection.h"
+#include "room_client/room_stream.h"
 #include "server_fixture.h"
 
 namespace {
@@ -87,45 +89,50 @@ class Haproxy : public ::testing::Test {
     ASSERT_EQ(posix_spawn(&haproxy_, HaproxyExe, nullptr, nullptr, argv.data(), environ), 0);
   }
 
+  // The shipped configuration in front of three servers A, B and C of this test, on ports of
+  // its own (tls_ for TLS, plain_ for plain HTTP, let through rather than sent to TLS), with no
+  // system log and few connections (a test may not raise its limit); once it answers.
+  void StartInFrontOfThree() {
+    std::string said;
+    ASSERT_TRUE(Valid(shipped_, said)) << said;
+    std::string config = shipped_;
+    for (char name : {'A', 'B', 'C'}) {
+      servers_[name] = std::make_unique<ServerProcess>(
+          ORVAN_SERVER_EXE, std::vector<std::string>{"--site", fs::temp_directory_path().string(),
+                                                     "--name", std::string(1, name)});
+      ASSERT_NE(servers_[name]->Port(), 0);
+      config = std::regex_replace(
+          config, std::regex(std::string("server ") + name + " 127\\.0\\.0\\.1:[0-9]+"),
+          std::string("server ") + name + " 127.0.0.1:" + std::to_string(servers_[name]->Port()));
+    }
+    config = std::regex_replace(config, std::regex("bind :443"),
+                                "bind 127.0.0.1:" + std::to_string(tls_));
+    config = std::regex_replace(config, std::regex("bind :80\n"),
+                                "bind 127.0.0.1:" + std::to_string(plain_) + "\n");
+    config = std::regex_replace(config, std::regex("    log /dev/log local0\n"), "");
+    config = std::regex_replace(config, std::regex("maxconn [0-9]+"), "maxconn 1000");
+    config = std::regex_replace(config, std::regex("    http-request redirect[^\n]*\n"), "");
+    said.clear();
+    ASSERT_TRUE(Valid(config, said)) << said << config;
+    Start(config);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (HttpGet(plain_, "/health").Status != 200 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(HttpGet(plain_, "/health").Status, 200);
+  }
+
   fs::path work_;
   std::string shipped_;
   pid_t haproxy_ = -1;
+  std::map<char, std::unique_ptr<ServerProcess>> servers_;
+  const std::uint16_t tls_ = FreePort(), plain_ = FreePort();
 };
 
 TEST_F(Haproxy, RoutesEveryJoinToTheServerNamedByItsCode) {
-  std::string said;
-  ASSERT_TRUE(Valid(shipped_, said)) << said;
-
-  std::map<char, std::unique_ptr<ServerProcess>> servers;
-  std::string config = shipped_;
-  const std::uint16_t tls = FreePort(), plain = FreePort();
-  for (char name : {'A', 'B', 'C'}) {
-    servers[name] = std::make_unique<ServerProcess>(
-        ORVAN_SERVER_EXE, std::vector<std::string>{"--site", fs::temp_directory_path().string(),
-                                                   "--name", std::string(1, name)});
-    ASSERT_NE(servers[name]->Port(), 0);
-    config = std::regex_replace(
-        config, std::regex(std::string("server ") + name + " 127\\.0\\.0\\.1:[0-9]+"),
-        std::string("server ") + name + " 127.0.0.1:" + std::to_string(servers[name]->Port()));
-  }
-  // The test's own ports, no system log, few connections (a test may not raise its limit), and
-  // plain HTTP let through (the members here speak no TLS: the TLS address is only bound).
-  config =
-      std::regex_replace(config, std::regex("bind :443"), "bind 127.0.0.1:" + std::to_string(tls));
-  config = std::regex_replace(config, std::regex("bind :80\n"),
-                              "bind 127.0.0.1:" + std::to_string(plain) + "\n");
-  config = std::regex_replace(config, std::regex("    log /dev/log local0\n"), "");
-  config = std::regex_replace(config, std::regex("maxconn [0-9]+"), "maxconn 1000");
-  config = std::regex_replace(config, std::regex("    http-request redirect[^\n]*\n"), "");
-  said.clear();
-  ASSERT_TRUE(Valid(config, said)) << said << config;
-  Start(config);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (HttpGet(plain, "/health").Status != 200 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_EQ(HttpGet(plain, "/health").Status, 200);
-
+  ASSERT_NO_FATAL_FAILURE(StartInFrontOfThree());
+  const std::uint16_t plain = plain_;
   std::vector<std::unique_ptr<TestClient>> members;
   std::map<char, int> hosted;
   std::vector<std::string> codes;
@@ -144,6 +151,59 @@ TEST_F(Haproxy, RoutesEveryJoinToTheServerNamedByItsCode) {
     EXPECT_EQ(Untokened(members.back()->Ask({RoomOp::Join, *code})), Welcome(*code, 2, {1, 2}))
         << *code;
   }
+}
+
+// A native member reaches its room through HAProxy's TLS address: the certificate checked for
+// the name it was reached by against the authority a test names, the invite an https:// link;
+// and every way the check fails is said in words.
+TEST_F(Haproxy, MembersSpeakTlsToItsAddressAndSayWhyACertificateFails) {
+  using namespace std::chrono_literals;
+  ASSERT_NO_FATAL_FAILURE(StartInFrontOfThree());
+  const std::string authority = (work_ / "site.pem.crt").string();
+  const std::string at = std::to_string(tls_) + "/";
+  struct Case {
+    std::string Url;
+    const char* CaFile;  // nullptr: the system's store alone
+    std::string Problem;
+  };
+  const std::vector<Case> refused{
+      {"wss://localhost:" + at, nullptr, "not signed by an authority this machine trusts"},
+      {"https://127.0.0.1:" + at, authority.c_str(), "certificate is for another name"},
+      {"wss://localhost:" + at, "/nonexistent/ca.pem", "ORVAN_CA_FILE names does not read"},
+  };
+  for (const Case& each : refused) {
+    if (each.CaFile)
+      setenv(CaFileVariable, each.CaFile, 1);
+    else
+      unsetenv(CaFileVariable);
+    std::string problem;
+    auto address = ParseRoomAddress(each.Url, problem);
+    ASSERT_TRUE(address) << problem;
+    EXPECT_FALSE(RoomConnection::Open(*address, {RoomOp::Host, {}}, 10s, problem)) << each.Url;
+    EXPECT_NE(problem.find(each.Problem), std::string::npos) << each.Url << ": " << problem;
+  }
+
+  setenv(CaFileVariable, authority.c_str(), 1);
+  std::string problem;
+  auto host = RoomConnection::Open(*ParseRoomAddress("https://localhost:" + at, problem),
+                                   {RoomOp::Host, {}}, 10s, problem);
+  ASSERT_TRUE(host) << problem;
+  const std::string invite =
+      InviteLink(*ParseRoomAddress("https://localhost:" + at, problem), host->Welcome());
+  EXPECT_EQ(invite.rfind("https://localhost:" + at + "?room=" + host->Welcome().Room, 0), 0u)
+      << invite;
+  auto invited = ParseRoomAddress(invite, problem);
+  ASSERT_TRUE(invited) << problem;
+  auto guest = RoomConnection::Open(*invited, JoinRequest(*invited, false), 10s, problem);
+  ASSERT_TRUE(guest) << problem;
+  EXPECT_EQ(Untokened(guest->Welcome()), Welcome(host->Welcome().Room, 2, {1, 2}));
+  host->Send("Kover tls");
+  std::optional<RoomEvent> relayed;
+  while ((relayed = guest->Wait(AnswerWait)) && relayed->What != RoomEvent::Kind::Binary) {
+  }
+  ASSERT_TRUE(relayed);
+  EXPECT_EQ(relayed->Bytes, Stamped('K', 1, "over tls"));
+  unsetenv(CaFileVariable);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The page's folder over HTTP: each file with its type, the gzipped copy where the client takes
-// it, HEAD, and nothing outside the folder however the path is written.
+// it, HEAD, validators and lifetimes, and nothing outside the folder however the path is written.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "server_fixture.h"
@@ -19,6 +20,8 @@ class StaticSite : public ServerTest {
     Write(site / "orvan.js.gz", "packed js");
     Write(site / "orvan.wasm", std::string("\0asm", 4));
     Write(site / "orvan.webmanifest", "{}");
+    Write(site / "orvan.3f2a9c1b.wasm", "hashed");
+    Write(site / "chunk-0123456789abcdef.js", "hashed");
     Write(site / "data.json", "[]");
     Write(site / "style.css", "p{}");
     Write(site / "notes.txt", "notes");
@@ -143,4 +146,71 @@ TEST_F(StaticSite, OtherMethodsAndOversizeRequestsAreRefused) {
   EXPECT_EQ(Get("/rooms").Status, 426);
   // The server still serves after all of it.
   EXPECT_EQ(Get("/notes.txt").Body, "notes");
+}
+
+TEST_F(StaticSite, LifetimesFollowTheKindOfName) {
+  // A name with a content hash in it never changes content; any other may at the next build.
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"/", "no-cache"},
+      {"/index.html", "no-cache"},
+      {"/orvan.js", "no-cache"},
+      {"/orvan.wasm", "no-cache"},
+      {"/orvan.webmanifest", "no-cache"},
+      {"/icons/icon-32.png", "no-cache"},
+      {"/orvan.3f2a9c1b.wasm", "public, max-age=31536000, immutable"},
+      {"/chunk-0123456789abcdef.js", "public, max-age=31536000, immutable"},
+  };
+  for (const auto& [target, lifetime] : cases) {
+    EXPECT_EQ(Get(target).CacheControl, lifetime) << target;
+    EXPECT_EQ(Get(target, "Accept-Encoding: gzip\r\n").CacheControl, lifetime) << target;
+  }
+}
+
+TEST_F(StaticSite, AKnownTagIsAnsweredNotModifiedUntilTheFileChanges) {
+  const HttpAnswer plain = Get("/orvan.js");
+  const HttpAnswer packed = Get("/orvan.js", "Accept-Encoding: gzip\r\n");
+  ASSERT_EQ(plain.Body, "var a;");
+  ASSERT_FALSE(plain.ETag.empty());
+  EXPECT_EQ(plain.ETag.front(), '"');
+  EXPECT_EQ(plain.ETag.back(), '"');
+  EXPECT_NE(packed.ETag, plain.ETag);  // another body, another tag
+  EXPECT_EQ(Get("/orvan.js", "", "HEAD").ETag, plain.ETag);
+  EXPECT_EQ(Get("/orvan.js").ETag, plain.ETag);
+
+  struct Case {
+    std::string Known, Encoding;
+    int Status;
+  };
+  const std::vector<Case> cases{
+      {plain.ETag, "", 304},
+      {"W/" + plain.ETag, "", 304},
+      {"\"other\", " + plain.ETag, "", 304},
+      {"*", "", 304},
+      {packed.ETag, "gzip", 304},
+      {"\"other\"", "", 200},
+      {plain.ETag, "gzip", 200},  // the client's copy is the plain one
+      {packed.ETag, "", 200},
+  };
+  for (const auto& each : cases) {
+    std::string headers = "If-None-Match: " + each.Known + "\r\n";
+    if (!each.Encoding.empty()) headers += "Accept-Encoding: " + each.Encoding + "\r\n";
+    const HttpAnswer answer = Get("/orvan.js", headers);
+    EXPECT_EQ(answer.Status, each.Status) << each.Known << " " << each.Encoding;
+    EXPECT_EQ(answer.CacheControl, "no-cache") << each.Known;
+    if (each.Status == 304) {
+      EXPECT_EQ(answer.Body, "") << each.Known;
+      EXPECT_EQ(answer.ETag, each.Encoding.empty() ? plain.ETag : packed.ETag);
+    }
+  }
+
+  // A new build's file, even of the same size, is sent again in full. (Its time is set: two
+  // writes within one tick of the kernel's clock may share one.)
+  const std::filesystem::path js = site_ / "site" / "orvan.js";
+  const auto before = std::filesystem::last_write_time(js);
+  Write(js, "var b;");
+  std::filesystem::last_write_time(js, before + std::chrono::seconds(1));
+  const HttpAnswer changed = Get("/orvan.js", "If-None-Match: " + plain.ETag + "\r\n");
+  EXPECT_EQ(changed.Status, 200);
+  EXPECT_EQ(changed.Body, "var b;");
+  EXPECT_NE(changed.ETag, plain.ETag);
 }

@@ -210,6 +210,8 @@ HttpAnswer FetchRaw(std::uint16_t port, const std::string& request, bool head) {
   answer.ContentType = std::string(response[http::field::content_type]);
   answer.ContentEncoding = std::string(response[http::field::content_encoding]);
   answer.ContentLength = std::string(response[http::field::content_length]);
+  answer.ETag = std::string(response[http::field::etag]);
+  answer.CacheControl = std::string(response[http::field::cache_control]);
   answer.Body = response.body();
   return answer;
 }

@@ -81,6 +81,8 @@ struct HttpAnswer {
   std::string ContentType;
   std::string ContentEncoding;
   std::string ContentLength;
+  std::string ETag;
+  std::string CacheControl;
   std::string Body;
 };
 

@@ -3,7 +3,7 @@
 // one, which a tab opened on the old build says and takes at its menu, keeping its recording.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -74,6 +74,27 @@ test('after one visit the page opens and plays a seeded game with the network go
   await assertScreen(page, seed, '0 83\n1 32\n', 'result of a game offline');
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+test('a first visit fetches each file once: the worker takes what the page fetched', async () => {
+  const dir = copySite();
+  const site = await serveSite(dir);
+  const page = await openPage(chromium.browser, site.url);
+  await waitForState(page, 'waiting');
+  const cached = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    const cache = await caches.open((await caches.keys())[0]);
+    return (await cache.keys()).map((request) => new URL(request.url).pathname).sort();
+  });
+  const files = readdirSync(dir).filter((name) => !/\.gz$|^service-worker\.js$/.test(name));
+  assert.deepEqual(cached, ['/', ...files.map((name) => `/${name}`)].sort());
+  // The browser fetches the tab's and the home screen's icons for itself, past the worker.
+  const fetched = site.requests.filter(({dest}) => dest !== 'image').map(({path}) => path);
+  assert.deepEqual(fetched.filter((path, at) => fetched.indexOf(path) !== at), [],
+                   `requests: ${fetched.join(' ')}`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+  site.close();
 });
 
 // Polls the page's title until it is `title` (a reload in between may cut a try short).

@@ -20,7 +20,7 @@ import {after, before, test} from 'node:test';
 
 import {
   canvasData, canvasRgb, compareRgb, decodePng, exited, firefoxLacks, firstLine, headlessExe,
-  launchBrowser, openPage, quitFromResult, replayHeadless, siteDir,
+  launchBrowser, namespacesMissing, openPage, quitFromResult, replayHeadless, siteDir,
 } from './page_driver.mjs';
 
 const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server');
@@ -35,13 +35,7 @@ function cannot() {
   const firefox = firefoxLacks('no loopback data channels for a page without real interfaces');
   if (firefox) return firefox;
   if (InNamespace) return false;
-  if (process.getuid() !== 0) return 'network namespaces need root';
-  try {
-    execFileSync('ip', ['netns', 'list'], {stdio: 'ignore'});
-  } catch (missing) {
-    return '`ip netns` is not available here';
-  }
-  return false;
+  return namespacesMissing();
 }
 const skip = cannot();
 

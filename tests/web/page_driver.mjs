@@ -71,10 +71,13 @@ const contentTypes = {
   '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the files of `siteDir` and nothing outside it, on a free port of 127.0.0.1.
+// Serves the files of `siteDir` and nothing outside it, on a free port of 127.0.0.1; `requests`
+// lists every request's path and what it was for (Sec-Fetch-Dest), in order.
 export async function serveSite(siteDir) {
+  const requests = [];
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://127.0.0.1').pathname;
+    requests.push({path, dest: request.headers['sec-fetch-dest'] ?? ''});
     const file = normalize(join(siteDir, path === '/' ? 'index.html' : path));
     try {
       if (!file.startsWith(siteDir)) throw new Error('outside the site');
@@ -90,7 +93,18 @@ export async function serveSite(siteDir) {
     server.close();
     server.closeAllConnections();
   };
-  return {url: `http://127.0.0.1:${server.address().port}/`, close};
+  return {url: `http://127.0.0.1:${server.address().port}/`, close, requests};
+}
+
+// Why this machine cannot make network namespaces for a test; false when it can.
+export function namespacesMissing() {
+  if (process.getuid() !== 0) return 'network namespaces need root';
+  try {
+    execFileSync('ip', ['netns', 'list'], {stdio: 'ignore'});
+  } catch (missing) {
+    return '`ip netns` is not available here';
+  }
+  return false;
 }
 
 // Firefox's prefs for a touch screen as its primary pointer: BiDi emulates none.

@@ -8,7 +8,7 @@
 // writes and so costs it less).
 //
 //   orvan-server-bench [--quick] [--rooms N] [--seconds S] [--every-tick] [--in-step]
-//                      [--sleeping-clients] [--server EXE]
+//                      [--sleeping-clients] [--server EXE] [--processes P] [--cpus K]
 //
 // Starts orvan-server on a free port, seats every room's three members, lets them play for S
 // seconds (default 1,000 rooms for 10 s; --quick: 100 rooms for 2 s) and prints the messages a
@@ -18,8 +18,11 @@
 // CPUs enough the clients' threads poll rather than sleep: on loopback the server's write also
 // wakes the receiver's thread, a cost that across a network falls on the receiver's machine, not
 // the server's (--sleeping-clients measures with it). --server runs another build of the server,
-// to compare two. Report-only:
-// no verdict; the figures depend on the machine and on the load beside it.
+// to compare two. --processes P puts HAProxy (the shipped configuration, plain HTTP; --tls: its
+// TLS address, with a certificate made here) in front of P named processes, as a site runs them;
+// --cpus K gives the server's side (the processes and HAProxy together, whose CPU counts with
+// theirs) the last K CPUs instead of one. Report-only: no verdict; the figures depend on the
+// machine and on the load beside it (tools/bench/site_bench.sh compares 1 and 4 processes).
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -36,6 +39,7 @@
 #include <boost/beast/websocket/stream.hpp>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -50,6 +54,8 @@
 #include <thread>
 #include <vector>
 
+#include "haproxy_front.h"
+#include "room_client/room_stream.h"
 #include "rooms/room_messages.h"
 #include "server_process.h"
 
@@ -73,12 +79,19 @@ constexpr int ClientThreads = 4;
 // The clients poll only where this many CPUs are left to them: polling takes a CPU a thread.
 constexpr int PollingCpus = 2 * ClientThreads;
 constexpr auto SeatingWait = std::chrono::seconds(120);
+constexpr std::chrono::milliseconds HandshakeWait{60'000};
+// Hosts come one after another this far apart, as members reach a site, not all in one
+// instant: a burst of thousands of TLS handshakes overflows HAProxy's queue of connections.
+constexpr std::chrono::microseconds HostSpacing{500};
 // Latencies kept per member: the first this many messages it receives.
 constexpr std::size_t LatencySamplesPerMember = 2000;
 // How far a member's message may be from its own grid, as a share of its interval either way.
 constexpr double MessageJitter = 0.5;
 // The members' moments are drawn the same in every run, so two runs differ only by the server.
 constexpr unsigned MomentsSeed = 1;
+// The processes' names behind HAProxy: the first characters of the room codes' alphabet.
+constexpr std::string_view ProcessNames = "ABCDEFGH";
+constexpr int MostProcesses = static_cast<int>(ProcessNames.size());
 
 struct Figures {
   std::mutex Lock;
@@ -102,15 +115,25 @@ struct Moments {
 
 class Member : public std::enable_shared_from_this<Member> {
  public:
-  Member(asio::io_context& io, Figures& figures, std::uint16_t port, Cadence cadence,
+  Member(asio::io_context& io, Figures& figures, std::uint16_t port, bool secure, Cadence cadence,
          Moments moments)
-      : socket_(io),
+      : socket_(RoomStream::Make(io, secure, "127.0.0.1")),
         timer_(io),
         figures_(figures),
         port_(port),
         cadence_(cadence),
         moments_(moments),
         random_(moments.Seed) {}
+
+  // Connects and asks once `after` has passed; `seated` runs with the welcome's room code.
+  void StartAfter(Clock::duration after, RoomRequest request,
+                  std::function<void(const std::string&)> seated) {
+    timer_.expires_after(after);
+    timer_.async_wait([self = shared_from_this(), request = std::move(request),
+                       seated = std::move(seated)](beast::error_code error) mutable {
+      if (!error) self->Start(std::move(request), std::move(seated));
+    });
+  }
 
   // Connects and asks; `seated` runs with the welcome's room code.
   void Start(RoomRequest request, std::function<void(const std::string&)> seated) {
@@ -124,29 +147,29 @@ class Member : public std::enable_shared_from_this<Member> {
     const auto from = asio::ip::make_address_v4("127.1." + std::to_string(n / 250 % 250) + "." +
                                                 std::to_string(n % 250 + 1));
     beast::error_code failed;
-    auto& tcp = beast::get_lowest_layer(socket_).socket();
+    auto& tcp = socket_->Tcp().socket();
     tcp.open(asio::ip::tcp::v4(), failed);
     if (!failed) tcp.bind({from, 0}, failed);
     if (failed) return Fail();
-    beast::get_lowest_layer(socket_).async_connect(server, [self = shared_from_this()](
-                                                               beast::error_code error) {
+    socket_->Tcp().async_connect(server, [self = shared_from_this()](beast::error_code error) {
       if (error) return self->Fail();
       beast::error_code ignored;
-      beast::get_lowest_layer(self->socket_)
-          .socket()
-          .set_option(asio::ip::tcp::no_delay(true), ignored);
-      self->socket_.async_handshake(
-          "127.0.0.1:" + std::to_string(self->port_), "/rooms", [self](beast::error_code error) {
-            if (error) return self->Fail();
-            self->request_text_ = PrintRoomRequest(self->request_);
-            self->socket_.text(true);
-            self->socket_.async_write(asio::buffer(self->request_text_),
-                                      [self](beast::error_code error, std::size_t) {
-                                        if (error) return self->Fail();
-                                        self->socket_.binary(true);
-                                        self->Read();
-                                      });
-          });
+      self->socket_->Tcp().socket().set_option(asio::ip::tcp::no_delay(true), ignored);
+      // A join names its room in the address, so a balancer routes it to the room's process.
+      std::string target = "/rooms";
+      if (!self->request_.Room.empty()) target += "?room=" + self->request_.Room;
+      self->socket_->Handshake("127.0.0.1:" + std::to_string(self->port_), target, HandshakeWait,
+                               [self](beast::error_code error) {
+                                 if (error) return self->Fail();
+                                 self->request_text_ = PrintRoomRequest(self->request_);
+                                 self->socket_->Text(true);
+                                 self->socket_->Write(asio::buffer(self->request_text_),
+                                                      [self](beast::error_code error, std::size_t) {
+                                                        if (error) return self->Fail();
+                                                        self->socket_->Text(false);
+                                                        self->Read();
+                                                      });
+                               });
     });
   }
 
@@ -156,7 +179,7 @@ class Member : public std::enable_shared_from_this<Member> {
   void Fail() { ++figures_.Failed; }
 
   void Read() {
-    socket_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+    socket_->Read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
       if (error) return;
       self->OnMessage();
       self->buffer_.consume(self->buffer_.size());
@@ -166,7 +189,7 @@ class Member : public std::enable_shared_from_this<Member> {
 
   void OnMessage() {
     std::string message = beast::buffers_to_string(buffer_.data());
-    if (socket_.got_text()) {
+    if (socket_->GotText()) {
       auto notice = ParseRoomNotice(message);
       if (notice && notice->Op == NoticeOp::Welcome) {
         ++figures_.Seated;
@@ -193,11 +216,11 @@ class Member : public std::enable_shared_from_this<Member> {
       out_ = std::string("T") + std::string(std::max(cadence_.Bytes, StampBytes) - 1, '\0');
       std::memcpy(out_.data() + 1, &now, sizeof now);
       writing_ = true;
-      socket_.async_write(asio::buffer(out_),
-                          [self = shared_from_this()](beast::error_code error, std::size_t) {
-                            self->writing_ = false;
-                            if (!error && self->figures_.Playing) ++self->figures_.Sent;
-                          });
+      socket_->Write(asio::buffer(out_),
+                     [self = shared_from_this()](beast::error_code error, std::size_t) {
+                       self->writing_ = false;
+                       if (!error && self->figures_.Playing) ++self->figures_.Sent;
+                     });
     }
     grid_ += cadence_.Every;
     Next();
@@ -212,7 +235,7 @@ class Member : public std::enable_shared_from_this<Member> {
     });
   }
 
-  websocket::stream<beast::tcp_stream> socket_;
+  std::unique_ptr<RoomStream> socket_;
   asio::steady_timer timer_;
   beast::flat_buffer buffer_;
   Figures& figures_;
@@ -228,27 +251,33 @@ class Member : public std::enable_shared_from_this<Member> {
   bool writing_ = false;
 };
 
-// Puts the server's threads on the last CPU this process may use and keeps the benchmark's own
-// threads off it, so the clients' cost is not counted as the server's; the CPU it took, or -1
-// when there is only one.
-int PinServer(pid_t server) {
+// Puts the server side's threads on the last `count` CPUs this process may use and keeps the
+// benchmark's own threads off them, so the clients' cost is not counted as the server's; the
+// first CPU they took, or -1 when there are not more than `count`.
+int PinServers(const std::vector<pid_t>& servers, int count) {
   cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return -1;
-  int last = -1;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &allowed)) last = cpu;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) <= count) {
+    return -1;
   }
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(last, &one);
-  std::error_code error;
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(server) + "/task", error)) {
-    sched_setaffinity(std::atoi(task.path().filename().c_str()), sizeof one, &one);
+  cpu_set_t theirs;
+  CPU_ZERO(&theirs);
+  int first = -1;
+  for (int cpu = CPU_SETSIZE - 1, taken = 0; cpu >= 0 && taken < count; --cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    CPU_SET(cpu, &theirs);
+    CPU_CLR(cpu, &allowed);
+    first = cpu;
+    ++taken;
   }
-  CPU_CLR(last, &allowed);
+  for (pid_t server : servers) {
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(server) + "/task", error)) {
+      sched_setaffinity(std::atoi(task.path().filename().c_str()), sizeof theirs, &theirs);
+    }
+  }
   sched_setaffinity(0, sizeof allowed, &allowed);
-  return last;
+  return first;
 }
 
 int CpusLeft() {
@@ -285,7 +314,8 @@ bool ReadNumber(std::string_view text, int& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rooms = 1000, seconds = 10;
+  int rooms = 1000, seconds = 10, processes = 0, cpus = 1;
+  bool tls = false;
   bool sleeping = false, inStep = false;
   Cadence cadence = InPlay;
   std::string program = ORVAN_SERVER_EXE;
@@ -306,10 +336,18 @@ int main(int argc, char** argv) {
       sleeping = true;
     } else if (argument == "--server" && i + 1 < argc) {
       program = argv[++i];
+    } else if (argument == "--processes" && i + 1 < argc && ReadNumber(argv[i + 1], processes) &&
+               processes <= MostProcesses) {
+      ++i;
+    } else if (argument == "--cpus" && i + 1 < argc && ReadNumber(argv[i + 1], cpus)) {
+      ++i;
+    } else if (argument == "--tls") {
+      tls = true;
     } else {
       std::fprintf(stderr,
                    "usage: orvan-server-bench [--quick] [--rooms N] [--seconds S] "
-                   "[--every-tick] [--in-step] [--sleeping-clients] [--server EXE]\n");
+                   "[--every-tick] [--in-step] [--sleeping-clients] [--server EXE] "
+                   "[--processes P [--tls]] [--cpus K]\n");
       return 2;
     }
   }
@@ -321,13 +359,55 @@ int main(int argc, char** argv) {
   auto site =
       std::filesystem::temp_directory_path() / ("orvan-server-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(site);
-  ServerProcess server(program, {"--site", site.string()});
-  if (server.Port() == 0) {
-    std::fprintf(stderr, "orvan-server-bench: orvan-server did not start\n");
-    return 1;
+  std::vector<std::unique_ptr<ServerProcess>> servers;
+  std::vector<std::pair<char, std::uint16_t>> named;
+  for (int n = 0; n < std::max(processes, 1); ++n) {
+    std::vector<std::string> arguments{"--site", site.string()};
+    const char name = ProcessNames[n];
+    if (processes > 0) arguments.insert(arguments.end(), {"--name", std::string(1, name)});
+    servers.push_back(std::make_unique<ServerProcess>(program, arguments));
+    if (servers.back()->Port() == 0) {
+      std::fprintf(stderr, "orvan-server-bench: orvan-server did not start\n");
+      return 1;
+    }
+    named.emplace_back(name, servers.back()->Port());
   }
-  long idleKiB = server.ResidentKiB();
-  int serverCpu = PinServer(server.Pid());
+  std::unique_ptr<HaproxyFront> front;
+  if (processes > 0) {
+    std::string certificate;
+    if (tls) {
+      // The members trust the authority the certificate is made by, as a test's do.
+      const std::string make = std::string("bash ") + ORVAN_SITE_CERTIFICATE + " " + site.string() +
+                               " 127.0.0.1 >/dev/null 2>&1";
+      if (std::system(make.c_str()) != 0) {
+        std::fprintf(stderr, "orvan-server-bench: no certificate (%s)\n", make.c_str());
+        return 1;
+      }
+      certificate = (site / "site.pem").string();
+      setenv(CaFileVariable, (site / "ca.crt").c_str(), 1);
+    }
+    front = std::make_unique<HaproxyFront>(ORVAN_HAPROXY_CFG, named, cpus, certificate, site);
+    if (front->Port() == 0) {
+      std::fprintf(stderr, "orvan-server-bench: %s\n", front->Problem().c_str());
+      return 1;
+    }
+  }
+  std::vector<pid_t> serverSide;
+  for (const auto& server : servers) serverSide.push_back(server->Pid());
+  if (front) serverSide.push_back(front->Pid());
+  const std::uint16_t port = front ? front->Port() : servers.front()->Port();
+  auto residentKiB = [&servers] {
+    long sum = 0;
+    for (const auto& server : servers) sum += server->ResidentKiB();
+    return sum;
+  };
+  auto cpuSeconds = [&serverSide] {
+    double sum = 0;
+    for (pid_t pid : serverSide) sum += CpuSeconds(pid);
+    return sum;
+  };
+  long idleKiB = residentKiB();
+  int serverCpu = PinServers(serverSide, cpus);
   bool polling = !sleeping && CpusLeft() >= PollingCpus;
 
   Figures figures;
@@ -345,11 +425,11 @@ int main(int argc, char** argv) {
       Moments moments{Clock::duration(phase(phases)), MessageJitter, MomentsSeed + 1u + index};
       if (inStep) moments = {cadence.Every * index / count, 0, 0};
       seat[static_cast<std::size_t>(m)] =
-          std::make_shared<Member>(io, figures, server.Port(), cadence, moments);
+          std::make_shared<Member>(io, figures, port, tls && front, cadence, moments);
       members.push_back(seat[static_cast<std::size_t>(m)]);
     }
     // The guests ask once the host's welcome names the room.
-    seat[0]->Start({RoomOp::Host, {}}, [seat](const std::string& code) {
+    seat[0]->StartAfter(HostSpacing * room, {RoomOp::Host, {}}, [seat](const std::string& code) {
       seat[1]->Start({RoomOp::Join, code}, [](const std::string&) {});
       seat[2]->Start({RoomOp::Join, code}, [](const std::string&) {});
     });
@@ -371,14 +451,16 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   bool seated = figures.Seated == count;
-  double cpuBefore = CpuSeconds(server.Pid());
+  double cpuBefore = cpuSeconds();
+  const double frontBefore = front ? CpuSeconds(front->Pid()) : 0;
   auto start = Clock::now();
-  long seatedKiB = server.ResidentKiB();
+  long seatedKiB = residentKiB();
   figures.Playing = seated;
   if (seated) std::this_thread::sleep_for(std::chrono::seconds(seconds));
   figures.Playing = false;
   double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  double cpu = CpuSeconds(server.Pid()) - cpuBefore;
+  double cpu = cpuSeconds() - cpuBefore;
+  const double frontCpu = front ? CpuSeconds(front->Pid()) - frontBefore : 0;
   for (auto& io : ios) io->stop();
   for (auto& thread : threads) thread.join();
 
@@ -387,7 +469,8 @@ int main(int argc, char** argv) {
     latencies.insert(latencies.end(), member->Latencies.begin(), member->Latencies.end());
   }
   members.clear();
-  server.Stop();
+  front.reset();
+  servers.clear();
   std::filesystem::remove_all(site);
   if (!seated) {
     std::printf("server bench: only %ld of %d members seated (%ld failed)\n", figures.Seated.load(),
@@ -398,14 +481,23 @@ int main(int argc, char** argv) {
   double most = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
   std::printf(
       "server bench: %d rooms of 3, each member %.1f messages/s of %zu B, %.1f s: %.0f "
-      "messages/s in, %.0f out; server CPU %.1f%% of one core; memory %.1f KiB a room; relay "
-      "latency median %.2f ms, p99 %.2f ms, max %.2f ms; members %s; server on %s, clients %s\n",
+      "messages/s in, %.0f out; server CPU %.1f%% of one core%s; memory %.1f KiB a room; relay "
+      "latency median %.2f ms, p99 %.2f ms, max %.2f ms; members %s; %s on %s, clients %s\n",
       rooms, 1e6 / static_cast<double>(cadence.Every.count()), cadence.Bytes, elapsed,
       figures.Sent / elapsed, figures.Received / elapsed, 100 * cpu / elapsed,
+      processes > 0
+          ? (" (HAProxy " + std::to_string(std::lround(100 * frontCpu / elapsed)) + "%)").c_str()
+          : "",
       static_cast<double>(seatedKiB - idleKiB) / rooms, median, p99, most,
       inStep ? "in step" : "at moments of their own",
-      serverCpu < 0 ? "the only CPU, beside the clients"
-                    : ("CPU " + std::to_string(serverCpu) + ", the clients on the others").c_str(),
+      processes > 0 ? ("HAProxy" + std::string(tls ? " (TLS)" : "") + " and " +
+                       std::to_string(processes) + " processes")
+                          .c_str()
+                    : "server",
+      serverCpu < 0 ? "the only CPUs, beside the clients"
+                    : ("CPUs " + std::to_string(serverCpu) + "-" +
+                       std::to_string(serverCpu + cpus - 1) + ", the clients on the others")
+                          .c_str(),
       polling ? "polling" : "sleeping");
   return 0;
 }

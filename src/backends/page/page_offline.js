@@ -32,9 +32,11 @@
     }
   }
 
-  navigator.serviceWorker.register('service-worker.js').then((made) => {
+  // Once the program runs, the page has fetched its files: the worker takes them from the
+  // browser's cache instead of fetching them a second time.
+  OrvanPage.whenReady(() => navigator.serviceWorker.register('service-worker.js').then((made) => {
     registration = made;
-  }, () => {});
+  }, () => {}));
   navigator.serviceWorker.addEventListener('controllerchange', () => {
     if (!servedByWorker || ready) return;
     ready = true;
