@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
     if (!options->TurnUrl.empty()) state.Turn = TurnServer{options->TurnUrl, options->TurnSecret};
     state.Open.LogTo(&std::cerr);
     if (options->Name) state.Open.NameCodes(options->Name);
+    if (!options->RoomSecret.empty()) state.Open.TokensWith(SeatTokens(options->RoomSecret));
+    state.Open.NameUdp(options->UdpEndpoint);
     state.Refusals.LogTo(&std::cerr);
     boost::asio::io_context io(1);
     Listener listener(io, {boost::asio::ip::make_address(options->Listen), options->Port}, state);

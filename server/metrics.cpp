@@ -57,6 +57,9 @@ std::string MetricsText(const ServerState& state) {
               "Bytes of those copies (the sender's seat included).", tally.BytesOut),
       Counter("orvan_udp_paths_attached_total", "UDP paths attached to a seat.",
               tally.PathsAttached),
+      Counter("orvan_rooms_reopened_total",
+              "Rooms opened again by their host after the process holding them was lost.",
+              tally.Reopened),
   };
   MetricFamily refusals{"orvan_refusals_total",
                         "Members refused, by the reason they were told.",

@@ -8,6 +8,13 @@
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
+namespace {
+
+// How often a request for a room that may still come back is tried again.
+constexpr std::chrono::milliseconds ComeBackLook{100};
+
+}  // namespace
+
 RoomSession::RoomSession(boost::asio::ip::tcp::socket socket, ServerState& state,
                          std::string address)
     : socket_(std::move(socket), state.Queued),
@@ -16,7 +23,9 @@ RoomSession::RoomSession(boost::asio::ip::tcp::socket socket, ServerState& state
       address_(std::move(address)),
       firstMessage_(socket_.get_executor()),
       silence_(socket_.get_executor()),
-      unfinished_(socket_.get_executor()) {
+      unfinished_(socket_.get_executor()),
+      comeBack_(socket_.get_executor()),
+      unclaimed_(socket_.get_executor()) {
   socket_.next_layer().Copies().TimeWith(state.Latency);
 }
 
@@ -84,6 +93,7 @@ void RoomSession::Ended(const beast::error_code& error) {
   closing_ = true;
   firstMessage_.cancel();
   unfinished_.cancel();
+  comeBack_.cancel();
   if (broken && seating_.Seat != WatcherSeat && state_.DropSilentAfter.count() > 0) {
     held_ = true;  // the silence watch goes on, and leaves the seat when it is up
     state_.Open.Away(seating_);
@@ -104,6 +114,15 @@ void RoomSession::TakenOver() {
 
 void RoomSession::OnMessage() {
   if (closing_) return;
+  // A reopening host's log comes at once: its size is bounded by the log's, not by a rate.
+  if (reopening_) {
+    if (!socket_.got_text()) {
+      UploadMessage({static_cast<const char*>(buffer_.data().data()), buffer_.size()});
+    } else {
+      Close(websocket::close_code::policy_error);
+    }
+    return;
+  }
   if (!rate_.Within(std::chrono::steady_clock::now())) {
     Abort();
     return;
@@ -159,7 +178,7 @@ void RoomSession::OnRequest(std::string_view text) {
   auto now = GuessLimiter::Clock::now();
   // A rejoin's secret is its seat's token; a join's or a watch's the room's key from the invite,
   // never a guess, or else its code alone, which is counted.
-  const bool byToken = request->Op == RoomOp::Rejoin;
+  const bool byToken = request->Op == RoomOp::Rejoin || request->Op == RoomOp::Reopen;
   const bool allowed = request->Op == RoomOp::Host || state_.Open.KeyOpens(*request) ||
                        (byToken ? state_.Guesses.AllowsToken(address_, now)
                                 : state_.Guesses.AllowsCode(address_, now));
@@ -167,17 +186,79 @@ void RoomSession::OnRequest(std::string_view text) {
     Refuse("too many attempts");
     return;
   }
-  Refusal refusal = state_.Open.Admit(*this, *request, seating_);
-  if (refusal == Refusal::None) {
-    if (seating_.Seat != WatcherSeat && state_.DropSilentAfter.count() > 0) {
-      heard_ = std::chrono::steady_clock::now();
-      WatchSilence();
-    }
+  if (request->Op == RoomOp::Reopen) {
+    BeginReopen(*request);
+  } else {
+    TryAdmit(*request);
+  }
+}
+
+void RoomSession::TryAdmit(const RoomRequest& request) {
+  if (closing_) return;
+  Refusal refusal = state_.Open.Admit(*this, request, seating_);
+  if (refusal == Refusal::None) return Seated();
+  if ((refusal == Refusal::NoSuchRoom || refusal == Refusal::NoSuchSeat) &&
+      state_.Open.MayComeBack(request, std::chrono::steady_clock::now())) {
+    comeBack_.expires_after(ComeBackLook);
+    comeBack_.async_wait([self = shared_from_this(), request](beast::error_code error) {
+      if (!error) self->TryAdmit(request);
+    });
     return;
   }
+  Refused(refusal);
+}
+
+void RoomSession::Seated() {
+  if (seating_.Seat != WatcherSeat && state_.DropSilentAfter.count() > 0) {
+    heard_ = std::chrono::steady_clock::now();
+    WatchSilence();
+  }
+}
+
+void RoomSession::Refused(Refusal refusal) {
+  const auto now = GuessLimiter::Clock::now();
   if (refusal == Refusal::NoSuchRoom) state_.Guesses.FailedCode(address_, now);
   if (refusal == Refusal::NoSuchSeat) state_.Guesses.FailedToken(address_, now);
   Refuse(RefusalReason(refusal));
+}
+
+void RoomSession::BeginReopen(const RoomRequest& request) {
+  // A stranger's log is never read.
+  if (!state_.Open.HostShows(request)) return Refused(Refusal::NoSuchSeat);
+  reopening_ = request;
+  if (request.Log == 0) return EndReopen();
+  // A log message is stamped with its seat, a byte past what a member sends.
+  socket_.read_message_max(MaxPeerMessageBytes + 1);
+  firstMessage_.expires_after(limits::Handshake);
+  firstMessage_.async_wait([self = shared_from_this()](beast::error_code error) {
+    if (!error && self->reopening_) self->Abort();
+  });
+}
+
+void RoomSession::UploadMessage(std::string_view message) {
+  uploadedBytes_ += 2 + message.size();  // as the log counts it
+  if (uploadedBytes_ > limits::LogBytes) {
+    reopening_.reset();
+    return Refused(Refusal::LogFull);
+  }
+  uploaded_.emplace_back(message);
+  if (uploaded_.size() == static_cast<std::size_t>(reopening_->Log)) EndReopen();
+}
+
+void RoomSession::EndReopen() {
+  firstMessage_.cancel();
+  socket_.read_message_max(MaxPeerMessageBytes);
+  const RoomRequest request = *std::exchange(reopening_, std::nullopt);
+  const Refusal refusal = state_.Open.Reopen(*this, request, uploaded_, seating_);
+  std::vector<std::string>().swap(uploaded_);
+  if (refusal != Refusal::None) return Refused(refusal);
+  Seated();
+  // The guests not back by then are told gone to the others, who would otherwise wait for them;
+  // so the wait outlives this connection, and names the room by its code.
+  unclaimed_.expires_after(RoomBackWithin);
+  unclaimed_.async_wait([self = shared_from_this(), code = request.Room](beast::error_code error) {
+    if (!error) self->state_.Open.GiveUpUnclaimed(code);
+  });
 }
 
 void RoomSession::Refuse(std::string_view reason) {

@@ -10,7 +10,9 @@
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "batched_stream.h"
 #include "message_rate.h"
@@ -35,6 +37,17 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
   // Part of a message came: the rest must come within the server's limit.
   void Unfinished();
   void OnRequest(std::string_view text);
+  // Admits the member as `request` asks; a room that may still come back here (its process
+  // lost, its host not yet back) is asked for again a while later, and only then refused.
+  void TryAdmit(const RoomRequest& request);
+  // The member sits in a room now.
+  void Seated();
+  // Counts a refusal where it is a guess, and tells it.
+  void Refused(Refusal refusal);
+  // A host opening its room again: its log's messages follow the request.
+  void BeginReopen(const RoomRequest& request);
+  void UploadMessage(std::string_view message);
+  void EndReopen();
   // Sends a refusal, then closes.
   void Refuse(std::string_view reason);
   void Close(boost::beast::websocket::close_code code);
@@ -59,5 +72,11 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
   boost::asio::steady_timer silence_;
   boost::asio::steady_timer unfinished_;  // runs while a message is part read
   bool partRead_ = false;
+  boost::asio::steady_timer comeBack_;   // until the room is asked for again
+  boost::asio::steady_timer unclaimed_;  // after a reopen: until the guests' seats are given up
+  // While a reopening host sends its room's log: the request and what came of the log.
+  std::optional<RoomRequest> reopening_;
+  std::vector<std::string> uploaded_;
+  std::size_t uploadedBytes_ = 0;
   std::chrono::steady_clock::time_point heard_;  // the last message from a seated member
 };

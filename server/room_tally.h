@@ -13,6 +13,7 @@ struct RoomTally {
   std::uint64_t MessagesOut = 0;
   std::uint64_t BytesOut = 0;
   std::uint64_t PathsAttached = 0;
+  std::uint64_t Reopened = 0;  // rooms opened again by their host after their process was lost
 };
 
 // Who is in the rooms at one moment.

@@ -15,6 +15,19 @@ SharedBytes Text(const RoomNotice& notice) {
   return std::make_shared<const std::string>(PrintRoomNotice(notice));
 }
 
+// True when no one is in the room but seats waiting for their members.
+bool NobodyIn(const Room& room) {
+  return room.Watchers.empty() && std::all_of(room.Seats.begin(), room.Seats.end(), [](auto* m) {
+           return m == nullptr || m == &Rooms::Unclaimed();
+         });
+}
+
+// The lock of each taken seat, beside the welcome's seats.
+std::string LockOfSeat(const Room& room, int seat) {
+  return room.Tokens[seat].empty() ? room.Locks[seat]
+                                   : std::string(SeatTokens::LockOf(room.Tokens[seat]));
+}
+
 // True while some seat of the room has its member connected.
 bool AnySeatHere(const Room& room) {
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
@@ -81,8 +94,8 @@ RoomCensus Rooms::Census() const {
   RoomCensus census{rooms_.size(), 0, 0, 0};
   for (const auto& [code, room] : rooms_) {
     census.Watchers += room->Watchers.size();
-    census.Seated +=
-        std::count_if(room->Seats.begin(), room->Seats.end(), [](auto* m) { return m; });
+    census.Seated += std::count_if(room->Seats.begin(), room->Seats.end(),
+                                   [](auto* m) { return m && m != &Unclaimed(); });
     census.Paths +=
         std::count_if(room->Paths.begin(), room->Paths.end(), [](auto* p) { return p; });
   }
@@ -112,18 +125,29 @@ std::string Rooms::NewToken() {
   return RandomText(SeatTokenDigits, SeatTokenLength);
 }
 
+int Rooms::SeatOfToken(Room& room, std::string_view token) const {
+  for (int each = HostSeat; each <= MaxSeats; ++each) {
+    if (!room.Seats[each]) continue;
+    if (room.Seats[each] != &Unclaimed() ? room.Tokens[each] == token
+                                         : SeatTokens::LockOf(token) == room.Locks[each] &&
+                                               tokens_.Opens(room.Code, each, token)) {
+      return each;
+    }
+  }
+  return WatcherSeat;
+}
+
 Refusal Rooms::Rejoin(RoomMember& member, const RoomRequest& request, Seating& seating) {
   // An unknown room and a wrong token are told alike, so neither can be found by trying.
   auto found = rooms_.find(request.Room);
   if (found == rooms_.end()) return Refusal::NoSuchSeat;
   Room& room = *found->second;
-  int seat = WatcherSeat;
-  for (int each = HostSeat; each <= MaxSeats; ++each) {
-    if (room.Seats[each] && room.Tokens[each] == request.Token) seat = each;
-  }
+  const int seat = SeatOfToken(room, request.Token);
   if (seat == WatcherSeat) return Refusal::NoSuchSeat;
   if (room.LogFull) return Refusal::LogFull;
   room.Away[seat] = false;
+  room.Tokens[seat] = request.Token;
+  room.Locks[seat].clear();
   RoomMember* before = std::exchange(room.Seats[seat], &member);
   if (before != &member) before->TakenOver();
   seating = {&room, seat};
@@ -139,6 +163,7 @@ bool Rooms::KeyOpens(const RoomRequest& request) const {
 
 Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& seating) {
   if (request.Op == RoomOp::Rejoin) return Rejoin(member, request, seating);
+  if (request.Op == RoomOp::Reopen) return Refusal::NoSuchSeat;  // it brings a log: Reopen
   Room* room = nullptr;
   int seat = WatcherSeat;
   if (request.Op == RoomOp::Host) {
@@ -169,11 +194,13 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
     room->Watchers.push_back(&member);
   } else {
     room->Seats[seat] = &member;
-    room->Tokens[seat] = NewToken();
+    room->Tokens[seat] = tokens_.New(room->Code, seat);
   }
   seating = {room, seat};
   Welcome(member, *room, seat);
-  ToOthers(*room, member, Text({NoticeOp::Arrived, {}, seat, {}, {}}), false);
+  RoomNotice arrived{NoticeOp::Arrived, {}, seat, {}, {}};
+  if (seat != WatcherSeat) arrived.Locks.push_back(LockOfSeat(*room, seat));
+  ToOthers(*room, member, Text(arrived), false);
   return Refusal::None;
 }
 
@@ -183,8 +210,11 @@ void Rooms::Welcome(RoomMember& member, const Room& room, int seat) {
   if (seat == HostSeat) welcome.Key = room.Key;
   welcome.Log = static_cast<int>(room.Log.Count());
   for (int each = HostSeat; each <= MaxSeats; ++each) {
-    if (room.Seats[each]) welcome.Seats.push_back(each);
+    if (!room.Seats[each]) continue;
+    welcome.Seats.push_back(each);
+    welcome.Locks.push_back(LockOfSeat(room, each));
   }
+  welcome.Udp = udp_;
   member.Deliver(Text(welcome), false);
   room.Log.ForEach([&member](std::string_view message) {
     member.Deliver(std::make_shared<const std::string>(message), true);
@@ -292,12 +322,11 @@ void Rooms::Leave(RoomMember& member, Seating& seating) {
   } else {
     room->Seats[seating.Seat] = nullptr;
     room->Tokens[seating.Seat].clear();
+    room->Locks[seating.Seat].clear();
     room->Away[seating.Seat] = false;
     if (RoomMember* path = std::exchange(room->Paths[seating.Seat], nullptr)) path->TakenOver();
   }
   ToOthers(*room, member, Text({NoticeOp::Left, {}, seating.Seat, {}, {}}), false);
-  bool empty = room->Watchers.empty() &&
-               std::none_of(room->Seats.begin(), room->Seats.end(), [](auto* m) { return m; });
   seating = {};
-  if (empty) Close(*room);
+  if (NobodyIn(*room)) Close(*room);
 }

@@ -15,6 +15,7 @@
 #include "key_log.h"
 #include "room_tally.h"
 #include "rooms/room_messages.h"
+#include "seat_tokens.h"
 
 using SharedBytes = std::shared_ptr<const std::string>;
 
@@ -60,6 +61,9 @@ struct Room {
   std::array<std::string, MaxSeats + 1> Tokens;   // each seat's, while taken
   std::array<RoomMember*, MaxSeats + 1> Paths{};  // each seat's UDP path, if it has one
   std::array<bool, MaxSeats + 1> Away{};          // each seat's connection broke, kept for a rejoin
+  // A guest's seat of a room its host opened again, until the guest takes it back: the lock its
+  // token must have (the seat's member is then Rooms::Unclaimed()).
+  std::array<std::string, MaxSeats + 1> Locks;
   std::vector<RoomMember*> Watchers;
   // The stamped key messages, in order, until one did not fit: then none, and no one else can
   // come (LogFull), since no one could have all that was played.
@@ -99,6 +103,26 @@ class Rooms {
   // member.
   void Leave(RoomMember& member, Seating& seating);
 
+  // A room lost with the process that held it, opened again by its host: `log` is the room's
+  // log as the host kept it, each message stamped. Only a room of this process's name that is
+  // not open here, and only for the token this site's secret made for its host; the guests'
+  // seats wait for their members (a rejoin with a token of the lock the host named) until
+  // GiveUpUnclaimed. A room still open takes it as a rejoin of its host.
+  Refusal Reopen(RoomMember& member, const RoomRequest& request,
+                 const std::vector<std::string>& log, Seating& seating);
+  // True when `request`'s token is its room's host's: the open room's seat 1, or one this site's
+  // secret made for it on a process of its name. Checked before its log is read.
+  bool HostShows(const RoomRequest& request) const;
+  // Gives up the seats of room `code` that were not taken back since it was opened again: the
+  // others hear they left.
+  void GiveUpUnclaimed(const std::string& code);
+  // True when the room `request` names may still come back here: the tokens are the site's, the
+  // room is not open, its code is of this process's name, and the process started less than
+  // RoomBackWithin before `now`.
+  bool MayComeBack(const RoomRequest& request, std::chrono::steady_clock::time_point now) const;
+  // Who sits in a seat waiting for its member after a reopen; drops what it is sent.
+  static RoomMember& Unclaimed();
+
   std::size_t Count() const { return rooms_.size(); }
   // Every code opened from now on starts with `name` (a character of the codes' alphabet), so a
   // balancer in front of several servers finds the one that holds a room by its code.
@@ -110,12 +134,23 @@ class Rooms {
   const RoomTally& Tally() const { return tally_; }
   // A line for each room opened and ended goes to `log` (none by default).
   void LogTo(std::ostream* log) { log_ = log; }
+  // Seat tokens from now on are made (and a reopen's checked) with `tokens`.
+  // Only a site's secret lets a room come back (MayComeBack): a process's own dies with it.
+  void TokensWith(SeatTokens tokens) {
+    tokens_ = tokens;
+    shared_ = true;
+  }
+  // Every welcome names `endpoint` (HOST:PORT) as the UDP port of this process.
+  void NameUdp(std::string endpoint) { udp_ = std::move(endpoint); }
   // The bytes every room's log holds.
   std::size_t LogsHeld() const;
 
  private:
   Room* Open();
   Refusal Rejoin(RoomMember& member, const RoomRequest& request, Seating& seating);
+  // The seat of `room` whose token `token` is, or takes back a seat left unclaimed by a reopen;
+  // WatcherSeat for none.
+  int SeatOfToken(Room& room, std::string_view token) const;
   std::string NewToken();
   void Welcome(RoomMember& member, const Room& room, int seat);
   // Keeps a key message for later members; past the log's size, lets the log go and tells
@@ -133,4 +168,8 @@ class Rooms {
   std::ostream* log_ = nullptr;
   bool opening_ = true;
   char name_ = 0;  // none: every character of a code drawn
+  SeatTokens tokens_;
+  bool shared_ = false;  // tokens_ hold a site's secret
+  std::string udp_;      // none: members use the address they reached
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };

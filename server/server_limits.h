@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstddef>
 
+#include "rooms/room_messages.h"
+
 namespace limits {
 // Rooms open at once; a host beyond them is refused.
 inline constexpr std::size_t Rooms = 10'000;
@@ -12,7 +14,7 @@ inline constexpr std::size_t Connections = 16'000;
 // Watchers in one room.
 inline constexpr std::size_t WatchersPerRoom = 16;
 // The bytes of one room's log of key messages; past it the room keeps no more.
-inline constexpr std::size_t LogBytes = 1 << 20;
+inline constexpr std::size_t LogBytes = RoomLogBytes;
 // Messages one member may send in a second: a peer sends at most one a tick (33 at the default
 // speed) plus one for each key typed and a few notices; beyond this it is closed.
 inline constexpr int MessagesPerSecond = 200;

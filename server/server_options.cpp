@@ -10,6 +10,7 @@
 #include "options/option_table.h"
 #include "recording/number.h"
 #include "rooms/room_code.h"
+#include "seat_tokens.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ bool ParseAddressPort(std::string_view text, std::string& address, std::uint16_t
   return true;
 }
 
-// The secret a TURN server shares with this one: the file's text, without the line's end.
+// A secret this server shares (with a TURN server, with the site's other processes): the file's
+// text, without the line's end.
 Problem TakeSecretFile(std::string& secret, std::string_view name, std::string_view value) {
   std::ifstream file{std::string(value), std::ios::binary};
   secret.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -136,6 +138,32 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
        "(default 0: stop at once; a second SIGTERM or SIGINT stops at once)",
        [&options](std::string_view name, std::string_view value) {
          return TakeTime(options.DrainLimit, MaxDrainSeconds, "seconds", name, value);
+       }},
+      {"--room-secret-file", "", "FILE",
+       "make and check seat tokens with the secret in FILE (the same for every process of the "
+       "site), so a room lost with its process comes back on one of its name (default: a "
+       "secret of its own)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         if (Problem problem = TakeSecretFile(options.RoomSecret, name, value)) return problem;
+         if (options.RoomSecret.size() < SeatTokens::MinSecretBytes) {
+           return ValueRefused(
+               name, "a file of at least " + std::to_string(SeatTokens::MinSecretBytes) + " bytes",
+               value);
+         }
+         return std::nullopt;
+       }},
+      {"--udp-endpoint", "", "HOST:PORT",
+       "the UDP port of this process as members reach it, named in every welcome (default: "
+       "members use the address they reached)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         const auto colon = value.rfind(':');
+         std::uint16_t port = 0;
+         if (colon == std::string_view::npos || colon == 0 || value.size() > 64 ||
+             !ParseDigitsInto(value.substr(colon + 1), 65535, port)) {
+           return ValueRefused(name, "a host and a port, HOST:PORT", value);
+         }
+         options.UdpEndpoint = value;
+         return std::nullopt;
        }},
       {"--metrics-listen", "", "ADDR:PORT",
        "serve /metrics and /health on ADDR:PORT, apart from the players' port (default: none; "

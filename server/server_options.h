@@ -26,6 +26,11 @@ struct ServerOptions {
   char Name = 0;
   // How long SIGTERM lets the open rooms play on, taking no new ones; 0: it stops at once.
   std::chrono::seconds DrainLimit{0};
+  // The secret the site's processes make and check seat tokens with, so a room lost with its
+  // process can be opened again by another (--room-secret-file); empty: one of its own.
+  std::string RoomSecret;
+  // HOST:PORT the welcome names as this process's UDP port; empty: members use what they reached.
+  std::string UdpEndpoint;
   // Where /metrics and /health are served; none when the address is empty.
   std::string MetricsAddress;
   std::uint16_t MetricsPort = 0;

@@ -73,6 +73,8 @@ TEST(CommandLine, HostJoinWatchAndServerTakeTheirPlace) {
   EXPECT_FALSE(host.Delay) << "no delay unless asked";
   EXPECT_TRUE(host.Udp) << "a UDP path beside the relay unless told";
   EXPECT_FALSE(Parse({"--join", "K7QXMA", "--no-udp"}).Udp);
+  EXPECT_FALSE(host.RoomBackWithinMs) << "the connection's own bound unless told";
+  EXPECT_EQ(Parse({"--join", "K7QXMA", "--room-back-within", "3000"}).RoomBackWithinMs, 3000);
   const auto delayed = [](std::string_view value) {
     return Parse({"--host", "--input-delay", value}).Delay.value_or(InputDelay{-1, false});
   };
@@ -106,6 +108,8 @@ TEST(CommandLine, EachBadArgumentIsRefusedInOneLineThatNamesIt) {
       {{"--keys"}, "--keys needs a value (FILE)"},
       {{"--fullscreen", "--scale"}, "--scale needs a value (N)"},
       {{"--scale", "0"}, "--scale takes a whole number from 1 to 8, not '0'"},
+      {{"--host", "--room-back-within", "600001"},
+       "--room-back-within takes a time from 0 to 600000 milliseconds, not '600001'"},
       {{"--scale", "9"}, "--scale takes a whole number from 1 to 8, not '9'"},
       {{"--scale", "-2"}, "--scale takes a whole number from 1 to 8, not '-2'"},
       {{"--scale", "2x"}, "--scale takes a whole number from 1 to 8, not '2x'"},

@@ -21,6 +21,22 @@ Option NoUdpOption(bool& udp) {
           }};
 }
 
+Option RoomBackWithinOption(std::optional<std::int64_t>& ms) {
+  return {"--room-back-within", "", "MS",
+          "online: after the server's connection broke, try this long to take the place again, "
+          "a server process lost and started again among it (default 20000)",
+          [&ms](std::string_view name, std::string_view value) -> Problem {
+            std::int64_t taken = 0;
+            if (!ParseDigitsInto(value, MaxRoomBackWithinMs, taken)) {
+              return ValueRefused(
+                  name, "a time from 0 to " + std::to_string(MaxRoomBackWithinMs) + " milliseconds",
+                  value);
+            }
+            ms = taken;
+            return std::nullopt;
+          }};
+}
+
 Option InputDelayOption(std::function<void(std::int64_t ms, bool automatic)> take) {
   return {"--input-delay", "", "MS", "online: own keys enter MS ms later (0-1000, or auto)",
           [take = std::move(take)](std::string_view name, std::string_view value) -> Problem {

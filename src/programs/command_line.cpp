@@ -64,6 +64,7 @@ std::vector<Option> OptionsFilling(CommandLine& line) {
        }},
       WatchOption(line.Watch),
       NoUdpOption(line.Udp),
+      RoomBackWithinOption(line.RoomBackWithinMs),
       InputDelayOption([&line](std::int64_t ms, bool automatic) {
         line.Delay = InputDelay{ms, automatic};
       }),

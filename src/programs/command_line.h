@@ -1,5 +1,6 @@
 #pragma once
 // The window program's command line, read without opening anything, so tests can call it.
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,7 +21,8 @@ struct CommandLine {
   std::string JoinLink;    // --join: an invite link, or a room's code on the server
   bool Watch = false;      // --watch: with --join, a watcher's place
   bool Udp = true;         // --no-udp: the server's relay alone, no UDP path beside it
-  std::string ServerUrl;   // --server; empty: the user's configured server, else the default
+  std::optional<std::int64_t> RoomBackWithinMs;  // --room-back-within; none: the default
+  std::string ServerUrl;  // --server; empty: the user's configured server, else the default
   std::optional<InputDelay> Delay;  // --input-delay
   std::vector<BotSeat> Bots;        // --bot: the players the computer plays
   std::string Error;  // Refuse: one line naming the bad option or value, and the usage hint

@@ -173,6 +173,9 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
     }
     return false;
   }
+  if (line.RoomBackWithinMs) {
+    connection->TryAgainFor(std::chrono::milliseconds(*line.RoomBackWithinMs));
+  }
   const RoomNotice welcome = connection->Welcome();
   const std::string invite = InviteLink(*address, welcome);
   if (line.Host) {

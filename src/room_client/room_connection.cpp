@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "room_client/host_room_copy.h"
 #include "room_client/room_stream.h"
 #include "rooms/room_code.h"
 
@@ -33,8 +34,10 @@ constexpr std::string_view NothingListens = "nothing listens there";
 constexpr std::string_view RoomsTarget = "/rooms";
 // How long a close may take before the connection is simply dropped.
 constexpr std::chrono::seconds CloseWait{2};
-// The pause before the first try to take the place again; each next one is twice as long.
+// The pause before the first try to take the place again; each next one is twice as long, up
+// to the last, so a server back after a while is found soon.
 constexpr std::chrono::milliseconds FirstRejoinPause{100};
+constexpr std::chrono::milliseconds LongestRejoinPause{1000};
 
 std::string Text(const UriTextRangeA& range) {
   if (!range.first || !range.afterLast) return {};
@@ -122,7 +125,8 @@ std::optional<RoomAddress> ParseRoomAddress(std::string_view url, std::string& p
 // The network side: one io_context on a thread of its own; everything the game calls hands
 // over to it through the queue of events or a post. Once welcomed, a connection that breaks
 // (neither end closed it) is made again, a seat rejoining with its token and a watcher watching
-// again, until RejoinWithin has passed since the loss.
+// again, until tryFor has passed since the loss. The host asks to open its room again with the
+// copy it keeps: the server takes it as a rejoin where it still holds the room.
 struct RoomConnection::Link {
   // One try's WebSocket and what it reads into: a handler of a try given up finds it replaced.
   struct Try {
@@ -149,6 +153,8 @@ struct RoomConnection::Link {
   bool away = false;                 // broken, and trying again
   std::chrono::steady_clock::time_point lostAt;
   std::chrono::milliseconds nextPause{};
+  std::chrono::milliseconds tryFor = RejoinWithin;
+  HostRoomCopy copy;
   std::atomic<bool> broke{false};  // ever since the first break
 
   std::mutex mutex;
@@ -199,6 +205,9 @@ struct RoomConnection::Link {
     // What was not sent over the connection that broke is lost with it.
     outgoing.clear();
     outgoing.push_back(PrintRoomRequest(request));
+    if (request.Op == RoomOp::Reopen) {
+      outgoing.insert(outgoing.end(), copy.Log().begin(), copy.Log().end());
+    }
     std::string host = address.Host + ":" + address.Port;
     // The code in the address too, so a balancer in front of several servers routes by it.
     std::string target(RoomsTarget);
@@ -232,12 +241,15 @@ struct RoomConnection::Link {
   }
 
   // The connection ended without a close: tried again after a pause, each twice the last,
-  // until RejoinWithin is up. Anything else ends it: a close of ours or the server's, a
+  // until tryFor is up. Anything else ends it: a close of ours or the server's, a
   // WebSocket's error, or a break before the welcome, which Open reports.
   void Broke(const beast::error_code& error) {
     if (over) return;
-    const bool mendable = !closing && again &&
-                          error.category() != make_error_code(websocket::error::closed).category();
+    // An upgrade declined while away is a balancer's answer for a process not back yet.
+    const bool mendable =
+        !closing && again &&
+        (error.category() != make_error_code(websocket::error::closed).category() ||
+         (away && error == websocket::error::upgrade_declined));
     Drop();
     if (!mendable) return Fail(error);
     const auto now = std::chrono::steady_clock::now();
@@ -247,21 +259,20 @@ struct RoomConnection::Link {
       lostAt = now;
       nextPause = FirstRejoinPause;
       Push({RoomEvent::Kind::Interrupted, error.message(), {}});
-      giveUp.expires_at(lostAt + RejoinWithin);
+      giveUp.expires_at(lostAt + tryFor);
       giveUp.async_wait([this](beast::error_code error) {
         if (!error && away && !over) Fail("the server's connection broke and was not made again");
       });
     }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(lostAt + RejoinWithin - now);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lostAt + tryFor - now);
     if (left <= std::chrono::milliseconds(0)) return;  // the give-up is due
     pause.expires_after(std::min(nextPause, left));
-    nextPause *= 2;
+    nextPause = std::min(2 * nextPause, LongestRejoinPause);
     pause.async_wait([this](beast::error_code error) {
       if (error || over || closing) return;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          lostAt + RejoinWithin - std::chrono::steady_clock::now());
-      Connect(*again, std::max(left, std::chrono::milliseconds(1)));
+          lostAt + tryFor - std::chrono::steady_clock::now());
+      Connect(copy.Whole() ? copy.Reopen() : *again, std::max(left, std::chrono::milliseconds(1)));
     });
   }
 
@@ -273,6 +284,7 @@ struct RoomConnection::Link {
       std::string message = beast::buffers_to_string(at->Buffer.data());
       at->Buffer.consume(at->Buffer.size());
       if (!at->Socket->GotText()) {
+        copy.Received(message);
         Push({RoomEvent::Kind::Binary, std::move(message), {}});
       } else if (auto notice = ParseRoomNotice(message)) {
         if (!Heard(*notice)) return;
@@ -288,11 +300,13 @@ struct RoomConnection::Link {
       return false;
     }
     if (notice.Op == NoticeOp::Welcome) {
+      copy.Welcomed(notice);
       away = false;
       giveUp.cancel();
       again = notice.Seat == WatcherSeat ? RoomRequest{RoomOp::Watch, notice.Room, {}, address.Key}
                                          : RoomRequest{RoomOp::Rejoin, notice.Room, notice.Token};
     }
+    if (notice.Op != NoticeOp::Welcome) copy.Heard(notice);
     Push({RoomEvent::Kind::Notice, {}, notice});
     return true;
   }
@@ -300,6 +314,7 @@ struct RoomConnection::Link {
   // While away, a message is lost as those the break took: the game knows the link unreliable.
   void Queue(std::string message) {
     if (away || over) return;
+    copy.Sent(message);
     outgoing.push_back(std::move(message));
     Write();
   }
@@ -397,6 +412,10 @@ std::optional<RoomEvent> RoomConnection::Wait(std::chrono::milliseconds timeout)
 
 bool RoomConnection::Broke() const {
   return link_->broke;
+}
+
+void RoomConnection::TryAgainFor(std::chrono::milliseconds bound) {
+  asio::post(link_->io, [link = link_.get(), bound] { link->tryFor = bound; });
 }
 
 void RoomConnection::Close() {

@@ -34,9 +34,11 @@ std::string InviteLink(const RoomAddress& address, const RoomNotice& welcome);
 RoomRequest JoinRequest(const RoomAddress& address, bool watch);
 
 // How long a member whose connection to the server broke tries to take its place again, from
-// the loss: the server keeps a seat as long from its last message (by default). The page's
-// members keep the same bound (RejoinWithinMs in page_room.js).
-inline constexpr std::chrono::milliseconds RejoinWithin{3000};
+// the loss, unless told otherwise (TryAgainFor): long enough for a server process that was lost
+// to be started again and its host to open the room again. A live server keeps a seat only for
+// its --drop-silent-after from its last message and refuses a rejoin after that, which ends the
+// tries at once. The page's members keep a bound of their own (RejoinWithinMs in page_room.js).
+inline constexpr std::chrono::milliseconds RejoinWithin = RoomBackWithin;
 
 // What arrived from the room, in the order the server sent it. A connection that broke is
 // Interrupted, then has a welcome again (and the room's log) or is Closed.
@@ -70,6 +72,8 @@ class RoomConnection {
   void Send(std::string message);
   // True from the first break on: a message sent may have been lost. Any thread.
   bool Broke() const;
+  // From now on a connection that broke is tried again for `bound` from the loss.
+  void TryAgainFor(std::chrono::milliseconds bound);
   // The next message that arrived, if any.
   std::optional<RoomEvent> Poll();
   // The next message, waiting at most `timeout` for one.

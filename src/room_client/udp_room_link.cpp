@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -47,6 +48,23 @@ struct UdpRoomLink::Path {
   }
 };
 
+namespace {
+
+// Where the seat's UDP path goes: the UDP port the welcome names for the process holding the
+// room (behind a balancer, not the address this member reached), else the server's address.
+std::pair<std::string, std::string> UdpTarget(const RoomAddress& server,
+                                              const RoomNotice& welcome) {
+  const auto colon = welcome.Udp.rfind(':');
+  if (colon == std::string::npos) return {server.Host, server.Port};
+  std::string host = welcome.Udp.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  return {host, welcome.Udp.substr(colon + 1)};
+}
+
+}  // namespace
+
 UdpRoomLink::UdpRoomLink(std::unique_ptr<RoomConnection> connection, const RoomAddress& server,
                          bool udp)
     : Relay(std::move(connection)),
@@ -55,12 +73,13 @@ UdpRoomLink::UdpRoomLink(std::unique_ptr<RoomConnection> connection, const RoomA
   auto path = std::make_unique<Path>();
   ENetAddress address{};
   unsigned port = 0;
+  const auto [host, portText] = UdpTarget(server, Relay.Welcome());
   try {
-    port = static_cast<unsigned>(std::stoul(server.Port));
+    port = static_cast<unsigned>(std::stoul(portText));
   } catch (const std::exception&) {
     return;
   }
-  if (port > 65535 || enet_address_set_host(&address, server.Host.c_str()) != 0) return;
+  if (port > 65535 || enet_address_set_host(&address, host.c_str()) != 0) return;
   address.port = static_cast<enet_uint16>(port);
   path->Host = enet_host_create(nullptr, 1, 1, 0, 0);
   if (path->Host == nullptr) return;

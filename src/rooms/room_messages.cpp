@@ -16,12 +16,19 @@ namespace {
 using Json = rapidjson::Document;
 using JsonValue = rapidjson::Value;
 
-constexpr std::array<std::pair<RoomOp, std::string_view>, 4> RequestNames{{
+constexpr std::array<std::pair<RoomOp, std::string_view>, 5> RequestNames{{
     {RoomOp::Host, "host"},
     {RoomOp::Join, "join"},
     {RoomOp::Watch, "watch"},
     {RoomOp::Rejoin, "rejoin"},
+    {RoomOp::Reopen, "reopen"},
 }};
+
+// A notice is the server's own, so it may be longer than a request: a welcome names every
+// seat's lock and the UDP endpoint.
+constexpr std::size_t MaxNoticeBytes = 512;
+// The longest HOST:PORT a welcome names for UDP.
+constexpr std::size_t MaxUdpEndpoint = 64;
 
 constexpr std::array<std::pair<NoticeOp, std::string_view>, 5> NoticeNames{{
     {NoticeOp::Welcome, "welcome"},
@@ -77,8 +84,9 @@ bool OnlyKeys(const JsonValue& object, std::initializer_list<std::string_view> k
 
 // `text` as an object with its "op" a string, or false; valid UTF-8, nothing after it, read
 // without recursion so no nesting can exhaust the stack.
-bool ObjectWithOp(std::string_view text, Json& json, std::string_view& op) {
-  if (text.size() > MaxControlMessageBytes) return false;
+bool ObjectWithOp(std::string_view text, Json& json, std::string_view& op,
+                  std::size_t longest = MaxControlMessageBytes) {
+  if (text.size() > longest) return false;
   json.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(text.data(),
                                                                                      text.size());
   if (json.HasParseError() || !json.IsObject()) return false;
@@ -112,14 +120,69 @@ std::optional<std::string> KeyIn(const JsonValue* value) {
   return std::string(TextOf(*value));
 }
 
+// A seat named by its room and token, whatever else the object holds.
+std::optional<AttachRequest> RoomAndTokenIn(const JsonValue& json) {
+  auto code = CodeIn(Member(json, "room"));
+  auto token = TokenIn(Member(json, "token"));
+  if (!code || !token) return std::nullopt;
+  return AttachRequest{*code, *token};
+}
+
+// An optional array of locks: empty when absent, nothing when present but not locks.
+std::optional<std::vector<std::string>> LocksIn(const JsonValue* value) {
+  std::vector<std::string> locks;
+  if (value == nullptr) return locks;
+  if (!value->IsArray()) return std::nullopt;
+  for (const JsonValue& each : value->GetArray()) {
+    if (!each.IsString() || !IsSeatLock(TextOf(each))) return std::nullopt;
+    locks.emplace_back(TextOf(each));
+  }
+  return locks;
+}
+
+// An array of seats, none a watcher's; nothing when it is anything else.
+std::optional<std::vector<int>> SeatsIn(const JsonValue* value) {
+  if (value == nullptr || !value->IsArray()) return std::nullopt;
+  std::vector<int> seats;
+  for (const JsonValue& each : value->GetArray()) {
+    auto taken = SeatIn(&each);
+    if (!taken || *taken == WatcherSeat) return std::nullopt;
+    seats.push_back(*taken);
+  }
+  return seats;
+}
+
+// An optional count: 0 when absent, nothing when present but not a count.
+std::optional<int> CountIn(const JsonValue* value) {
+  if (value == nullptr) return 0;
+  if (!value->IsInt() || value->GetInt() < 0) return std::nullopt;
+  return value->GetInt();
+}
+
+// A host opening its room again: the room, its token and key, the guests' seats with a lock
+// each, and the log's length.
+std::optional<RoomRequest> ReopenIn(const JsonValue& json) {
+  auto seat = RoomAndTokenIn(json);
+  auto key = KeyIn(Member(json, "key"));
+  auto seats = SeatsIn(Member(json, "seats"));
+  auto locks = LocksIn(Member(json, "locks"));
+  auto log = CountIn(Member(json, "log"));
+  if (!OnlyKeys(json, {"op", "room", "token", "key", "seats", "locks", "log"}) || !seat || !key ||
+      key->empty() || !seats || !locks || !log || seats->size() != locks->size()) {
+    return std::nullopt;
+  }
+  for (const int each : *seats) {
+    if (each == HostSeat) return std::nullopt;
+  }
+  return RoomRequest{RoomOp::Reopen, seat->Room, seat->Token, *key, *seats, *locks, *log};
+}
+
 constexpr std::string_view AttachOp = "attach";
 
 // A seat named by its room and token, and nothing else but the op: a rejoin's and an attach's.
 std::optional<AttachRequest> RoomAndToken(const JsonValue& json) {
-  auto code = CodeIn(Member(json, "room"));
-  auto token = TokenIn(Member(json, "token"));
-  if (!OnlyKeys(json, {"op", "room", "token"}) || !code || !token) return std::nullopt;
-  return AttachRequest{*code, *token};
+  if (!OnlyKeys(json, {"op", "room", "token"})) return std::nullopt;
+  return RoomAndTokenIn(json);
 }
 
 class JsonWriter {
@@ -139,6 +202,15 @@ class JsonWriter {
     Key(key);
     Writer.StartArray();
     for (const int value : values) Writer.Int(value);
+    Writer.EndArray();
+    return *this;
+  }
+  JsonWriter& Texts(std::string_view key, const std::vector<std::string>& values) {
+    Key(key);
+    Writer.StartArray();
+    for (const std::string& value : values) {
+      Writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+    }
     Writer.EndArray();
     return *this;
   }
@@ -162,6 +234,11 @@ bool IsSeatToken(std::string_view text) {
          text.find_first_not_of(SeatTokenDigits) == std::string_view::npos;
 }
 
+bool IsSeatLock(std::string_view text) {
+  return text.size() == SeatLockLength &&
+         text.find_first_not_of(SeatTokenDigits) == std::string_view::npos;
+}
+
 std::optional<RoomRequest> ParseRoomRequest(std::string_view text) {
   Json json;
   std::string_view name;
@@ -177,6 +254,7 @@ std::optional<RoomRequest> ParseRoomRequest(std::string_view text) {
     if (!seat) return std::nullopt;
     return RoomRequest{*op, seat->Room, seat->Token};
   }
+  if (*op == RoomOp::Reopen) return ReopenIn(json);
   auto code = CodeIn(Member(json, "room"));
   auto key = KeyIn(Member(json, "key"));
   if (!OnlyKeys(json, {"op", "room", "key"}) || !code || !key) return std::nullopt;
@@ -202,46 +280,69 @@ std::string PrintRoomRequest(const RoomRequest& request) {
   JsonWriter json;
   json.Text("op", NameOf(RequestNames, request.Op));
   if (request.Op != RoomOp::Host) json.Text("room", request.Room);
-  if (request.Op == RoomOp::Rejoin) json.Text("token", request.Token);
+  if (request.Op == RoomOp::Rejoin || request.Op == RoomOp::Reopen) {
+    json.Text("token", request.Token);
+  }
   if (!request.Key.empty()) json.Text("key", request.Key);
+  if (request.Op == RoomOp::Reopen) {
+    json.Numbers("seats", request.Seats).Texts("locks", request.Locks);
+    if (request.Log > 0) json.Number("log", request.Log);
+  }
   return json.Done();
 }
 
 std::optional<RoomNotice> ParseRoomNotice(std::string_view text) {
   Json json;
   std::string_view name;
-  if (!ObjectWithOp(text, json, name)) return std::nullopt;
+  if (!ObjectWithOp(text, json, name, MaxNoticeBytes)) return std::nullopt;
   auto op = OpNamed(NoticeNames, name);
   if (!op) return std::nullopt;
   RoomNotice notice{*op, {}, WatcherSeat, {}, {}};
   switch (*op) {
     case NoticeOp::Welcome: {
-      const JsonValue* seats = Member(json, "seats");
       const JsonValue* token = Member(json, "token");
-      const JsonValue* log = Member(json, "log");
+      const JsonValue* udp = Member(json, "udp");
+      auto seats = SeatsIn(Member(json, "seats"));
+      auto log = CountIn(Member(json, "log"));
       auto code = CodeIn(Member(json, "room"));
       auto own = SeatIn(Member(json, "seat"));
       auto key = KeyIn(Member(json, "key"));
-      if (!OnlyKeys(json, {"op", "room", "seat", "seats", "token", "log", "key"}) || !code ||
-          !own || !key || seats == nullptr || !seats->IsArray()) {
+      auto locks = LocksIn(Member(json, "locks"));
+      if (!OnlyKeys(json, {"op", "room", "seat", "seats", "token", "log", "key", "locks", "udp"}) ||
+          !code || !own || !key || !seats || !log || !locks ||
+          (!locks->empty() && locks->size() != seats->size())) {
         return std::nullopt;
       }
       // Only a seat has a token; a watcher has nothing to take again.
       if (token != nullptr && (!TokenIn(token) || *own == WatcherSeat)) return std::nullopt;
-      if (log != nullptr && (!log->IsInt() || log->GetInt() < 0)) return std::nullopt;
+      if (udp != nullptr && (!udp->IsString() || udp->GetStringLength() == 0 ||
+                             udp->GetStringLength() > MaxUdpEndpoint ||
+                             !utf8::is_valid(TextOf(*udp).begin(), TextOf(*udp).end()))) {
+        return std::nullopt;
+      }
       notice.Room = *code;
       notice.Seat = *own;
       if (token != nullptr) notice.Token = TextOf(*token);
-      if (log != nullptr) notice.Log = log->GetInt();
+      if (udp != nullptr) notice.Udp = TextOf(*udp);
+      notice.Log = *log;
       notice.Key = *key;
-      for (const JsonValue& each : seats->GetArray()) {
-        auto taken = SeatIn(&each);
-        if (!taken || *taken == WatcherSeat) return std::nullopt;
-        notice.Seats.push_back(*taken);
-      }
+      notice.Seats = *seats;
+      notice.Locks = *locks;
       return notice;
     }
-    case NoticeOp::Arrived:
+    case NoticeOp::Arrived: {
+      const JsonValue* lock = Member(json, "lock");
+      auto who = SeatIn(Member(json, "seat"));
+      if (!OnlyKeys(json, {"op", "seat", "lock"}) || !who) return std::nullopt;
+      if (lock != nullptr) {
+        if (!lock->IsString() || !IsSeatLock(TextOf(*lock)) || *who == WatcherSeat) {
+          return std::nullopt;
+        }
+        notice.Locks.emplace_back(TextOf(*lock));
+      }
+      notice.Seat = *who;
+      return notice;
+    }
     case NoticeOp::Left: {
       auto who = SeatIn(Member(json, "seat"));
       if (!OnlyKeys(json, {"op", "seat"}) || !who) return std::nullopt;
@@ -274,8 +375,13 @@ std::string PrintRoomNotice(const RoomNotice& notice) {
       if (!notice.Token.empty()) json.Text("token", notice.Token);
       if (notice.Log > 0) json.Number("log", notice.Log);
       if (!notice.Key.empty()) json.Text("key", notice.Key);
+      if (!notice.Locks.empty()) json.Texts("locks", notice.Locks);
+      if (!notice.Udp.empty()) json.Text("udp", notice.Udp);
       break;
     case NoticeOp::Arrived:
+      json.Number("seat", notice.Seat);
+      if (!notice.Locks.empty()) json.Text("lock", notice.Locks.front());
+      break;
     case NoticeOp::Left:
       json.Number("seat", notice.Seat);
       break;

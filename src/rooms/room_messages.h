@@ -29,17 +29,36 @@ inline bool IsRoomKey(std::string_view text) {
   return IsSeatToken(text);
 }
 
-enum class RoomOp { Host, Join, Watch, Rejoin };
+// A seat's lock: the first half of its token, which the server tells every member. A room
+// opened again by its host takes back a guest's seat only with the token that has this lock.
+inline constexpr std::size_t SeatLockLength = SeatTokenLength / 2;
+bool IsSeatLock(std::string_view text);
+
+// The bytes of one room's log of key messages on the server (each message and two bytes of its
+// length), and so of the copy its host keeps to open the room again.
+inline constexpr std::size_t RoomLogBytes = 1 << 20;
+
+// How long a room lost with its server process may take to come back: its members try this
+// long from the loss, and a process just started waits as long for the host to open again a
+// room of its name that another member asks for.
+inline constexpr std::chrono::milliseconds RoomBackWithin{20000};
+
+enum class RoomOp { Host, Join, Watch, Rejoin, Reopen };
 
 struct RoomRequest {
   RoomOp Op = RoomOp::Host;
   std::string Room;        // all but host
-  std::string Token = {};  // rejoin
-  std::string Key = {};    // join, watch: the room's key, when the invite gave it
+  std::string Token = {};  // rejoin, reopen: the seat's (the host's for a reopen)
+  std::string Key = {};    // join, watch: the room's key, when the invite gave it; reopen: its own
+  // Reopen: the guests' seats taken, their locks beside them, and how many key messages of the
+  // room's log follow the request, each stamped with its seat.
+  std::vector<int> Seats = {};
+  std::vector<std::string> Locks = {};
+  int Log = 0;
   bool operator==(const RoomRequest&) const = default;
 };
 
-// `text` as a request; nothing when it is not JSON, too long, not one of the four or carries
+// `text` as a request; nothing when it is not JSON, too long, not one of the five or carries
 // anything else.
 std::optional<RoomRequest> ParseRoomRequest(std::string_view text);
 std::string PrintRoomRequest(const RoomRequest& request);
@@ -71,6 +90,9 @@ struct RoomNotice {
   std::string Token = {};  // welcome to a seat: the seat's token
   int Log = 0;             // welcome: how many of the room's key messages follow it
   std::string Key = {};    // welcome to the host: the room's key, for its invite link
+  // Welcome: each taken seat's lock, beside Seats; arrived: the seat's (none for a watcher).
+  std::vector<std::string> Locks = {};
+  std::string Udp = {};  // welcome: HOST:PORT of the UDP port of the process holding the room
   bool operator==(const RoomNotice&) const = default;
 };
 

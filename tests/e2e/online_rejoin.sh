@@ -39,7 +39,7 @@ relay_headless=()
 # A headless host typing $WORK/NAME.keys, recording to $WORK/NAME.rec, and the window joining
 # its room through a new forwarder (logged to $WORK/forward-NAME.log), recording to RECORDING;
 # the room's code in `code`.
-host_and_join() {  # NAME RECORDING
+host_and_join() {  # NAME RECORDING [OPTION...]
   timeout 120 "$ORVAN_HEADLESS" "${relay_headless[@]}" --host "$SERVER_URL" --record "$WORK/$1.rec" \
     "$WORK/$1.keys" >"$WORK/$1.out" 2>"$WORK/$1.err" &
   GUEST_PID=$!
@@ -49,7 +49,7 @@ host_and_join() {  # NAME RECORDING
   code=${code%%&*}
   start_forwarder "$server_port" "$WORK/forward-$1.log" ||
     fail "no forwarder: $(cat "$WORK/forward-$1.log")"
-  start_game "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/${invite##*/}" --record "$2"
+  start_game "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/${invite##*/}" --record "$2" "${@:3}"
   wait_for 20 title_says_seat || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
 }
 title_says() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost $code$1" ]]; }
@@ -91,7 +91,8 @@ shows_recording_end() {  # RECORDING NAME
   echo "5100 32"
   echo "100000 27"
 } >"$WORK/long.keys"
-host_and_join long "$WORK/lost.rec"
+# Tries for 3 s, not the default 20: the server gives the seat up after 3 s anyway.
+host_and_join long "$WORK/lost.rec" --room-back-within 3000
 wait_for 20 moving || fail "the second room's game never ran in the window"
 break_forwarder
 wait_for 60 title_says " - Spojeni se serverem ztraceno: hra skoncila." ||

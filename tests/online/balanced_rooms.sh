@@ -12,29 +12,9 @@ command -v haproxy >/dev/null && command -v openssl >/dev/null || {
 }
 source "$(dirname "$0")/room_lib.sh"
 
-openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout site.pem \
-  -out site.crt >/dev/null 2>&1 || fail "no certificate"
-cat site.crt >>site.pem
-
+make_certificate
 start_named_servers
-# A free port for each of HAProxy's addresses: the system's pick, let go again.
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-tls=$(free_port)
-plain=$(free_port)
-# The test's ports, no system log, few connections (a test may not raise its limits), and the
-# plain address let through rather than sent to the TLS one.
-sed -E -e "s/bind :443/bind 127.0.0.1:$tls/" -e "s/bind :80\$/bind 127.0.0.1:$plain/" \
-  -e '/log \/dev\/log/d' -e 's/maxconn [0-9]+/maxconn 1000/' -e '/http-request redirect/d' \
-  <<<"$config" >haproxy.cfg
-haproxy -c -f haproxy.cfg >haproxy-check.out 2>&1 || fail "haproxy -c refused the configuration"
-haproxy -db -f haproxy.cfg >haproxy.out 2>haproxy.err &
-pids+=($!)
-url="http://127.0.0.1:$plain/"
-for _ in $(seq 150); do
-  curl --silent --fail --max-time 2 "${url}health" >/dev/null && break
-  sleep 0.1
-done
-curl --silent --fail --max-time 2 "${url}health" >/dev/null || fail "HAProxy does not answer"
+run_haproxy
 
 write_room_keys
 # Each room's host, then its guests by the invite: the hosts stay connected, so each new one

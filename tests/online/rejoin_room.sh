@@ -56,6 +56,10 @@ play_room() {  # NAME-PREFIX COMES-BACK MESSAGES-BETWEEN-BREAKS
   local prefix=$1 back=$2 between=$3
   FORWARD_PORT=0
   local log
+  # A guest whose forwarder stays away tries for 3 s, not the default 20: the server gives its
+  # seat up after 3 s anyway.
+  local bound=()
+  [ "$back" = yes ] || bound=(--room-back-within 3000)
   next_forwarder "$prefix"
   timeout 60 "$ORVAN_HEADLESS" "${relay[@]}" --host "$url" --record "$prefix-host.rec" \
     --png "$prefix-host.png" host.keys >"$prefix-host.out" 2>"$prefix-host.err" &
@@ -64,7 +68,7 @@ play_room() {  # NAME-PREFIX COMES-BACK MESSAGES-BETWEEN-BREAKS
   local invite
   invite=$(first_line "$prefix-host.out") || fail "$prefix: no invite link"
   local query=${invite##*/}
-  timeout 60 "$ORVAN_HEADLESS" "${relay[@]}" --join "http://127.0.0.1:$FORWARD_PORT/$query" \
+  timeout 60 "$ORVAN_HEADLESS" "${relay[@]}" "${bound[@]}" --join "http://127.0.0.1:$FORWARD_PORT/$query" \
     --record "$prefix-guest2.rec" --png "$prefix-guest2.png" busy.keys \
     >"$prefix-guest2.out" 2>"$prefix-guest2.err" &
   local guest=$!

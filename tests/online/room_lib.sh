@@ -41,6 +41,61 @@ start_server() {
   url=$(first_line server.out) || fail "the server gave no address"
 }
 
+# The site's certificate and key for HAProxy, made here: site.pem.
+make_certificate() {
+  openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout site.pem \
+    -out site.crt >/dev/null 2>&1 || fail "no certificate"
+  cat site.crt >>site.pem
+}
+
+# HAProxy with `config` (the shipped configuration, its servers' ports set) on ports of its own;
+# sets `url` to its plain address, beside the TLS one.
+run_haproxy() {
+  local tls plain
+  tls=$(free_port)
+  plain=$(free_port)
+  # The test's ports, no system log, few connections (a test may not raise its limits), and the
+  # plain address let through rather than sent to the TLS one.
+  sed -E -e "s/bind :443/bind 127.0.0.1:$tls/" -e "s/bind :80\$/bind 127.0.0.1:$plain/" \
+    -e '/log \/dev\/log/d' -e 's/maxconn [0-9]+/maxconn 1000/' -e '/http-request redirect/d' \
+    <<<"$config" >haproxy.cfg
+  haproxy -c -f haproxy.cfg >haproxy-check.out 2>&1 || fail "haproxy -c refused the configuration"
+  haproxy -db -f haproxy.cfg >haproxy.out 2>haproxy.err &
+  pids+=($!)
+  url="http://127.0.0.1:$plain/"
+  for _ in $(seq 150); do
+    curl --silent --fail --max-time 2 "${url}health" >/dev/null && break
+    sleep 0.1
+  done
+  curl --silent --fail --max-time 2 "${url}health" >/dev/null || fail "HAProxy does not answer"
+}
+
+# HAProxy with the shipped configuration ($ORVAN_HAPROXY_CFG) in front of the processes A, B
+# and C at the ports given (a process left out is taken out of it, its server and use-server
+# lines); sets `url` as run_haproxy does.
+start_haproxy() {  # NAME=PORT...
+  make_certificate
+  local each
+  config=$(sed "s#/etc/haproxy/certs/orvan.pem#$work/site.pem#" "$ORVAN_HAPROXY_CFG")
+  for each in A B C; do
+    local port=""
+    for given in "$@"; do
+      if [ "${given%%=*}" = "$each" ]; then port=${given#*=}; fi
+    done
+    if [ -z "$port" ]; then
+      config=$(sed "/server $each /d" <<<"$config")
+    else
+      config=$(sed -E "s/server $each 127\.0\.0\.1:[0-9]+/server $each 127.0.0.1:$port/" <<<"$config")
+    fi
+  done
+  run_haproxy
+}
+
+# A free port of loopback: the system's pick, let go again.
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
 # The room the tests play, as key scripts: the host sets three players at 10 ms a tick, starts
 # the game and turns now and then; at the end Esc (if the game still runs), Enter (after a
 # result) and Q. The guests turn now and then, from their own start, which is after the host's,

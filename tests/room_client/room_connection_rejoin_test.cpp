@@ -30,8 +30,12 @@ std::string Described(const RoomEvent& event) {
   switch (event.What) {
     case RoomEvent::Kind::Binary:
       return "binary " + event.Bytes;
-    case RoomEvent::Kind::Notice:
-      return PrintRoomNotice(event.Notice);
+    case RoomEvent::Kind::Notice: {
+      // A seat's lock is drawn at random: the notice as the design writes it has none.
+      RoomNotice notice = event.Notice;
+      notice.Locks.clear();
+      return PrintRoomNotice(notice);
+    }
     case RoomEvent::Kind::Interrupted:
       return "interrupted";
     case RoomEvent::Kind::Closed:
@@ -144,13 +148,16 @@ TEST(RoomConnectionRejoin, AServerOutOfReachIsGivenUpAfterTheRejoinBound) {
   TcpForwarder network(server->Port());
   auto guest = Open(network.Port(), {RoomOp::Join, host->Welcome().Room});
   ASSERT_TRUE(guest);
+  // A bound shorter than the default, which waits for a server process started again.
+  constexpr auto bound = 3s;
+  guest->TryAgainFor(bound);
   EXPECT_EQ(NextEvents(*host, 1), std::vector{PrintRoomNotice(Arrived(2))});
 
   const auto cut = Clock::now();
   network.Cut(false);
   std::vector<std::string> guestHas, hostHears;
   std::optional<Clock::duration> closedAfter;
-  const auto until = Clock::now() + RejoinWithin + 20s;
+  const auto until = Clock::now() + bound + 20s;
   while ((!closedAfter || hostHears.empty()) && Clock::now() < until) {
     host->Send("Thost");
     if (auto event = host->Wait(100ms)) hostHears.push_back(Described(*event));
@@ -161,7 +168,8 @@ TEST(RoomConnectionRejoin, AServerOutOfReachIsGivenUpAfterTheRejoinBound) {
   }
   EXPECT_EQ(guestHas, (std::vector<std::string>{"interrupted", "closed"}));
   ASSERT_TRUE(closedAfter) << "the guest never gave up";
-  EXPECT_GE(*closedAfter, RejoinWithin) << "it tried for the whole bound";
+  EXPECT_GE(*closedAfter, bound) << "it tried for the whole bound";
+  EXPECT_LT(*closedAfter, bound + 10s) << "it gave up once the bound was up";
   EXPECT_TRUE(guest->Broke());
   EXPECT_EQ(hostHears, std::vector{PrintRoomNotice(Left(2))});
   guest->Send("Kafter");  // dropped, never blocks

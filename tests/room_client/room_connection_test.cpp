@@ -72,7 +72,7 @@ TEST_F(Connection, HostsJoinsWatchesAndRelays) {
   EXPECT_EQ(Untokened(guest->Welcome()), Welcome(room, 2, {1, 2}));
   auto arrived = NextOfKind(*host, RoomEvent::Kind::Notice);
   ASSERT_TRUE(arrived);
-  EXPECT_EQ(arrived->Notice, Arrived(2));
+  EXPECT_EQ(Unlocked(arrived->Notice), Arrived(2));
 
   host->Send("Kfirst");
   host->Send("Tnot kept");
@@ -130,6 +130,8 @@ TEST_F(Connection, ALostServerEndsTheStreamWithAClosedEvent) {
   auto host = RoomConnection::Open({"127.0.0.1", std::to_string(Port()), ""}, {RoomOp::Host, {}},
                                    10s, problem);
   ASSERT_TRUE(host) << problem;
+  // Not the default bound, which waits long for the server to come back.
+  host->TryAgainFor(1s);
   server_->Stop();
   server_.reset();
   auto closed = NextOfKind(*host, RoomEvent::Kind::Closed);

@@ -9,7 +9,7 @@
 #include "fuzz/rooms_fuzz_check.h"
 #include "rooms/room_code.h"
 
-TEST(RoomMessages, RequestsAreTheFourAndNothingElse) {
+TEST(RoomMessages, RequestsAreTheFiveAndNothingElse) {
   struct Case {
     std::string Text;
     std::optional<RoomRequest> Expected;
@@ -46,6 +46,36 @@ TEST(RoomMessages, RequestsAreTheFourAndNothingElse) {
       {R"({"op":"join","key":"0123456789abcdef0123456789abcdef"})", std::nullopt},
       {R"({"op":"host","key":"0123456789abcdef0123456789abcdef"})", std::nullopt},
       {R"({"op":"rejoin","room":"ABCDEF","token":"0123456789abcdef0123456789abcdef","key":"0123456789abcdef0123456789abcdef"})",
+       std::nullopt},
+      // A host opening its room again: its token and key, each guest's seat with its lock, and
+      // how long the log that follows is.
+      {R"({"op":"reopen","room":"abcdef","token":"0123456789abcdef0123456789abcdef","key":"fedcba9876543210fedcba9876543210","seats":[2,3],"locks":["0011223344556677","8899aabbccddeeff"],"log":12})",
+       RoomRequest{RoomOp::Reopen,
+                   "ABCDEF",
+                   "0123456789abcdef0123456789abcdef",
+                   "fedcba9876543210fedcba9876543210",
+                   {2, 3},
+                   {"0011223344556677", "8899aabbccddeeff"},
+                   12}},
+      {R"({"op":"reopen","room":"ABCDEF","token":"0123456789abcdef0123456789abcdef","key":"fedcba9876543210fedcba9876543210","seats":[],"locks":[]})",
+       RoomRequest{RoomOp::Reopen, "ABCDEF", "0123456789abcdef0123456789abcdef",
+                   "fedcba9876543210fedcba9876543210"}},
+      // The host's seat is its own; a lock for each seat; a key, a token and locks of their form.
+      {R"({"op":"reopen","room":"ABCDEF","token":"0123456789abcdef0123456789abcdef","key":"fedcba9876543210fedcba9876543210","seats":[1],"locks":["0011223344556677"]})",
+       std::nullopt},
+      {R"({"op":"reopen","room":"ABCDEF","token":"0123456789abcdef0123456789abcdef","key":"fedcba9876543210fedcba9876543210","seats":[0],"locks":["0011223344556677"]})",
+       std::nullopt},
+      {R"({"op":"reopen","room":"ABCDEF","token":"0123456789abcdef0123456789abcdef","key":"fedcba9876543210fedcba9876543210","seats":[2,3],"locks":["0011223344556677"]})",
+       std::nullopt},
+      {R"({"op":"reopen","room":"ABCDEF","token":"0123456789abcdef0123456789abcdef","key":"fedcba9876543210fedcba9876543210","seats":[2],"locks":["001122334455667"]})",
+       std::nullopt},
+      {R"({"op":"reopen","room":"ABCDEF","token":"0123456789abcdef0123456789abcdef","seats":[],"locks":[]})",
+       std::nullopt},
+      {R"({"op":"reopen","room":"ABCDEF","key":"fedcba9876543210fedcba9876543210","seats":[],"locks":[]})",
+       std::nullopt},
+      {R"({"op":"reopen","room":"ABCDEF","token":"0123456789abcdef0123456789abcdef","key":"fedcba9876543210fedcba9876543210","seats":[],"locks":[],"log":-1})",
+       std::nullopt},
+      {R"({"op":"reopen","room":"ABCDEF","token":"0123456789abcdef0123456789abcdef","key":"fedcba9876543210fedcba9876543210","locks":[]})",
        std::nullopt},
       {R"({"op":"host","room":"ABCDEF"})", std::nullopt},
       {R"({"op":"join"})", std::nullopt},
@@ -132,6 +162,20 @@ TEST(RoomMessages, NoticesAreWrittenAsTheDesignNamesThem) {
         "fedcba9876543210fedcba9876543210"},
        R"({"op":"welcome","room":"ABCDEF","seat":1,"seats":[1],"token":"0123456789abcdef0123456789abcdef","key":"fedcba9876543210fedcba9876543210"})"},
       {{NoticeOp::Arrived, {}, 3, {}, {}}, R"({"op":"arrived","seat":3})"},
+      // Each taken seat's lock beside it, and the UDP port of the process holding the room.
+      {{NoticeOp::Welcome,
+        "ABCDEF",
+        0,
+        {1, 3},
+        {},
+        {},
+        0,
+        {},
+        {"0011223344556677", "8899aabbccddeeff"},
+        "192.0.2.7:8001"},
+       R"({"op":"welcome","room":"ABCDEF","seat":0,"seats":[1,3],"locks":["0011223344556677","8899aabbccddeeff"],"udp":"192.0.2.7:8001"})"},
+      {{NoticeOp::Arrived, {}, 2, {}, {}, {}, 0, {}, {"0011223344556677"}},
+       R"({"op":"arrived","seat":2,"lock":"0011223344556677"})"},
       {{NoticeOp::Left, {}, 0, {}, {}}, R"({"op":"left","seat":0})"},
       {{NoticeOp::Refused, {}, 0, {}, "room full"}, R"({"op":"refused","reason":"room full"})"},
       {{NoticeOp::LogFull, {}, 0, {}, {}}, R"({"op":"log-full"})"},
@@ -143,8 +187,10 @@ TEST(RoomMessages, NoticesAreWrittenAsTheDesignNamesThem) {
   }
   for (
       std::string bad :
-      {R"({"op":"arrived","seat":4})", R"({"op":"welcome","room":"ABCDEF"})",
-       R"({"op":"left","seat":-1})", R"({"op":"hello"})",
+      {R"({"op":"arrived","seat":4})",
+       R"({"op":"welcome","room":"ABCDEF"})",
+       R"({"op":"left","seat":-1})",
+       R"({"op":"hello"})",
        R"({"op":"welcome","room":"ABCDEF","seat":0,"seats":[1],"token":"0123456789abcdef0123456789abcdef"})",
        R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"token":"0123456789abcdef0123456789abcde"})",
        R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"token":"0123456789ABCDEF0123456789ABCDEF"})",
@@ -152,7 +198,14 @@ TEST(RoomMessages, NoticesAreWrittenAsTheDesignNamesThem) {
        R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"log":-1})",
        R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"log":"3"})",
        R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"log":1.5})",
-       R"({"op":"refused","reason":"\udd00"})", R"({"op":"refused","reason":"a\ud800"})",
+       R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"locks":["0011223344556677"]})",
+       R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[2],"locks":["00112233445566"]})",
+       R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[2],"udp":""})",
+       R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[2],"udp":7})",
+       R"({"op":"arrived","seat":0,"lock":"0011223344556677"})",
+       R"({"op":"left","seat":2,"lock":"0011223344556677"})",
+       R"({"op":"refused","reason":"\udd00"})",
+       R"({"op":"refused","reason":"a\ud800"})",
        "{\"op\":\"refused\",\"reason\":\"\xff\"}"}) {
     EXPECT_FALSE(ParseRoomNotice(bad)) << bad;
   }

@@ -52,6 +52,24 @@ inline std::optional<RoomNotice> Untokened(std::optional<RoomNotice> answer) {
   } else {
     EXPECT_TRUE(LooksLikeSeatToken(answer->Token)) << answer->Token;
   }
+  // Each taken seat has a lock, its own the first half of its token (TestClient has taken them
+  // out already, and checked them so).
+  if (!answer->Locks.empty()) {
+    EXPECT_EQ(answer->Locks.size(), answer->Seats.size()) << "a lock for each taken seat";
+  }
+  for (std::size_t each = 0; each < answer->Locks.size() && each < answer->Seats.size(); ++each) {
+    if (answer->Seats[each] == answer->Seat) {
+      EXPECT_EQ(answer->Locks[each], answer->Token.substr(0, 16)) << "the own seat's lock";
+    }
+  }
+  answer->Locks.clear();
   answer->Token.clear();
   return answer;
+}
+
+// An arrival without its lock, once checked: a seat has one, a watcher none.
+inline RoomNotice Unlocked(RoomNotice arrived) {
+  EXPECT_EQ(arrived.Locks.size(), arrived.Seat == WatcherSeat ? 0U : 1U) << "a seat's lock";
+  arrived.Locks.clear();
+  return arrived;
 }

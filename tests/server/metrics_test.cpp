@@ -115,6 +115,7 @@ TEST_F(Metrics, ShowARoomOpenedPlayedAndEnded) {
       {"gauge orvan_watchers{}", 1},
       {"counter orvan_rooms_opened_total{}", 1},
       {"counter orvan_rooms_ended_total{}", 0},
+      {"counter orvan_rooms_reopened_total{}", 0},
       {"counter orvan_messages_received_total{}", 2},
       {"counter orvan_message_bytes_received_total{}", 10},
       {"counter orvan_messages_relayed_total{}", 4},

@@ -43,7 +43,10 @@ bool ReadTo(TestClient& member, int seat, const std::string& last,
             std::vector<RoomNotice>& notices) {
   while (auto message = member.Read()) {
     if (message->Text) {
-      if (auto notice = ParseRoomNotice(message->Bytes)) notices.push_back(*notice);
+      if (auto notice = ParseRoomNotice(message->Bytes)) {
+        notice->Locks.clear();  // drawn at random
+        notices.push_back(*notice);
+      }
     } else if (message->Bytes == Stamped('T', seat, last)) {
       return true;
     }

@@ -1,5 +1,6 @@
 #include "test_client.h"
 
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 
 #include <boost/asio/buffer.hpp>
@@ -8,6 +9,7 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <utility>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -130,7 +132,21 @@ std::optional<TestMessage> TestClient::Read(std::chrono::milliseconds wait) {
 std::optional<RoomNotice> TestClient::ReadNotice(std::chrono::milliseconds wait) {
   auto message = Read(wait);
   if (!message || !message->Text) return std::nullopt;
-  return ParseRoomNotice(message->Bytes);
+  auto notice = ParseRoomNotice(message->Bytes);
+  if (!notice) return notice;
+  Locks = std::exchange(notice->Locks, {});
+  if (notice->Op == NoticeOp::Welcome) {
+    EXPECT_EQ(Locks.size(), notice->Seats.size()) << "a lock for each taken seat";
+    for (std::size_t each = 0; each < Locks.size() && !notice->Token.empty(); ++each) {
+      if (notice->Seats[each] == notice->Seat) {
+        EXPECT_EQ(Locks[each], notice->Token.substr(0, 16)) << "the own seat's lock";
+      }
+    }
+  }
+  if (notice->Op == NoticeOp::Arrived) {
+    EXPECT_EQ(Locks.size(), notice->Seat == WatcherSeat ? 0U : 1U) << "a seat's lock";
+  }
+  return notice;
 }
 
 bool TestClient::WaitClosed(std::chrono::milliseconds wait) {

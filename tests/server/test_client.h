@@ -48,7 +48,10 @@ class TestClient {
   // The next message; nothing when none came in time or the connection ended.
   std::optional<TestMessage> Read(std::chrono::milliseconds wait = AnswerWait);
   // The next message as a notice; nothing when it is none.
+  // The next notice, its seats' locks checked against its seats (and a seat's own token) and
+  // then taken out of it into Locks, so tests compare notices as the design writes them.
   std::optional<RoomNotice> ReadNotice(std::chrono::milliseconds wait = AnswerWait);
+  std::vector<std::string> Locks;  // the last notice's
   // True when the server ends the connection within `wait`, whatever came before.
   bool WaitClosed(std::chrono::milliseconds wait = AnswerWait);
   // Closes the connection as a member that leaves does, with a close frame; true when the

@@ -130,6 +130,7 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
        fileInto(&RunnerArguments::JoinUrl)},
       WatchOption(arguments.Watch),
       NoUdpOption(arguments.Udp),
+      RoomBackWithinOption(arguments.RoomBackWithinMs),
       InputDelayOption([&arguments](std::int64_t ms, bool automatic) {
         arguments.Delay = InputDelay{ms, automatic};
         arguments.DelayGiven = true;

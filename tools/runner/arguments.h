@@ -1,5 +1,6 @@
 #pragma once
 // The runner's command line.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ struct RunnerArguments {
   std::string HostUrl;  // a server's address: a new room there
   std::string JoinUrl;  // an invite link, URL?room=CODE
   bool Watch = false;
-  bool Udp = true;  // --no-udp: the server's relay alone
+  bool Udp = true;                               // --no-udp: the server's relay alone
+  std::optional<std::int64_t> RoomBackWithinMs;  // --room-back-within; none: the default
   std::string RecordPath;
   InputDelay Delay;  // --input-delay
   bool DelayGiven = false;

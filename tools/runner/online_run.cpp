@@ -55,6 +55,9 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
     run.Problem = "cannot take a place in the room at " + Shown(url) + ": " + problem;
     return run;
   }
+  if (arguments.RoomBackWithinMs) {
+    connection->TryAgainFor(std::chrono::milliseconds(*arguments.RoomBackWithinMs));
+  }
   const RoomNotice welcome = connection->Welcome();
   if (hosting) out << InviteLink(*address, welcome) << std::endl;
 
