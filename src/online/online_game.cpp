@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "game/game_end.h"
+#include "menu/main_menu.h"
 #include "online/colour_names.h"
 #include "online/game_digest.h"
 #include "online/packet.h"
 #include "online/seat_keys.h"
 #include "program/program.h"
 #include "services/exit_codes.h"
+#include "services/rounding_and_case.h"
 
 namespace {
 
@@ -80,7 +82,8 @@ OnlineGame::OnlineGame(PeerDevice& device, PeerLink& link, OnlineOptions options
       Link(link),
       Options(std::move(options)),
       Seed(Options.Seed),
-      LogToCome(Options.LogMessages) {
+      LogToCome(Options.LogMessages),
+      Bots(Options.EmptySeats, Options.MakeBot) {
   if (Options.Seat != WatcherSeat) Present[Options.Seat] = true;
   for (const int seat : Options.SeatsPresent) {
     if (seat >= HostSeat && seat <= MaxSeats) Present[seat] = true;
@@ -119,11 +122,14 @@ int OnlineGame::ProgramFromResumePoint() {
     State = point->Game;
     RestoreServices(point->Services);
     game.KeyboardHeld = point->Held;
+    game.Bots.TakeUp(point->Bots);
+    game.InMenu = point->Place == ResumePlace::TopOfLoop;
     return ContinueProgram(point->Place);
   }
   State = GameState{};
   ResetKeyboard();
   game.KeyboardHeld.clear();
+  game.Bots.TakeUp({});
   return RunProgram();
 }
 
@@ -160,8 +166,12 @@ void OnlineGame::PrepareToGoBack() {
       point != nullptr ? static_cast<std::size_t>(point - Points.data()) + 1 : 0;
   Points.resize(kept);
   ResumeFrom = kept > 0 ? &Points.back() : nullptr;
-  std::erase_if(DeliveredKeys,
-                [this](const ReachedKey& reached) { return reached.Key.AtMs > LastPointMs; });
+  // A run taken up at a tick's top asks the computer players of that tick again.
+  const bool asksAgain = point != nullptr && point->Place == ResumePlace::InGame;
+  std::erase_if(DeliveredKeys, [this, asksAgain](const ReachedKey& reached) {
+    return reached.Key.AtMs > LastPointMs ||
+           (asksAgain && reached.Computer && reached.Key.AtMs == LastPointMs);
+  });
 }
 
 bool OnlineGame::OpenScreen(int& width, int& height) {
@@ -188,6 +198,7 @@ std::uint32_t OnlineGame::TimeOfDaySeed() {
 }
 
 void OnlineGame::AtResumePoint(ResumePlace place) {
+  if (place == ResumePlace::TopOfLoop) InMenu = true;
   if (!Points.empty() && Points.back().LastPointMs == LastPointMs) return;  // taken up here
   // In a game a point every few ticks is enough: going back then plays at most that again.
   const bool recent = !Points.empty() && ClockMs - Points.back().ClockMs < InGamePointEveryMs;
@@ -195,7 +206,8 @@ void OnlineGame::AtResumePoint(ResumePlace place) {
   ServicesSnapshot services = SaveServices();
   const std::uint32_t digest = DigestOf(State, services.Graphics.Screen, services.RandomSeed);
   TrimToKeyboard(KeyboardHeld);
-  Points.push_back({place, ClockMs, LastPointMs, State, std::move(services), digest, KeyboardHeld});
+  Points.push_back(
+      {place, ClockMs, LastPointMs, State, std::move(services), digest, KeyboardHeld, Bots.Now()});
   // Only the newest point every machine has confirmed can be needed, and those after it.
   const std::int64_t final = ConfirmedByAllMs();
   std::size_t newestFinal = 0;
@@ -203,6 +215,16 @@ void OnlineGame::AtResumePoint(ResumePlace place) {
     if (Points[i].LastPointMs < final) newestFinal = i;
   }
   Points.erase(Points.begin(), Points.begin() + static_cast<std::ptrdiff_t>(newestFinal));
+}
+
+void OnlineGame::AtTick(const FrameBuffer& screen) {
+  for (const auto& [seat, key] : Bots.KeysAtTick(screen)) {
+    if (!TypeIntoKeyboard(key)) continue;
+    ScriptedKey typed = ScriptedKey::Of(key);
+    typed.AtMs = ClockMs;
+    DeliveredKeys.push_back({typed, seat, true});
+    KeyboardHeld.push_back(DeliveredKeys.back());
+  }
 }
 
 void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
@@ -320,8 +342,16 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
 
 void OnlineGame::Deliver(std::int64_t atMs, bool inPlay) {
   for (const SeatedKey& seated : Stream.Between(LastPointMs, atMs)) {
+    if (Bots.TakeWord(seated.Seat, seated.Key)) continue;
     const auto key = SeatKey(seated.Seat, seated.Key, inPlay);
-    if (!key || !TypeIntoKeyboard(*key)) continue;
+    if (!key) continue;
+    // A member come to a seat the computer plays steers from the host's next word on.
+    if (inPlay && Bots.Plays(seated.Seat) && key->Char != EscapeKey) continue;
+    if (!inPlay && seated.Seat == HostSeat) {
+      const std::uint8_t read = UpCase(key->Extended ? key->Scan : key->Char);
+      if (read == StartKey || read == QuitKey) InMenu = false;
+    }
+    if (!TypeIntoKeyboard(*key)) continue;
     ScriptedKey delivered = ScriptedKey::Of(*key);
     delivered.AtMs = seated.AtMs;
     DeliveredKeys.push_back({delivered, seated.Seat});
@@ -337,6 +367,7 @@ void OnlineGame::Deliver(std::int64_t atMs, bool inPlay) {
 
 void OnlineGame::Pump() {
   TakeTyped();
+  SpeakForEmptySeats();
   for (const Arrival& arrival : Link.Receive()) TakeArrival(arrival);
   const std::int64_t earliest = Stream.TakeEarliestAdded();
   if (earliest <= LastPointMs) {
@@ -359,14 +390,39 @@ void OnlineGame::TakeTyped() {
     if (Options.Seat == WatcherSeat || !CaughtUp) continue;
     // A key that can do nothing from this seat here would be left out where it is delivered;
     // sent, it would only make the others go back for it.
-    if (!SeatKey(Options.Seat, key.Key, NextPointInPlay)) continue;
-    const std::int64_t delay = NextPointInPlay ? InputDelayMs() : 0;
-    const std::int64_t at = std::max(NextPointMs + delay, OwnConfirmedMs + 1);
-    Stream.Add(Options.Seat, Stream.Count(Options.Seat), {{at, key.Key}});
+    if (!SeatKey(Options.Seat, key.Key, NextPointInPlay) || SeatBotsOfKey(key.Key)) continue;
+    AddOwnKey(key.Key);
     typed = true;
   }
   // Own keys go at once: the others roll back less the sooner they have them.
   if (typed) SendProgress(false);
+}
+
+void OnlineGame::AddOwnKey(PcKey key) {
+  const std::int64_t delay = NextPointInPlay ? InputDelayMs() : 0;
+  const std::int64_t at = std::max(NextPointMs + delay, OwnConfirmedMs + 1);
+  Stream.Add(Options.Seat, Stream.Count(Options.Seat), {{at, key}});
+}
+
+void OnlineGame::SpeakForEmptySeats() {
+  if (Options.Seat != HostSeat || !CaughtUp || Settling) return;
+  bool said = false;
+  if (const auto word = Bots.WordDue(Present)) {
+    AddOwnKey(*word);
+    said = true;
+  }
+  // One key at a time, each once the menu has read the last.
+  bool hostKeyToCome = false;
+  for (const SeatedKey& key : Stream.Between(LastPointMs, Forever)) {
+    hostKeyToCome = hostKeyToCome || key.Seat == HostSeat;
+  }
+  if (KeyWait && InMenu && !Replaying && !hostKeyToCome && !InputWaiting()) {
+    if (const auto key = Bots.MenuKeyDue(Present, State.PlayerCount)) {
+      AddOwnKey(*key);
+      said = true;
+    }
+  }
+  if (said) SendProgress(KeyWait);
 }
 
 void OnlineGame::TakeArrival(const Arrival& arrival) {

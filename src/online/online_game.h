@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "online/empty_seats.h"
 #include "online/input_delay.h"
 #include "online/key_stream.h"
 #include "online/network_stats.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
 #include "online/reached_keys.h"
+#include "online/room_bots.h"
 #include "recording/key_recorder.h"
 #include "services/backend.h"
 #include "services/snapshot.h"
@@ -32,7 +34,9 @@ struct OnlineOptions {
   // Past this lead over the others' confirmed moments the game holds instead of running away;
   // over a slow or jittery link the lead allowed grows with it, up to twice this.
   std::int64_t HoldAfterMs = 500;
-  InputDelay Delay;  // of this machine's keys in play
+  InputDelay Delay;             // of this machine's keys in play
+  EmptySeatsChoice EmptySeats;  // the host's: what plays the seats nobody holds
+  SeatBotMaker MakeBot;         // every machine's: the computer players for them
 };
 
 class OnlineGame final : public Backend {
@@ -66,6 +70,7 @@ class OnlineGame final : public Backend {
   void ShowFinalScreen(const FrameBuffer& screen) override;
   std::uint32_t TimeOfDaySeed() override;
   void AtResumePoint(ResumePlace place) override;
+  void AtTick(const FrameBuffer& screen) override;
 
  private:
   struct ResumePoint {
@@ -76,6 +81,7 @@ class OnlineGame final : public Backend {
     ServicesSnapshot Services;
     std::uint32_t Digest = 0;
     std::vector<ReachedKey> Held;  // whose each key in the keyboard is
+    SeatBots Bots;
   };
   struct Peer {
     std::int64_t ClockMs = 0;
@@ -108,6 +114,9 @@ class OnlineGame final : public Backend {
   // for a moment already played.
   void Pump();
   void TakeTyped();
+  void AddOwnKey(PcKey key);
+  // The host's machine: its word on the empty seats, and the menu's player count.
+  void SpeakForEmptySeats();
   void TakeArrival(const Arrival& arrival);
   void TakePacket(int seat, const Packet& packet);
   void TakeOwnSeatsPacket(const Packet& packet);
@@ -211,6 +220,9 @@ class OnlineGame final : public Backend {
   std::vector<SeatDigest> TheirDigests;
   std::int64_t DigestSentMs = -1;
   std::optional<GameDigest> Differing;  // this machine's, where another's differs from it
+
+  RoomBots Bots;
+  bool InMenu = false;  // since the top of the loop, no key of the host's has left the menu
 
   OnlineStats Counters;
   std::string FailureText;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "bots/computer_player.h"
 #include "recording/recording_file.h"
 #include "services/active_backend.h"
 #include "services/screen_size.h"
@@ -391,6 +392,8 @@ RoomResult SimulateRoom(const std::vector<SimulatedPeer>& peers, const LinkCondi
     if (peers[i].Seat == HostSeat) options.Seed = gameSeed;
     if (peers[i].OwnSeed) options.Seed = peers[i].OwnSeed;
     options.Delay = peers[i].Delay;
+    options.EmptySeats = peers[i].EmptySeats;
+    options.MakeBot = MakeComputerPlayer;
     simulation.Machines.push_back(
         std::make_unique<Machine>(simulation, static_cast<int>(i), peers[i], options));
   }

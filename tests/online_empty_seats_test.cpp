@@ -1,0 +1,130 @@
+// A room whose game has more players than members: the seats nobody holds are played by the
+// computer on every machine, or, as the host chose, the player count follows the seats held.
+// The oracles: every machine ends on the same game, the recording replayed offline without any
+// computer player ends there too, and the keys it holds show who steered.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bots/position.h"
+#include "game/controls.h"
+#include "menu/main_menu.h"
+#include "recording/key_script.h"
+#include "services/rounding_and_case.h"
+#include "state/game_state_fields.h"
+#include "support/headless_run_helper.h"
+#include "support/room_simulation.h"
+
+namespace {
+
+constexpr std::uint32_t Seed = 5150;
+
+// The host sets three players and a fast game and starts it; its guests steer now and then;
+// the host leaves the game (Esc, or Enter at a result) and quits.
+std::vector<SimulatedPeer> RoomOf(const std::vector<int>& seats, EmptySeatsChoice choice) {
+  std::vector<SimulatedPeer> peers;
+  for (const int seat : seats) {
+    SimulatedPeer peer;
+    peer.Seat = seat;
+    peer.Keys = Typing(1500 + 97 * seat, 430, seat == 2 ? "qeqdaz" : "iuojlm");
+    peers.push_back(peer);
+  }
+  std::vector<PlayerKey>& host = peers[0].Keys;
+  host = Typing(100, 10, "++" + std::string(20, '*'));
+  for (const auto& key : Typing(700, 100, "s ")) host.push_back(key);
+  for (const auto& key : Typing(1200, 300, "8969")) host.push_back(key);
+  for (const auto& key : Typing(9000, 1000, "\x1b\rq")) host.push_back(key);
+  peers[0].EmptySeats = choice;
+  return peers;
+}
+
+struct Offline {
+  ScriptRun Run;
+  std::vector<ScriptedKey> Keys;
+};
+
+Offline ReplayWithoutBots(const std::string& recording) {
+  std::istringstream input(recording);
+  std::string error;
+  const auto script = ParseScript(input, error);
+  EXPECT_TRUE(script) << error;
+  return {RunScript(recording, {.Seed = Seed, .UntilMs = script->EndMs}), script->Keys};
+}
+
+// How many steering keys of `player` the recording holds (but the menu's quitting key, which is
+// one of player 2's too).
+int SteeringKeysOf(const std::vector<ScriptedKey>& keys, int player) {
+  return static_cast<int>(std::count_if(keys.begin(), keys.end(), [player](const ScriptedKey& key) {
+    const char typed = static_cast<char>(UpCase(key.Char));
+    return key.Type == ScriptedKey::Kind::Character && typed != QuitKey &&
+           std::any_of(Clockwise.begin(), Clockwise.end(),
+                       [&](char heading) { return typed == SteeringKey(player, heading); });
+  }));
+}
+
+// The room ended alike everywhere and as its recording replays offline; what that replay ran.
+Offline ExpectOneGame(const RoomResult& room, const std::string& what) {
+  EXPECT_FALSE(room.TimedOut) << what;
+  const PeerResult& host = room.Peers[0];
+  for (const PeerResult& peer : room.Peers) {
+    EXPECT_EQ(peer.ExitCode, 0) << what << " " << peer.Failure;
+    EXPECT_EQ(peer.Recording, host.Recording) << what;
+    EXPECT_EQ(peer.Screen.Pixels, host.Screen.Pixels) << what;
+    EXPECT_EQ(DifferingFields(peer.Final, host.Final), std::vector<const char*>{}) << what;
+  }
+  Offline offline = ReplayWithoutBots(host.Recording);
+  EXPECT_EQ(offline.Run.Outcome.ExitCode, 0) << what;
+  EXPECT_EQ(offline.Run.Screen.Pixels, host.Screen.Pixels) << what;
+  EXPECT_EQ(DifferingFields(offline.Run.Final, host.Final), std::vector<const char*>{}) << what;
+  return offline;
+}
+
+// Two members, three players: the computer steers player 3 on both machines, also where
+// machines go back for late keys.
+TEST(EmptySeats, TheComputerPlaysTheSeatNobodyHoldsAlikeOnEveryMachine) {
+  const LinkConditions links[] = {
+      {"perfect"},
+      {"50 ms, relay, 5% loss", 50'000, 10'000, 5, 0, true},
+      {"125 ms, lossy, 10% loss, 5% twice", 125'000, 25'000, 10, 5, false},
+  };
+  for (const LinkConditions& link : links) {
+    for (const int level : {0, 2}) {
+      const std::string what = std::string(link.Name) + ", level " + std::to_string(level);
+      const RoomResult room = SimulateRoom(RoomOf({1, 2}, {true, level}), link, Seed, 11);
+      const Offline offline = ExpectOneGame(room, what);
+      EXPECT_EQ(offline.Run.Final.PlayerCount, 3) << what;
+      EXPECT_GT(SteeringKeysOf(offline.Keys, 3), 2) << what << ": the computer steered";
+      EXPECT_GT(SteeringKeysOf(offline.Keys, 2), 0) << what << ": the guest steered";
+      if (link.DelayMicros > 0) {
+        EXPECT_GT(room.Peers[0].Stats.Rollbacks + room.Peers[1].Stats.Rollbacks, 0) << what;
+      }
+    }
+  }
+}
+
+// A game of only the seats held: the host's machine types the menu's player count down (or up)
+// to the highest seat held; a seat below it that nobody holds still gets a computer player.
+TEST(EmptySeats, WithoutComputersThePlayerCountFollowsTheSeatsHeld) {
+  struct Case {
+    std::vector<int> Seats;
+    int Players;
+    bool ComputerPlaysTwo;
+  };
+  const Case cases[] = {{{1}, 1, false}, {{1, 2}, 2, false}, {{1, 3}, 3, true}};
+  const LinkConditions link{"20 ms", 20'000, 5'000};
+  for (const Case& c : cases) {
+    const std::string what = "seats held: " + ::testing::PrintToString(c.Seats);
+    const RoomResult room = SimulateRoom(RoomOf(c.Seats, {false, 2}), link, Seed, 5);
+    const Offline offline = ExpectOneGame(room, what);
+    EXPECT_EQ(offline.Run.Final.PlayerCount, c.Players) << what;
+    EXPECT_EQ(SteeringKeysOf(offline.Keys, 2) > 0, c.Players >= 2) << what;
+    if (c.ComputerPlaysTwo) {
+      EXPECT_GT(SteeringKeysOf(offline.Keys, 2), 2) << what;
+    }
+  }
+}
+
+}  // namespace
