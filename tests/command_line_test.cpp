@@ -140,6 +140,10 @@ TEST(CommandLine, EachBadArgumentIsRefusedInOneLineThatNamesIt) {
       {{"--bot", "2:"}, "--bot takes PLAYER[:LEVEL], PLAYER 1-3, LEVEL easy|normal|hard, not '2:'"},
       {{"--bot", "2", "--bot=2:easy"}, "--bot names player 2 twice"},
       {{"--bot", "3", "--host"}, "--bot plays offline only"},
+      {{"--empty-seats", "none"}, "--empty-seats needs --host"},
+      {{"--join", "K7QXMA", "--empty-seats", "easy"}, "--empty-seats needs --host"},
+      {{"--host", "--empty-seats", "some"},
+       "--empty-seats takes easy, normal, hard or none, not 'some'"},
       {{"--bot", "3", "--replay", "b.txt"},
        "--bot and --replay cannot be used together: a recording holds the bots' keys"},
   };

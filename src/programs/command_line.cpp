@@ -72,6 +72,7 @@ std::vector<Option> OptionsFilling(CommandLine& line) {
          return TakeText(line.ServerUrl, name, value);
        }},
       BotOption(line.Bots),
+      EmptySeatsOption(line.EmptySeats),
       {"--keys", "", "FILE", "take the players' own keys from FILE (see below)",
        [&line](std::string_view name, std::string_view value) {
          return TakeFileName(line.KeysPath, name, value);
@@ -129,6 +130,7 @@ Problem Conflict(const CommandLine& line) {
   if (line.Delay && !online) return "--input-delay needs --host or --join";
   if (line.Delay && line.Watch) return "--input-delay and --watch cannot be used together";
   if (!line.Bots.empty() && online) return "--bot plays offline only";
+  if (line.EmptySeats && !line.Host) return "--empty-seats needs --host";
   if (!line.Bots.empty() && !line.ReplayPath.empty()) {
     return "--bot and --replay cannot be used together: a recording holds the bots' keys";
   }
@@ -186,6 +188,9 @@ std::string HelpText() {
       "its own worm with any key block. The server is --server URL, else the URL in\n"
       "$XDG_CONFIG_HOME/orvan/server or ~/.config/orvan/server, else\n"
       "ws://127.0.0.1:8000/. --record FILE keeps the room's keys, to replay offline.\n"
+      "A seat nobody holds is played by the computer (hard; the host's --empty-seats\n"
+      "easy or normal for less), or with --empty-seats none the game has only the\n"
+      "seats held: the host's machine sets the menu's player count to them.\n"
       "\n"
       "Own keys: lines 'ACTION KEY' ('#' starts a comment) in --keys FILE, else in\n"
       "$XDG_CONFIG_HOME/orvan/keys or ~/.config/orvan/keys. KEY names a key's place as\n"

@@ -8,6 +8,7 @@
 #include "backends/window/window.h"
 #include "bots/bot_level.h"
 #include "online/input_delay.h"
+#include "options/bot_option.h"
 
 struct CommandLine {
   enum class Action { Play, ShowHelp, ShowVersion, Refuse };
@@ -21,8 +22,9 @@ struct CommandLine {
   bool Watch = false;      // --watch: with --join, a watcher's place
   bool Udp = true;         // --no-udp: the server's relay alone, no UDP path beside it
   std::string ServerUrl;   // --server; empty: the user's configured server, else the default
-  std::optional<InputDelay> Delay;  // --input-delay
-  std::vector<BotSeat> Bots;        // --bot: the players the computer plays
+  std::optional<InputDelay> Delay;           // --input-delay
+  std::vector<BotSeat> Bots;                 // --bot: the players the computer plays
+  std::optional<EmptySeatsWord> EmptySeats;  // --empty-seats: with --host
   std::string Error;  // Refuse: one line naming the bad option or value, and the usage hint
 };
 

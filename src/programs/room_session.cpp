@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "backends/shared/time_of_day.h"
+#include "bots/computer_player.h"
+#include "programs/empty_seats_choice.h"
 #include "programs/file_recorder.h"
 #include "recording/recording_file.h"
 #include "recording/shown_argument.h"
@@ -201,6 +203,8 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
   if (line.Host) room.Game.Seed = line.Window.Seed.value_or(PackedTimeOfDay());
   room.Game.Recorder = recording.get();
   room.Game.Delay = line.Delay.value_or(InputDelay{});
+  room.Game.EmptySeats = EmptySeatsChoiceOf(line.EmptySeats);
+  room.Game.MakeBot = MakeComputerPlayer;
   if (recording) {
     room.Playing = [recording](const OnlineGame* game) { recording->SeedFrom(game); };
   }

@@ -114,6 +114,7 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
          return std::nullopt;
        }},
       BotOption(arguments.Bots),
+      EmptySeatsOption(arguments.EmptySeats),
       {"--help", "-h", "", "print this help and exit", answer(Action::ShowHelp)},
       {"--version", "", "", "print the version and exit", answer(Action::ShowVersion)},
   };
@@ -127,6 +128,7 @@ Problem OnlineConflict(const RunnerArguments& arguments) {
   if (arguments.Watch && arguments.JoinUrl.empty()) return "--watch goes with --join";
   if (arguments.Stats && !arguments.Online()) return "--stats goes with --host or --join";
   if (!arguments.Bots.empty() && arguments.Online()) return "--bot plays offline only";
+  if (arguments.EmptySeats && arguments.HostUrl.empty()) return "--empty-seats goes with --host";
   if (arguments.DelayGiven && !arguments.Online())
     return "--input-delay goes with --host or --join";
   if (arguments.DelayGiven && arguments.Watch) {
@@ -197,6 +199,10 @@ std::string RunnerHelpText() {
   RunnerArguments unused;
   text += OptionsHelp(OptionsFilling(unused));
   text +=
+      "\n"
+      "Empty seats: in a room, a seat nobody holds is played by the computer on every\n"
+      "machine (hard; the host's --empty-seats easy or normal for less), or with\n"
+      "--empty-seats none the game has only the seats held.\n"
       "\n"
       "Exit status: the program's own when it ended (0 quit, 1 no graphics, 255\n"
       "Ctrl+Break), 0 when the run stopped before, 2 refused, an output not written or\n"

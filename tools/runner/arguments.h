@@ -7,6 +7,7 @@
 #include "backends/headless/headless_backend.h"
 #include "bots/bot_level.h"
 #include "online/input_delay.h"
+#include "options/bot_option.h"
 #include "recording/key_script.h"
 
 struct RunnerArguments {
@@ -30,7 +31,8 @@ struct RunnerArguments {
   bool Stats = false;  // online: network figures each second and at the end
   // --sync-test: going back this many resume points at each one and playing again.
   std::optional<int> SyncTestPoints;
-  std::vector<BotSeat> Bots;  // --bot: players the computer plays, in player order
+  std::vector<BotSeat> Bots;                 // --bot: players the computer plays, in player order
+  std::optional<EmptySeatsWord> EmptySeats;  // --empty-seats: with --host
   bool Online() const { return !HostUrl.empty() || !JoinUrl.empty(); }
 };
 
@@ -46,7 +48,8 @@ void TakeScript(KeyScript script, RunnerArguments& arguments);
 inline constexpr const char* RunnerUsage =
     "usage: orvan-headless [--size WxH] [--seed N] [--until MS] [--fail-graphics]\n"
     "                      [--host URL | --join URL [--watch]] [--input-delay MS|auto]\n"
-    "                      [--bot PLAYER[:LEVEL]]... [--record FILE] [--stats]\n"
+    "                      [--empty-seats LEVEL|none] [--bot PLAYER[:LEVEL]]...\n"
+    "                      [--record FILE] [--stats]\n"
     "                      [--sync-test N] [--png FILE] [--indices FILE] [--state FILE] SCRIPT";
 
 // What --help prints: the usage, what the runner does, its options and exit statuses.

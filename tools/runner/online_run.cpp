@@ -6,7 +6,9 @@
 #include "backends/headless/room_peer.h"
 #include "backends/headless/stop_signals.h"
 #include "backends/shared/time_of_day.h"
+#include "bots/computer_player.h"
 #include "online/online_game.h"
+#include "programs/empty_seats_choice.h"
 #include "recording/key_recorder.h"
 #include "recording/recording_file.h"
 #include "recording/shown_argument.h"
@@ -65,6 +67,8 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
   }
   if (hosting) options.Seed = arguments.Options.Seed.value_or(PackedTimeOfDay());
   options.Delay = arguments.Delay;
+  options.EmptySeats = EmptySeatsChoiceOf(arguments.EmptySeats);
+  options.MakeBot = MakeComputerPlayer;
   KeptLines recording;
   options.Recorder = &recording;
   // A stop ends the game where it is, so that the outputs are still written.

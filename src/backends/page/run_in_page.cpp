@@ -24,6 +24,7 @@ bool Chosen = false;
 bool ReplayChosen = false;
 std::optional<PageReplay> Replay;
 std::optional<RoomRequest> RoomChosen;
+PageRoomBots RoomBotsChosen;
 
 // The recording of the live run in progress (or the last one), and of the last run that had keys.
 std::unique_ptr<PageRecorder> Current;
@@ -62,6 +63,15 @@ class RoomKeys final : public KeyRecorder {
   std::int64_t EndMs = 0;
 };
 
+// What the host's ?empty= names; a refused one is said in a line, and the default plays.
+EmptySeatsChoice HostsEmptySeats() {
+  const std::string text = PageQueryValue("empty");
+  if (const auto choice = RoomBotsChosen.Choice(text)) return *choice;
+  PageRoomSay("Neplatne empty=" + text + " (easy, normal, hard nebo none): prazdna mista hraje " +
+              "pocitac (hard).");
+  return *RoomBotsChosen.Choice("");
+}
+
 // The room's game, to its end; false when the page got no place in the room (said in a line).
 bool RunRoom(const RoomRequest& request) {
   PageSetState("running");
@@ -88,6 +98,8 @@ bool RunRoom(const RoomRequest& request) {
   }
   if (welcome.Seat == HostSeat) options.Seed = LiveSeed();
   options.Recorder = &keys;
+  options.MakeBot = RoomBotsChosen.Make;
+  if (welcome.Seat == HostSeat) options.EmptySeats = HostsEmptySeats();
   PagePeer peer(link, RoomPlaceLine(welcome, invite),
                 welcome.Seat == HostSeat ? invite : std::string());
   ResetKeyboard();
@@ -152,7 +164,8 @@ std::string LastRecording() {
   return {};
 }
 
-void RunInPage(int (*program)(), PageBotsFor bots) {
+void RunInPage(int (*program)(), PageBotsFor bots, PageRoomBots roomBots) {
+  RoomBotsChosen = std::move(roomBots);
   for (;;) {
     // A place in a room chosen before the page's first run, or while a run went on.
     if (auto request = std::exchange(RoomChosen, std::nullopt)) {
