@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "key_log.h"
+#include "quick_match.h"
 #include "room_tally.h"
 #include "rooms/room_messages.h"
 
@@ -127,6 +128,7 @@ class Rooms {
 
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
   RoomTally tally_;
+  QuickMatches quick_;
   std::ostream* log_ = nullptr;
   bool opening_ = true;
   char name_ = 0;  // none: every character of a code drawn

@@ -16,11 +16,12 @@ namespace {
 using Json = rapidjson::Document;
 using JsonValue = rapidjson::Value;
 
-constexpr std::array<std::pair<RoomOp, std::string_view>, 4> RequestNames{{
+constexpr std::array<std::pair<RoomOp, std::string_view>, 5> RequestNames{{
     {RoomOp::Host, "host"},
     {RoomOp::Join, "join"},
     {RoomOp::Watch, "watch"},
     {RoomOp::Rejoin, "rejoin"},
+    {RoomOp::Quick, "quick"},
 }};
 
 constexpr std::array<std::pair<NoticeOp, std::string_view>, 5> NoticeNames{{
@@ -168,7 +169,7 @@ std::optional<RoomRequest> ParseRoomRequest(std::string_view text) {
   if (!ObjectWithOp(text, json, name)) return std::nullopt;
   auto op = OpNamed(RequestNames, name);
   if (!op) return std::nullopt;
-  if (*op == RoomOp::Host) {
+  if (*op == RoomOp::Host || *op == RoomOp::Quick) {
     if (!OnlyKeys(json, {"op"})) return std::nullopt;
     return RoomRequest{*op, {}};
   }
@@ -201,7 +202,7 @@ std::string PrintAttachRequest(const AttachRequest& request) {
 std::string PrintRoomRequest(const RoomRequest& request) {
   JsonWriter json;
   json.Text("op", NameOf(RequestNames, request.Op));
-  if (request.Op != RoomOp::Host) json.Text("room", request.Room);
+  if (request.Op != RoomOp::Host && request.Op != RoomOp::Quick) json.Text("room", request.Room);
   if (request.Op == RoomOp::Rejoin) json.Text("token", request.Token);
   if (!request.Key.empty()) json.Text("key", request.Key);
   return json.Done();

@@ -29,7 +29,11 @@ inline bool IsRoomKey(std::string_view text) {
   return IsSeatToken(text);
 }
 
-enum class RoomOp { Host, Join, Watch, Rejoin };
+// Quick: a seat in a public room that waits for players, or a room of its own opened for that.
+enum class RoomOp { Host, Join, Watch, Rejoin, Quick };
+
+// A quick match's room starts its game this long after its last arrival, or once full.
+inline constexpr std::chrono::seconds QuickStartAfter{10};
 
 struct RoomRequest {
   RoomOp Op = RoomOp::Host;
@@ -39,7 +43,7 @@ struct RoomRequest {
   bool operator==(const RoomRequest&) const = default;
 };
 
-// `text` as a request; nothing when it is not JSON, too long, not one of the four or carries
+// `text` as a request; nothing when it is not JSON, too long, not one of the five or carries
 // anything else.
 std::optional<RoomRequest> ParseRoomRequest(std::string_view text);
 std::string PrintRoomRequest(const RoomRequest& request);
