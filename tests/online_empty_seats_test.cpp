@@ -127,4 +127,38 @@ TEST(EmptySeats, WithoutComputersThePlayerCountFollowsTheSeatsHeld) {
   }
 }
 
+// A quick match's host starts the first game by itself: three players, the computer in the empty
+// seats, QuickStartAfter (10 s) after the last arrival, and past the colour screen 3 s later.
+TEST(EmptySeats, AQuickMatchsHostStartsTheGameTenSecondsAfterTheLastArrival) {
+  struct Case {
+    std::int64_t GuestArrivesMs;  // 0: nobody comes
+    std::int64_t StartsAtMs;
+  };
+  for (const Case c : {Case{0, 10'000}, Case{4'000, 14'000}}) {
+    const std::string what = "guest at " + std::to_string(c.GuestArrivesMs) + " ms";
+    std::vector<SimulatedPeer> peers(c.GuestArrivesMs > 0 ? 2 : 1);
+    peers[0].QuickStart = true;
+    peers[0].Keys = Typing(c.StartsAtMs + 8'000, 1'000, "\x1b\rq");
+    if (c.GuestArrivesMs > 0) {
+      peers[1].Seat = 2;
+      peers[1].JoinMicros = c.GuestArrivesMs * 1000;
+    }
+    const RoomResult room = SimulateRoom(peers, {"20 ms", 20'000, 5'000}, Seed, 3);
+    const Offline offline = ExpectOneGame(room, what);
+    EXPECT_EQ(offline.Run.Final.PlayerCount, 3) << what;
+    const auto start = std::find_if(offline.Keys.begin(), offline.Keys.end(),
+                                    [](const ScriptedKey& key) { return key.Char == 's'; });
+    ASSERT_NE(start, offline.Keys.end()) << what << ": the game never started";
+    // The game's clock stands still in the menu: the wait the start key ended tells when.
+    std::int64_t startedMicros = -1;
+    for (const WaitSeen& wait : room.Peers[0].Waits) {
+      if (wait.AtMs < start->AtMs) startedMicros = wait.ToMicros;
+    }
+    EXPECT_GE(startedMicros, c.StartsAtMs * 1000) << what;
+    EXPECT_LT(startedMicros, (c.StartsAtMs + 500) * 1000) << what;
+    EXPECT_GT(SteeringKeysOf(offline.Keys, 3), 2) << what << ": the computer steered";
+    EXPECT_EQ(SteeringKeysOf(offline.Keys, 2) > 2, c.GuestArrivesMs == 0) << what;
+  }
+}
+
 }  // namespace

@@ -83,7 +83,8 @@ OnlineGame::OnlineGame(PeerDevice& device, PeerLink& link, OnlineOptions options
       Options(std::move(options)),
       Seed(Options.Seed),
       LogToCome(Options.LogMessages),
-      Bots(Options.EmptySeats, Options.MakeBot) {
+      Bots(Options.EmptySeats, Options.MakeBot),
+      Quick(Options.QuickStart && Options.Seat == HostSeat) {
   if (Options.Seat != WatcherSeat) Present[Options.Seat] = true;
   for (const int seat : Options.SeatsPresent) {
     if (seat >= HostSeat && seat <= MaxSeats) Present[seat] = true;
@@ -416,8 +417,14 @@ void OnlineGame::SpeakForEmptySeats() {
   for (const SeatedKey& key : Stream.Between(LastPointMs, Forever)) {
     hostKeyToCome = hostKeyToCome || key.Seat == HostSeat;
   }
-  if (KeyWait && InMenu && !Replaying && !hostKeyToCome && !InputWaiting()) {
-    if (const auto key = Bots.MenuKeyDue(Present, State.PlayerCount)) {
+  if (KeyWait && !Replaying && !hostKeyToCome && !InputWaiting()) {
+    const bool full = std::all_of(Present.begin() + HostSeat, Present.end(), std::identity{});
+    std::optional<PcKey> key = InMenu ? Bots.MenuKeyDue(Present, State.PlayerCount) : std::nullopt;
+    if (!key) {
+      key = Quick.KeyDue(Device.RealMicros(), InMenu, State.PlayerCount, full,
+                         Stream.Count(HostSeat));
+    }
+    if (key) {
       AddOwnKey(*key);
       said = true;
     }
@@ -462,6 +469,7 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
   switch (arrival.What) {
     case Arrival::Kind::SeatArrived:
       Present[seat] = true;
+      Quick.Arrived(Device.RealMicros());
       Peers[seat] = Peer{};
       // A seat given up and taken again: its newcomer's keys count from where it is final.
       Stream.Reopen(seat);

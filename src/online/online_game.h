@@ -18,6 +18,7 @@
 #include "online/network_stats.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
+#include "online/quick_start.h"
 #include "online/reached_keys.h"
 #include "online/room_bots.h"
 #include "recording/key_recorder.h"
@@ -37,6 +38,7 @@ struct OnlineOptions {
   InputDelay Delay;             // of this machine's keys in play
   EmptySeatsChoice EmptySeats;  // the host's: what plays the seats nobody holds
   SeatBotMaker MakeBot;         // every machine's: the computer players for them
+  bool QuickStart = false;      // the host's of a quick match: it starts the first game itself
 };
 
 class OnlineGame final : public Backend {
@@ -222,6 +224,7 @@ class OnlineGame final : public Backend {
   std::optional<GameDigest> Differing;  // this machine's, where another's differs from it
 
   RoomBots Bots;
+  QuickStart Quick;
   bool InMenu = false;  // since the top of the loop, no key of the host's has left the menu
 
   OnlineStats Counters;

@@ -394,6 +394,7 @@ RoomResult SimulateRoom(const std::vector<SimulatedPeer>& peers, const LinkCondi
     options.Delay = peers[i].Delay;
     options.EmptySeats = peers[i].EmptySeats;
     options.MakeBot = MakeComputerPlayer;
+    options.QuickStart = peers[i].QuickStart;
     simulation.Machines.push_back(
         std::make_unique<Machine>(simulation, static_cast<int>(i), peers[i], options));
   }

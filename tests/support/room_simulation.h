@@ -58,6 +58,7 @@ struct SimulatedPeer {
   // the relay's order as the room's link has them.
   std::optional<LinkConditions> OwnLink;
   EmptySeatsChoice EmptySeats;  // the host's
+  bool QuickStart = false;      // the host's of a quick match
 };
 
 // A wait for a key as one machine sat in it: when, on the game's clock and in real time, and
