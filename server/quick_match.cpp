@@ -6,8 +6,8 @@
 
 namespace {
 
-// A room's host starts the game QuickStartAfter after the last arrival; offered a second less,
-// nobody comes in just as it starts.
+// A room's game starts QuickStartAfter after the last arrival; offered a second less, nobody
+// comes in just as it starts (one who comes on its colour screen plays from the first tick).
 constexpr auto OfferedFor = QuickStartAfter - std::chrono::seconds(1);
 
 bool SeatFree(const Room& room) {

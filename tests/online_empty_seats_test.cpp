@@ -128,13 +128,14 @@ TEST(EmptySeats, WithoutComputersThePlayerCountFollowsTheSeatsHeld) {
 }
 
 // A quick match's host starts the first game by itself: three players, the computer in the empty
-// seats, QuickStartAfter (10 s) after the last arrival, and past the colour screen 3 s later.
+// seats, its start key 7 s after the last arrival and its first tick, past the colour screen,
+// at 10 s (QuickStartAfter).
 TEST(EmptySeats, AQuickMatchsHostStartsTheGameTenSecondsAfterTheLastArrival) {
   struct Case {
     std::int64_t GuestArrivesMs;  // 0: nobody comes
     std::int64_t StartsAtMs;
   };
-  for (const Case c : {Case{0, 10'000}, Case{4'000, 14'000}}) {
+  for (const Case c : {Case{0, 7'000}, Case{4'000, 11'000}}) {
     const std::string what = "guest at " + std::to_string(c.GuestArrivesMs) + " ms";
     std::vector<SimulatedPeer> peers(c.GuestArrivesMs > 0 ? 2 : 1);
     peers[0].QuickStart = true;
@@ -151,11 +152,15 @@ TEST(EmptySeats, AQuickMatchsHostStartsTheGameTenSecondsAfterTheLastArrival) {
     ASSERT_NE(start, offline.Keys.end()) << what << ": the game never started";
     // The game's clock stands still in the menu: the wait the start key ended tells when.
     std::int64_t startedMicros = -1;
+    std::int64_t playedMicros = -1;  // the colour screen's wait ended
     for (const WaitSeen& wait : room.Peers[0].Waits) {
       if (wait.AtMs < start->AtMs) startedMicros = wait.ToMicros;
+      if (wait.AtMs >= start->AtMs && playedMicros < 0) playedMicros = wait.ToMicros;
     }
     EXPECT_GE(startedMicros, c.StartsAtMs * 1000) << what;
     EXPECT_LT(startedMicros, (c.StartsAtMs + 500) * 1000) << what;
+    EXPECT_GE(playedMicros, (c.StartsAtMs + 3'000) * 1000) << what;
+    EXPECT_LT(playedMicros, (c.StartsAtMs + 3'500) * 1000) << what;
     EXPECT_GT(SteeringKeysOf(offline.Keys, 3), 2) << what << ": the computer steered";
     EXPECT_EQ(SteeringKeysOf(offline.Keys, 2) > 2, c.GuestArrivesMs == 0) << what;
   }

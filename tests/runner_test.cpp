@@ -112,7 +112,7 @@ TEST_F(Runner, BadLinesAndOptionsAreNamedAndNothingRuns) {
       {"--bot 0 {script}", "", "--bot takes PLAYER[:LEVEL]"},
       {"--bot 1:hard --bot 1 {script}", "", "--bot names player 1 twice"},
       {"--bot 2 --join http://h:1/?room=K7QXMA {script}", "", "--bot plays offline only"},
-      {"--empty-seats hard {script}", "", "--empty-seats goes with --host"},
+      {"--empty-seats hard {script}", "", "--empty-seats goes with --host or --quick"},
       {"--host http://h:1/ --empty-seats 3 {script}", "", "--empty-seats takes easy, normal"},
       {"--join http://h:1/?room=K7QXMA --watch --input-delay auto {script}", "",
        "--input-delay and --watch cannot be used together"},

@@ -8,10 +8,12 @@
 
 namespace {
 
-constexpr std::int64_t StartAfterMicros =
-    std::chrono::duration_cast<std::chrono::microseconds>(QuickStartAfter).count();
-// Time enough to see one's colour before the game goes on without a key.
+// Time enough to see one's colour before the game goes on without a key; the start key comes
+// that much earlier, so the first tick is QuickStartAfter after the last arrival.
 constexpr std::int64_t ColoursShownMicros = 3'000'000;
+constexpr std::int64_t StartAfterMicros =
+    std::chrono::duration_cast<std::chrono::microseconds>(QuickStartAfter).count() -
+    ColoursShownMicros;
 constexpr char ColoursEndKey = ' ';
 
 }  // namespace

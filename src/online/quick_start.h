@@ -1,8 +1,9 @@
 #pragma once
 // The host's machine of a quick match starts its room's first game by itself: once every seat
-// is held, or QuickStartAfter after the last arrival, it types the menu's keys for three players
-// (the computer's in the empty seats) and the start, then, should the host type nothing on the
-// colour screen for a while, the key that ends it. Its keys are the host's, like any other.
+// is held, or a while after the last arrival, it types the menu's keys for three players (the
+// computer's in the empty seats) and the start, then, should the host type nothing on the
+// colour screen, the key that ends it QuickStartAfter after the last arrival. Its keys are the
+// host's, like any other.
 #include <cstdint>
 #include <optional>
 

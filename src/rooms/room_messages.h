@@ -32,7 +32,8 @@ inline bool IsRoomKey(std::string_view text) {
 // Quick: a seat in a public room that waits for players, or a room of its own opened for that.
 enum class RoomOp { Host, Join, Watch, Rejoin, Quick };
 
-// A quick match's room starts its game this long after its last arrival, or once full.
+// A quick match's room plays its first tick this long after its last arrival (its colour
+// screen shows a few seconds before), or sooner once full.
 inline constexpr std::chrono::seconds QuickStartAfter{10};
 
 struct RoomRequest {

@@ -21,8 +21,9 @@ struct RunnerArguments {
   std::string StatePath;
   // Online: a seat in a room on orvan-server, the script's keys typed at their moments of real
   // time; a watcher types nothing. The merged keys of the room are written to RecordPath.
-  std::string HostUrl;  // a server's address: a new room there
-  std::string JoinUrl;  // an invite link, URL?room=CODE
+  std::string HostUrl;   // a server's address: a new room there
+  std::string JoinUrl;   // an invite link, URL?room=CODE
+  std::string QuickUrl;  // a server's address: a quick match there
   bool Watch = false;
   bool Udp = true;  // --no-udp: the server's relay alone
   std::string RecordPath;
@@ -33,7 +34,7 @@ struct RunnerArguments {
   std::optional<int> SyncTestPoints;
   std::vector<BotSeat> Bots;                 // --bot: players the computer plays, in player order
   std::optional<EmptySeatsWord> EmptySeats;  // --empty-seats: with --host
-  bool Online() const { return !HostUrl.empty() || !JoinUrl.empty(); }
+  bool Online() const { return !HostUrl.empty() || !JoinUrl.empty() || !QuickUrl.empty(); }
 };
 
 // Returns nullopt with a message naming the bad option, worded as the window's command line words
@@ -47,9 +48,9 @@ void TakeScript(KeyScript script, RunnerArguments& arguments);
 
 inline constexpr const char* RunnerUsage =
     "usage: orvan-headless [--size WxH] [--seed N] [--until MS] [--fail-graphics]\n"
-    "                      [--host URL | --join URL [--watch]] [--input-delay MS|auto]\n"
-    "                      [--empty-seats LEVEL|none] [--bot PLAYER[:LEVEL]]...\n"
-    "                      [--record FILE] [--stats]\n"
+    "                      [--host URL | --join URL [--watch] | --quick URL]\n"
+    "                      [--input-delay MS|auto] [--empty-seats LEVEL|none]\n"
+    "                      [--bot PLAYER[:LEVEL]]... [--record FILE] [--stats]\n"
     "                      [--sync-test N] [--png FILE] [--indices FILE] [--state FILE] SCRIPT";
 
 // What --help prints: the usage, what the runner does, its options and exit statuses.

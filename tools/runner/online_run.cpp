@@ -33,9 +33,12 @@ std::string Seconds(const NetworkStats& now, const NetworkStats& start) {
 OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> keys,
                     std::ostream& out, std::ostream& err) {
   OnlineRun run;
+  const bool quick = !arguments.QuickUrl.empty();
   const bool hosting = !arguments.HostUrl.empty();
-  const std::string& url = hosting ? arguments.HostUrl : arguments.JoinUrl;
-  const char* option = hosting ? "--host" : "--join";
+  const std::string& url = quick     ? arguments.QuickUrl
+                           : hosting ? arguments.HostUrl
+                                     : arguments.JoinUrl;
+  const char* option = quick ? "--quick" : hosting ? "--host" : "--join";
   std::string problem;
   const auto address = ParseRoomAddress(url, problem);
   if (!address) {
@@ -43,8 +46,8 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
         std::string(option) + " takes a server's address, not " + Shown(url) + ": " + problem;
     return run;
   }
-  RoomRequest request;
-  if (!hosting) {
+  RoomRequest request{quick ? RoomOp::Quick : RoomOp::Host, {}};
+  if (!hosting && !quick) {
     if (address->Room.empty()) {
       run.Problem = "--join takes an invite link, URL?room=CODE, not " + Shown(url);
       return run;
@@ -57,7 +60,8 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
     return run;
   }
   const RoomNotice welcome = connection->Welcome();
-  if (hosting) out << InviteLink(*address, welcome) << std::endl;
+  // A quick match's every member says where it sits: the host's line is the room's invite.
+  if (hosting || quick) out << InviteLink(*address, welcome) << std::endl;
 
   OnlineOptions options;
   options.Seat = welcome.Seat;
@@ -65,7 +69,8 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
   for (const int seat : welcome.Seats) {
     if (seat != welcome.Seat) options.SeatsPresent.push_back(seat);
   }
-  if (hosting) options.Seed = arguments.Options.Seed.value_or(PackedTimeOfDay());
+  if (welcome.Seat == HostSeat) options.Seed = arguments.Options.Seed.value_or(PackedTimeOfDay());
+  options.QuickStart = quick;
   options.Delay = arguments.Delay;
   options.EmptySeats = EmptySeatsChoiceOf(arguments.EmptySeats);
   options.MakeBot = MakeComputerPlayer;
