@@ -18,6 +18,7 @@ struct CommandLine {
   std::string ReplayPath;  // --replay: a recording shown instead of playing
   std::string KeysPath;    // --keys: the players' own keys; empty: the default file, if any
   bool Host = false;       // --host: a new room, seat 1
+  bool Quick = false;      // --quick: a seat in a public room that waits, or a new one
   std::string JoinLink;    // --join: an invite link, or a room's code on the server
   bool Watch = false;      // --watch: with --join, a watcher's place
   bool Udp = true;         // --no-udp: the server's relay alone, no UDP path beside it
