@@ -83,8 +83,9 @@ bool RunRoom(const RoomRequest& request) {
   }
   if (!link.Welcome()) {
     const std::string why = link.Closed().empty() ? "server neodpovida" : link.Closed();
-    PageRoomSay(request.Op == RoomOp::Host ? "Mistnost nelze otevrit: " + why
-                                           : "Do mistnosti " + request.Room + " nelze: " + why);
+    const bool opens = request.Op == RoomOp::Host || request.Op == RoomOp::Quick;
+    PageRoomSay(opens ? "Mistnost nelze otevrit: " + why
+                      : "Do mistnosti " + request.Room + " nelze: " + why);
     return false;
   }
   const RoomNotice welcome = *link.Welcome();
@@ -100,6 +101,7 @@ bool RunRoom(const RoomRequest& request) {
   options.Recorder = &keys;
   options.MakeBot = RoomBotsChosen.Make;
   if (welcome.Seat == HostSeat) options.EmptySeats = HostsEmptySeats();
+  options.QuickStart = request.Op == RoomOp::Quick;
   PagePeer peer(link, RoomPlaceLine(welcome, invite),
                 welcome.Seat == HostSeat ? invite : std::string());
   ResetKeyboard();
