@@ -98,6 +98,15 @@ TEST(EmptySeats, TheComputerPlaysTheSeatNobodyHoldsAlikeOnEveryMachine) {
       EXPECT_EQ(offline.Run.Final.PlayerCount, 3) << what;
       EXPECT_GT(SteeringKeysOf(offline.Keys, 3), 2) << what << ": the computer steered";
       EXPECT_GT(SteeringKeysOf(offline.Keys, 2), 0) << what << ": the guest steered";
+      // Each member is told, beside the screen, whom the computer plays.
+      for (const PeerResult& peer : room.Peers) {
+        EXPECT_TRUE(std::any_of(peer.Said.begin(), peer.Said.end(),
+                                [](const std::string& line) {
+                                  return line.starts_with("Hrajes jako hrac ") &&
+                                         line.ends_with(". Pocitac hraje za hrace 3.");
+                                }))
+            << what << ": " << ::testing::PrintToString(peer.Said);
+      }
       if (link.DelayMicros > 0) {
         EXPECT_GT(room.Peers[0].Stats.Rollbacks + room.Peers[1].Stats.Rollbacks, 0) << what;
       }

@@ -723,7 +723,8 @@ void OnlineGame::SayWhatSeatPlays(bool inPlay) {
     Say("Hrac " + seat + " v teto hre nehraje: hraji jen " + std::to_string(State.PlayerCount) +
         ".");
   } else if (colour > 0) {
-    Say("Hrajes jako hrac " + seat + ", barva: " + ColourName(colour) + ".");
+    Say("Hrajes jako hrac " + seat + ", barva: " + ColourName(colour) + "." +
+        Bots.Described(State.PlayerCount));
   }
 }
 

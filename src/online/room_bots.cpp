@@ -12,6 +12,14 @@ bool RoomBots::TakeWord(int seat, PcKey key) {
   return true;
 }
 
+std::string RoomBots::Described(int playerCount) const {
+  std::string seats;
+  for (int seat = HostSeat + 1; seat <= playerCount && seat <= MaxSeats; ++seat) {
+    if (Said.Plays(seat)) seats += (seats.empty() ? "" : " a ") + std::to_string(seat);
+  }
+  return seats.empty() ? "" : " Pocitac hraje za hrace " + seats + ".";
+}
+
 std::vector<std::pair<int, PcKey>> RoomBots::KeysAtTick(const FrameBuffer& screen) {
   std::vector<std::pair<int, PcKey>> keys;
   if (!Maker) return keys;
