@@ -26,11 +26,6 @@ play_room() {  # NAME-PREFIX EMPTY-SEATS
   for pid in "${room[@]}"; do wait "$pid" || true; done
 }
 
-# Player 3's turns (U I O J L N M ,) in the recording: nobody but the computer typed them.
-player3_turns() {  # RECORDING
-  grep -cE ' (85|73|79|74|76|78|77|44|117|105|111|106|108|110|109)$' "$1" || true
-}
-
 play_room hard hard
 check_alike hard host guest2
 grep -q '"PlayerCount":3' hard-host.json || fail "hard: not a game of three"

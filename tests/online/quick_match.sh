@@ -27,11 +27,6 @@ quick_player() {  # NAME
   players+=($!)
 }
 
-# Player 3's turns (U I O J L N M ,): nobody but the computer typed them.
-player3_turns() {  # RECORDING
-  grep -cE ' (85|73|79|74|76|78|77|44|117|105|111|106|108|110|109)$' "$1" || true
-}
-
 players=()
 quick_player first
 first_link=$(first_line first.out) || fail "first: no room link"
