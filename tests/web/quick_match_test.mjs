@@ -6,7 +6,9 @@ import {spawn} from 'node:child_process';
 import {resolve} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {firstLine, headlessExe, launchBrowser, openPage, siteDir} from './page_driver.mjs';
+import {
+  firstLine, headlessExe, launchBrowser, openPage, startRoomServer,
+} from './page_driver.mjs';
 
 const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server');
 const Wait = 30000;  // the longest any one state may take to come, on a loaded machine
@@ -14,9 +16,7 @@ const Wait = 30000;  // the longest any one state may take to come, on a loaded 
 const shared = {server: null, url: '', chromium: null, runner: null};
 
 before(async () => {
-  shared.server = spawn(serverExe, ['--port', '0', '--site', siteDir],
-                        {stdio: ['ignore', 'pipe', 'inherit']});
-  shared.url = await firstLine(shared.server, Wait);
+  ({server: shared.server, url: shared.url} = await startRoomServer(serverExe, Wait));
   shared.chromium = await launchBrowser();
 });
 
