@@ -109,7 +109,9 @@ int OnlineGame::Run() {
       PrepareToGoBack();
     } catch (const GameFailed& failed) {
       Device.ShowFinalScreen(LastScreen);  // the game stops where it was
-      FlushFinalKeys(false);
+      // Its recording is this machine's game as shown: every key that reached it, the computer
+      // players' typed for ticks the others have not confirmed yet among them.
+      FlushFinalKeys(true);
       if (Options.Recorder != nullptr) Options.Recorder->Ended(ClockMs);
       Running = nullptr;
       return failed.Code;
