@@ -86,8 +86,9 @@ install(CODE "
                  \"${ORVAN_DATA_OUT}/installed/orvan-server@.service\" @ONLY)")
 install(FILES "${ORVAN_DATA_OUT}/installed/orvan-server.service"
         "${ORVAN_DATA_OUT}/installed/orvan-server@.service" DESTINATION "${ORVAN_INSTALL_UNITDIR}")
-# HAProxy in front of several of them, for a site to copy (docs/online.md).
-install(FILES data/haproxy.cfg DESTINATION share/doc/orvan/examples)
+# HAProxy in front of several of them, and coturn for their pages, for a site to copy
+# (docs/online.md).
+install(FILES data/haproxy.cfg data/turnserver.conf DESTINATION share/doc/orvan/examples)
 if(ORVAN_INSTALL_SITE)
   install(DIRECTORY "${ORVAN_INSTALL_SITE}/" DESTINATION "${ORVAN_INSTALL_SITEDIR}")
 endif()

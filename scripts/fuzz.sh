@@ -12,7 +12,9 @@ seconds=${1:-60}
 source scripts/packages.sh
 ensure_packages "${build_packages[@]}" clang-14 libclang-rt-14-dev llvm-14
 
+# Line tables name a finding's lines; full debug information would only slow the build.
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
   -DORVAN_FUZZ=ON -DORVAN_WITH_SDL=OFF -DBUILD_TESTING=OFF -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target orvan-fuzz
 mkdir -p build-fuzz/corpus build-fuzz/findings

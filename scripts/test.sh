@@ -47,7 +47,11 @@ step format bash -c "git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -
 # through `bash`, which a lost bit does not stop.
 step commands tests/commands/check_commands.sh
 
-step configure cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
+# Line tables are all the debug information a failing test's backtrace needs; the full set costs
+# a quarter of the build's CPU (803 s against 611 s for this tree, measured 2027-01-04).
+step configure cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DBUILD_TESTING=ON \
+  -DORVAN_WARNINGS_AS_ERRORS=ON >/dev/null
 step build cmake --build build -j"$jobs"
 
 # The tree for AddressSanitizer and UndefinedBehaviorSanitizer is configured and built while the
@@ -57,7 +61,8 @@ step build cmake --build build -j"$jobs"
 # Its own session, so that an early end of the command stops it too.
 sanitize_log=$(mktemp)
 setsid -w bash -c 'renice -n 19 $$ >/dev/null
-  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DORVAN_SANITIZE=ON \
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DBUILD_TESTING=ON -DORVAN_SANITIZE=ON \
     -DORVAN_WARNINGS_AS_ERRORS=ON -DORVAN_BENCHMARKS=OFF >/dev/null &&
   cmake --build build-sanitize -j"$1"' _ "$jobs" >"$sanitize_log" 2>&1 &
 sanitize_build=$!
@@ -97,8 +102,9 @@ step soak tools/soak/soak.sh build/tools/orvan-headless 5000
 # log (report-only, like the window's). scripts/package.sh built the page already for the
 # package: this only finds it up to date.
 step web scripts/web.sh --build
-# socat: the forwarder whose kill breaks a page's connection to the server mid-game.
-ensure_packages chromium socat
+# socat: the forwarder whose kill breaks a page's connection to the server mid-game; coturn: the
+# TURN server pages in namespaces that cannot reach each other meet through.
+ensure_packages chromium socat coturn
 ensure_npm
 step npm-ci env -C tests/web npm ci --no-audit --no-fund --loglevel=error
 step chromium env ORVAN_WINDOW=build/src/orvan ORVAN_SITE=build-web/site ORVAN_HEADLESS=build/tools/orvan-headless ORVAN_SERVER=build/server/orvan-server \

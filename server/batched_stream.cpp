@@ -32,6 +32,7 @@ void BatchedStream::Fail(boost::system::error_code error) {
   failed_ = error;
   kept_.clear();
   kept_.shrink_to_fit();
+  copies_.Dropped();
   boost::system::error_code ignored;
   socket_.close(ignored);
   Count();
@@ -62,6 +63,7 @@ void BatchedStream::Flush() {
   }
   using std::swap;
   swap(kept_, sending_);
+  copies_.Written();
   boost::asio::async_write(
       socket_, sending_.data(),
       [this, owner = owner_.lock()](boost::system::error_code error, std::size_t) {

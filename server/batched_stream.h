@@ -20,6 +20,7 @@
 #include <memory>
 #include <utility>
 
+#include "relay_latency.h"
 #include "send_budget.h"
 #include "server_limits.h"
 
@@ -38,6 +39,8 @@ class BatchedStream : public SendQueue {
   Socket& next_layer() { return socket_; }
   // What the stream lives in, kept alive while a write of it is under way.
   void KeepAlive(std::weak_ptr<void> owner) { owner_ = std::move(owner); }
+  // The relayed copies written to it, timed as they go to the socket.
+  RelayCopies& Copies() { return copies_; }
   // Bytes written to the stream and not yet taken by the socket.
   std::size_t Pending() const { return kept_.size() + sending_.size(); }
   // The memory its buffers hold, as the process's budget counts it.
@@ -166,6 +169,7 @@ class BatchedStream : public SendQueue {
   boost::system::error_code failed_;
   std::weak_ptr<void> owner_;
   boost::asio::steady_timer drained_;  // never expires; cancelled when all is sent
+  RelayCopies copies_;
 };
 
 // The WebSocket's end: what was written goes out first, then the socket's own teardown. (Only

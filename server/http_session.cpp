@@ -6,9 +6,11 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <chrono>
 #include <utility>
 
 #include "health.h"
+#include "ice_servers.h"
 #include "room_session.h"
 #include "server_limits.h"
 
@@ -122,6 +124,24 @@ void HttpSession::ReadBody() {
                    });
 }
 
+void HttpSession::SendIce(const HttpRequest& request) {
+  const beast::string_view target = request.target();
+  const beast::string_view authorization = request[http::field::authorization];
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  IceAnswer answer = AnswerIce(state_, {target.data(), target.size()},
+                               {authorization.data(), authorization.size()},
+                               std::chrono::duration_cast<std::chrono::seconds>(now).count());
+  if (answer.Status != http::status::ok) return Send(Plain(request, answer.Status, answer.Body));
+  http::response<http::string_body> response{http::status::ok, request.version()};
+  response.set(http::field::content_type, "application/json");
+  // Credentials are the seat's own, and expire: no cache may keep them.
+  response.set(http::field::cache_control, "no-store");
+  response.keep_alive(request.keep_alive());
+  response.body() = std::move(answer.Body);
+  response.prepare_payload();
+  Send(std::move(response));
+}
+
 void HttpSession::RefuseBadRequest() {
   HttpRequest bad;
   bad.version(11);
@@ -147,6 +167,7 @@ void HttpSession::OnRequest(HttpRequest request) {
     const Health health = HealthOf(state_);
     return Send(Plain(request, health.Status, health.Text));
   }
+  if (path == IcePath && request.method() == http::verb::get) return SendIce(request);
   bool head = request.method() == http::verb::head;
   if (!head && request.method() != http::verb::get) {
     auto response = Plain(request, http::status::method_not_allowed, "method not allowed");

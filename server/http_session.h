@@ -30,6 +30,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void OnUpgrade(const HttpRequest& request);
   // A request that does not parse gets its answer, then the door.
   void RefuseBadRequest();
+  // The ICE servers a seated page asks for (ice_servers.h).
+  void SendIce(const HttpRequest& request);
   template <class Response>
   void Send(Response response);
   template <class Writing>

@@ -69,6 +69,11 @@ std::string MetricsText(const ServerState& state) {
     refusals.metric.push_back(metric);
   }
   families.push_back(refusals);
+  families.push_back({"orvan_relay_seconds",
+                      "Seconds from a member's message read to each copy's write to another "
+                      "member.",
+                      MetricType::Histogram,
+                      {state.Latency.Collect()}});
   std::ostringstream text;
   prometheus::TextSerializer().Serialize(text, families);
   return text.str();

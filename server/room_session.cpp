@@ -16,7 +16,9 @@ RoomSession::RoomSession(boost::asio::ip::tcp::socket socket, ServerState& state
       address_(std::move(address)),
       firstMessage_(socket_.get_executor()),
       silence_(socket_.get_executor()),
-      unfinished_(socket_.get_executor()) {}
+      unfinished_(socket_.get_executor()) {
+  socket_.next_layer().Copies().TimeWith(state.Latency);
+}
 
 // A session ends only once its read has ended, which took it out of its room; at the server's
 // own end the rooms go whole, with no one left to tell.
@@ -120,6 +122,7 @@ void RoomSession::OnMessage() {
     Close(websocket::close_code::policy_error);
   } else {
     heard_ = std::chrono::steady_clock::now();
+    const RelayScope relaying(state_.Latency, heard_);
     state_.Open.Relay(seating_, message);
   }
 }
@@ -195,7 +198,11 @@ void RoomSession::Deliver(SharedBytes message, bool binary) {
   socket_.binary(binary);
   beast::error_code error;
   socket_.write(boost::asio::buffer(*message), error);
-  if (error) Abort();
+  if (error) {
+    Abort();
+  } else {
+    socket_.next_layer().Copies().Kept();
+  }
 }
 
 // What was written before the close goes out before it.

@@ -263,6 +263,16 @@ bool Rooms::Attach(RoomMember& path, const AttachRequest& request, Seating& seat
   return false;
 }
 
+std::optional<int> Rooms::SeatWithToken(std::string_view code, std::string_view token) const {
+  auto found = rooms_.find(std::string(code));
+  if (found == rooms_.end()) return std::nullopt;
+  const Room& room = *found->second;
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    if (room.Seats[seat] && SameSecret(token, room.Tokens[seat])) return seat;
+  }
+  return std::nullopt;
+}
+
 void Rooms::Detach(const RoomMember& path, Seating& seating) {
   if (seating.In && seating.In->Paths[seating.Seat] == &path) {
     seating.In->Paths[seating.Seat] = nullptr;

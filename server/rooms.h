@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -82,6 +83,8 @@ class Rooms {
   // others' progress goes to `path` instead of the seat's member from now on. False when no
   // seat of that room has the token.
   bool Attach(RoomMember& path, const AttachRequest& request, Seating& seating);
+  // The seat of room `code` taken now by a member with `token`; nothing when none is.
+  std::optional<int> SeatWithToken(std::string_view code, std::string_view token) const;
   // Takes `path` from its seat again.
   void Detach(const RoomMember& path, Seating& seating);
   // Takes a copy of a seat's key message, sent over its UDP path, to the other seats' UDP

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <boost/asio/ip/address.hpp>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,16 @@ bool ParseAddressPort(std::string_view text, std::string& address, std::uint16_t
   if (error || !ParseDigitsInto(text.substr(colon + 1), 65535, port)) return false;
   address = host;
   return true;
+}
+
+// The secret a TURN server shares with this one: the file's text, without the line's end.
+Problem TakeSecretFile(std::string& secret, std::string_view name, std::string_view value) {
+  std::ifstream file{std::string(value), std::ios::binary};
+  secret.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (!file.eof() && !file) return ValueRefused(name, "a file this user may read", value);
+  while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r')) secret.pop_back();
+  if (secret.empty()) return ValueRefused(name, "a file holding the secret", value);
+  return std::nullopt;
 }
 
 std::vector<Option> OptionsFilling(ServerOptions& options) {
@@ -134,6 +146,22 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
          }
          return std::nullopt;
        }},
+      {"--turn-url", "", "URL",
+       "give seated pages time-limited credentials for this TURN server (turn:HOST:PORT), whose "
+       "secret --turn-secret-file names (default: none, pages reach each other directly)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         const bool turn = value.starts_with("turn:") || value.starts_with("turns:");
+         if (!turn || value.find_first_of(" \"\\") != std::string_view::npos) {
+           return ValueRefused(name, "a TURN server's URL, turn:HOST:PORT", value);
+         }
+         options.TurnUrl = value;
+         return std::nullopt;
+       }},
+      {"--turn-secret-file", "", "FILE",
+       "the file holding the secret the TURN server of --turn-url shares (its static-auth-secret)",
+       [&options](std::string_view name, std::string_view value) {
+         return TakeSecretFile(options.TurnSecret, name, value);
+       }},
       {"--help", "-h", "", "print this help and exit", answer(ServerOptions::Action::ShowHelp)},
       {"--version", "", "", "print the version and exit",
        answer(ServerOptions::Action::ShowVersion)},
@@ -149,6 +177,10 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
   const std::vector<std::string_view> arguments(args.begin(), args.end());
   if (Problem problem = ReadOptions(OptionsFilling(options), arguments)) {
     error = *problem;
+    return std::nullopt;
+  }
+  if (options.TurnUrl.empty() != options.TurnSecret.empty()) {
+    error = "--turn-url and --turn-secret-file go together";
     return std::nullopt;
   }
   return options;

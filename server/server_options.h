@@ -29,6 +29,10 @@ struct ServerOptions {
   // Where /metrics and /health are served; none when the address is empty.
   std::string MetricsAddress;
   std::uint16_t MetricsPort = 0;
+  // The TURN server seated pages are given credentials for, and the secret it shares with this
+  // one (read from --turn-secret-file); none when the URL is empty.
+  std::string TurnUrl;
+  std::string TurnSecret;
 };
 
 // The options in `args` (without the program's name); nothing, and `error`, when refused.

@@ -4,6 +4,7 @@
 // server's one thread.
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -11,10 +12,12 @@
 
 #include "guess_limiter.h"
 #include "refusal_log.h"
+#include "relay_latency.h"
 #include "rooms.h"
 #include "send_budget.h"
 #include "server_limits.h"
 #include "static_site.h"
+#include "turn_credentials.h"
 
 struct ServerState {
   ServerState(const StaticSite& site, std::chrono::milliseconds dropSilentAfter,
@@ -25,9 +28,12 @@ struct ServerState {
   std::chrono::milliseconds DropSilentAfter;  // 0: never
   // The names besides IP addresses and localhost that clients reach the server by (--host-names).
   std::vector<std::string> HostNames;
+  // The TURN server seated pages get credentials for, if any.
+  std::optional<TurnServer> Turn;
   Rooms Open;
   GuessLimiter Guesses;
   RefusalLog Refusals;
+  RelayLatency Latency;
   bool Draining = false;  // told to stop: no new rooms, the open ones play to their end
   std::size_t Connections = 0;
   SendBudget Queued;

@@ -22,7 +22,11 @@ class UdpPaths::Path final : public RoomMember {
     if (!binary || Dropped) return;
     ENetPacket* packet =
         enet_packet_create(message->data(), message->size(), ENET_PACKET_FLAG_UNSEQUENCED);
-    if (packet != nullptr && enet_peer_send(Peer, 0, packet) != 0) enet_packet_destroy(packet);
+    if (packet != nullptr && enet_peer_send(Peer, 0, packet) != 0) {
+      enet_packet_destroy(packet);
+    } else if (packet != nullptr) {
+      Owner.copies_.Kept();
+    }
     Owner.FlushSoon();
   }
   // Its seat was left, or attached again elsewhere.
@@ -79,6 +83,7 @@ void SendReliably(ENetPeer* peer, const std::string& text) {
 UdpPaths::UdpPaths(boost::asio::io_context& io, const boost::asio::ip::address& address,
                    std::uint16_t port, ServerState& state)
     : state_(state), socket_(io), tick_(io) {
+  copies_.TimeWith(state.Latency);
   const ENetAddress bound = HostAddress(address, port);
   if (enet_initialize() != 0) throw std::runtime_error("ENet does not start");
   host_ = enet_host_create(&bound, limits::UdpPaths, 1, 0, 0);
@@ -134,6 +139,7 @@ void UdpPaths::FlushSoon() {
   flushing_ = true;
   boost::asio::post(socket_.get_executor(), [this] {
     flushing_ = false;
+    copies_.Written();
     enet_host_flush(host_);
   });
 }
@@ -183,8 +189,10 @@ void UdpPaths::OnPacket(Path& path, std::string_view bytes) {
   } else if (!path.Seated.In) {
     OnAttach(path, bytes);
   } else if (bytes.front() == static_cast<char>(ProgressMessage)) {
+    const RelayScope relaying(state_.Latency, RelayLatency::Clock::now());
     state_.Open.Relay(path.Seated, bytes);
   } else if (bytes.front() == static_cast<char>(KeysMessage)) {
+    const RelayScope relaying(state_.Latency, RelayLatency::Clock::now());
     state_.Open.RelayToPaths(path.Seated, bytes);
   } else {
     path.Drop();

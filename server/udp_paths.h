@@ -17,6 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "relay_latency.h"
 #include "server_state.h"
 
 class UdpPaths {
@@ -50,5 +51,6 @@ class UdpPaths {
   boost::asio::posix::stream_descriptor socket_;
   boost::asio::steady_timer tick_;
   bool flushing_ = false;
+  RelayCopies copies_;  // timed at the flush that sends them
   std::unordered_map<ENetPeer*, std::unique_ptr<Path>> paths_;
 };

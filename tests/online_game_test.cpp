@@ -294,31 +294,62 @@ TEST(OnlineRoom, APlayerLeavingMidGameLeavesTheOthersOnOneGame) {
   }
 }
 
-// A machine that loses the server plays the game on alone to where it waits for a key and ends
-// there, its recording kept, saying so to the end; the others are told it left and end the room
-// as usual, alike. Told at once (on the result), or in the game after its tries to take the seat
-// again, while it held for the others it no longer heard.
-TEST(OnlineRoom, AMachineThatLosesTheServerEndsAloneAndTheOthersGoOn) {
+// The recording's lines up to `throughMs` (its keys, without its end).
+std::string RecordedThrough(const std::string& recording, std::int64_t throughMs) {
+  std::istringstream lines(recording);
+  std::string through;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("end") == std::string::npos && std::atoll(line.c_str()) <= throughMs) {
+      through += line + "\n";
+    }
+  }
+  return through;
+}
+
+// A machine that loses the server shows no play the others may never have seen: it goes back
+// to the last moment every machine was sure of, ends there saying so, and keeps its recording
+// up to there, which replays offline to its last screen; the others' game, replayed to that
+// moment, shows the same. They are told it left and end the room as usual, alike. Told at once
+// in play or on the result, or in the game after its tries to take the seat again, while it
+// held for the others it no longer heard; over a lossy link its own last keys may never have
+// reached them.
+TEST(OnlineRoom, AMachineThatLosesTheServerStopsWhereAllMachinesWereSure) {
   struct Case {
+    LinkConditions Link;
     std::int64_t LosesMicros;
     std::int64_t ToldAfterMicros;
+    bool InPlay;  // it had played on past that moment, and went back
   };
-  for (const Case c : {Case{3'000'000, 0}, Case{1'200'000, 3'000'000}}) {
-    SCOPED_TRACE("lost at " + std::to_string(c.LosesMicros) + " us, told " +
-                 std::to_string(c.ToldAfterMicros) + " us later");
+  for (const Case& c : {Case{{"30 ms", 30'000, 5'000}, 3'000'000, 0, false},
+                        Case{{"30 ms", 30'000, 5'000}, 1'500'000, 0, true},
+                        Case{{"30 ms", 30'000, 5'000}, 1'200'000, 3'000'000, true},
+                        Case{{"lossy", 30'000, 5'000, 10, 0, false}, 1'500'000, 0, true}}) {
+    SCOPED_TRACE(std::string(c.Link.Name) + ", lost at " + std::to_string(c.LosesMicros) +
+                 " us, told " + std::to_string(c.ToldAfterMicros) + " us later");
     std::vector<SimulatedPeer> peers = Room(3);
     peers[2].LosesServerMicros = c.LosesMicros;
     peers[2].LostToldAfterMicros = c.ToldAfterMicros;
-    const RoomResult room =
-        SimulateRoom(peers, LinkConditions{"30 ms", 30'000, 5'000}, GameSeed, 4);
+    const RoomResult room = SimulateRoom(peers, c.Link, GameSeed, 4);
     ASSERT_FALSE(room.TimedOut);
     const PeerResult& lost = room.Peers[2];
+    const PeerResult& host = room.Peers[0];
     EXPECT_EQ(lost.ExitCode, QuitExitCode);
     EXPECT_EQ(lost.Failure, "Spojeni se serverem ztraceno: hra skoncila.");
-    EXPECT_EQ(lost.Shown, "Spojeni se serverem ztraceno: hra dobehne bez ostatnich.")
-        << ::testing::PrintToString(lost.Said);
-    EXPECT_EQ(ReplayHeadless(lost.Recording).Outcome.Screen.Pixels, lost.Screen.Pixels)
-        << "its own game, as it played it, replays offline";
+    ASSERT_FALSE(lost.ShownInPlayMs.empty());
+    if (c.InPlay) {
+      EXPECT_GT(lost.ShownInPlayMs.back(), lost.EndMs);
+    }
+    const Replayed own = ReplayHeadless(lost.Recording);
+    EXPECT_EQ(own.Outcome.Screen.Pixels, lost.Screen.Pixels)
+        << "its recording replays offline to its last screen";
+    EXPECT_EQ(RecordedThrough(lost.Recording, lost.EndMs),
+              RecordedThrough(host.Recording, lost.EndMs))
+        << "it kept the room's keys up to there, and no others";
+    const Replayed roomThen = ReplayHeadless(RecordedThrough(host.Recording, lost.EndMs) +
+                                             std::to_string(lost.EndMs) + " end\n");
+    EXPECT_EQ(roomThen.Outcome.Screen.Pixels, lost.Screen.Pixels)
+        << "the room's game showed the same at that moment";
+    ExpectSameGame(roomThen.Final, lost.Final, "the room's game then");
     for (const PeerResult* stayed : {&room.Peers[0], &room.Peers[1]}) {
       EXPECT_EQ(stayed->ExitCode, QuitExitCode) << stayed->Failure;
       EXPECT_EQ(stayed->Failure, "");
@@ -585,19 +616,30 @@ std::string RecordedFrom(const std::string& recording, std::int64_t fromMs) {
 // first program typed included, and steers on; every machine in the room ends on one game,
 // which the recording replays offline. It comes back with the seat's token while the server
 // still keeps the seat (a page reloaded: nobody is told anything), or to the seat once it was
-// given up and the others were told it left.
+// given up and the others were told it left. Typing at once, as it plays through the log, its
+// keys count only from the present on.
 TEST(OnlineRoom, AMemberThatComesBackTakesItsSeatAndTheGameGoesOn) {
   struct Case {
     const char* Name;
     bool WithToken;
     std::int64_t BackMicros;
     LinkConditions Link;
+    // From its coming in: a key typed while it still plays through the log does nothing.
+    std::int64_t TypesAfterMs = 1500;
+    std::int64_t TypesEveryMs = 300;
   };
   for (const Case& c :
        {Case{"token, 30 ms", true, 3'400'000, {"30 ms", 30'000, 5'000}},
         Case{"token, lossy", true, 3'400'000, {"lossy", 30'000, 5'000, 5, 0, false}},
         Case{"seat given up, 30 ms", false, 4'500'000, {"30 ms", 30'000, 5'000}},
-        Case{"seat given up, lossy", false, 4'500'000, {"lossy", 30'000, 5'000, 5, 0, false}}}) {
+        Case{"seat given up, lossy", false, 4'500'000, {"lossy", 30'000, 5'000, 5, 0, false}},
+        Case{"token, 30 ms, typing at once", true, 3'400'000, {"30 ms", 30'000, 5'000}, 1, 7},
+        Case{"seat given up, 30 ms, typing at once",
+             false,
+             4'500'000,
+             {"30 ms", 30'000, 5'000},
+             1,
+             7}}) {
     SCOPED_TRACE(c.Name);
     // Three players at the default speed: with nobody steering the game runs about 8 s.
     std::vector<SimulatedPeer> peers(3);
@@ -613,7 +655,8 @@ TEST(OnlineRoom, AMemberThatComesBackTakesItsSeatAndTheGameGoesOn) {
     back.Seat = 2;
     back.JoinMicros = c.BackMicros;
     back.RejoinsWithToken = c.WithToken;
-    back.Keys = Typing(c.BackMicros / 1000 + 500, 300, "tdrtrt");
+    back.Keys = Typing(c.BackMicros / 1000 + c.TypesAfterMs, c.TypesEveryMs,
+                       c.TypesEveryMs < 100 ? std::string(250, 'd') : "tdrtrt");
     peers.push_back(back);
     const RoomResult room = SimulateRoom(peers, c.Link, GameSeed, 23);
     const PeerResult& host = room.Peers[0];
@@ -630,6 +673,44 @@ TEST(OnlineRoom, AMemberThatComesBackTakesItsSeatAndTheGameGoesOn) {
     const Replayed offline = ReplayHeadless(host.Recording);
     EXPECT_EQ(offline.Outcome.Screen.Pixels, host.Screen.Pixels);
     ExpectSameGame(offline.Final, host.Final, "offline");
+  }
+}
+
+// A seat taken anew twice within a second (a page reloaded twice): the second newcomer reads,
+// in the room's log, the others' keys sent again to the first newcomer, confirming later
+// moments, before that one's last keys; it ends on the same game, with every key of the seat.
+TEST(OnlineRoom, ASeatTakenTwiceInASecondKeepsTheFirstNewcomersKeys) {
+  const LinkConditions lossy{"lossy", 30'000, 5'000, 5, 0, false};
+  for (const std::uint32_t linkSeed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(linkSeed);
+    std::vector<SimulatedPeer> peers(2);
+    peers[0].Seat = 1;
+    peers[0].Keys = Typing(100, 10, "+");
+    for (const auto& key : Typing(700, 100, "s ")) peers[0].Keys.push_back(key);
+    for (const auto& key : Typing(9500, 1000, "\x1b\rq")) peers[0].Keys.push_back(key);
+    peers[1].Seat = 2;
+    peers[1].Keys = Typing(1500, 300, "tr");
+    peers[1].LosesServerMicros = 2'500'000;
+    peers[1].LostToldAfterMicros = 60'000'000;
+    SimulatedPeer second;
+    second.Seat = 2;
+    second.JoinMicros = 3'000'000;
+    second.Keys = Typing(3000, 20, std::string(50, 'd'));
+    second.LosesServerMicros = 4'100'000;
+    second.LostToldAfterMicros = 60'000'000;
+    SimulatedPeer third;
+    third.Seat = 2;
+    third.JoinMicros = 4'300'000;
+    third.Keys = Typing(6000, 300, "rt");
+    peers.push_back(second);
+    peers.push_back(third);
+    const RoomResult room = SimulateRoom(peers, lossy, GameSeed, linkSeed);
+    const PeerResult& host = room.Peers[0];
+    for (const PeerResult* peer : {&host, &room.Peers[3]}) {
+      EXPECT_EQ(peer->ExitCode, 0) << peer->Failure;
+      EXPECT_EQ(peer->Recording, host.Recording);
+      EXPECT_EQ(peer->Screen.Pixels, host.Screen.Pixels);
+    }
   }
 }
 
@@ -670,6 +751,40 @@ TEST(OnlineRoom, EachMemberIsToldWhatItPlaysAsAndASeatBeyondThePlayersThatItDoes
 }
 
 }  // namespace
+
+// A guest's key in a wait does nothing, and the guest is told so once, not silently: once in
+// the menu however many keys it types there, once more at the result, never in play nor to the
+// host. Both guests type the menu's keys before the host starts the game and Enter at the
+// result; the room's game is the host's alone.
+TEST(OnlineRoom, AGuestTypingInAWaitIsToldOnceThatTheHostChooses) {
+  constexpr std::int64_t EnterMs = 4500;  // a fast game with nobody steering is over by then
+  std::vector<SimulatedPeer> peers(3);
+  for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
+  auto& host = peers[0].Keys;
+  host = Typing(100, 10, "++" + std::string(20, '*'));
+  for (const auto& key : Typing(700, 100, "s ")) host.push_back(key);
+  for (const auto& key : Typing(EnterMs, 500, "\rq")) host.push_back(key);
+  for (const int seat : {2, 3}) {
+    peers[seat - 1].Keys = Typing(300, 60, "+s/q");
+    for (const auto& key : Typing(1500, 300, "wd")) peers[seat - 1].Keys.push_back(key);
+    for (const auto& key : Typing(EnterMs - 400, 100, "\r\r\r")) {
+      peers[seat - 1].Keys.push_back(key);
+    }
+  }
+  const RoomResult room = SimulateRoom(peers, LinkConditions{"20 ms", 20'000, 5'000}, GameSeed, 5);
+  ASSERT_FALSE(room.TimedOut);
+  const std::string line = "Tady voli hostitel: hra pokracuje jeho klavesou.";
+  for (const int seat : {1, 2, 3}) {
+    const std::vector<std::string>& said = room.Peers[seat - 1].Said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), line), seat == HostSeat ? 0 : 2)
+        << "seat " << seat << ": " << ::testing::PrintToString(said);
+  }
+  for (const PeerResult& peer : room.Peers) {
+    EXPECT_EQ(peer.ExitCode, 0) << peer.Failure;
+    EXPECT_EQ(peer.Recording, room.Peers[0].Recording);
+    EXPECT_EQ(peer.Final.PlayerCount, 3) << "the guests' - never reached the menu";
+  }
+}
 
 // Beside one member far slower than the others (200 +- 100 ms each way, the others 5-50 ms),
 // the fast machines run no further ahead of the slow one's moments than its link needs: none

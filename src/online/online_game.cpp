@@ -6,7 +6,6 @@
 
 #include "game/game_end.h"
 #include "menu/main_menu.h"
-#include "online/colour_names.h"
 #include "online/game_digest.h"
 #include "online/packet.h"
 #include "online/seat_keys.h"
@@ -26,52 +25,9 @@ struct GameFailed {
 };
 
 constexpr std::int64_t Forever = std::numeric_limits<std::int64_t>::max();
-// About a tick: while a machine has something to say (keys on their way, keys to acknowledge,
-// its end), a message a tick gets it through soon even over a lossy channel, and sends again
-// what it lost, while keeping the channel free of queues.
-constexpr std::int64_t BusyProgressMicros = 30'000;
-// With nothing to say, a message now and then is enough: the others' holds and pacing take the
-// clock on from the last message, and hold only past 500 ms of lead (HoldAfterMs) over the
-// confirmation it carried, so 100 ms of silence and a link's delay never make them wait; the
-// server drops a seated member only after 3 s of silence. A third of the messages of a tick's
-// cadence, and of the server's work.
-constexpr std::int64_t IdleProgressMicros = 100'000;
-// A round trip this much longer than the usual one means a message was lost on the way and sent
-// again (TCP under the relay); for a while after one, messages go a tick apart again: a lost
-// message is found lost and sent again only once later ones have come, and the others'
-// confirmations then come late enough to make them hold.
-constexpr std::int64_t StalledRoundTripMicros = 100'000;
-constexpr std::int64_t StalledBusyMicros = 2'000'000;
-// A watcher trails the players' confirmed moments by about this much once it has caught up,
-// so that their next messages, a tenth of a second apart in a quiet game, come before it needs
-// them: it shows the game a tick at a time, as they see it, not in jumps from one to the next.
-constexpr std::int64_t WatcherTrailMs = 150;
-// Further behind them than this (it came late, or their messages were held up), a watcher
-// catches up at once.
-constexpr std::int64_t WatcherCatchUpMs = 300;
-// A machine that plays through what came before it at once is in the present within this.
-constexpr std::int64_t CaughtUpWithinMs = 300;
-// A machine further ahead of the others than this slows its clock a millisecond a tick.
-constexpr std::int64_t SlowDownLeadMs = 40;
-// So does one this far ahead of the other furthest behind (one over a slow link, say): it
-// comes back towards that one's clock a little at a time rather than running on to a hold.
-constexpr std::int64_t SlowDownBehindMs = 100;
 constexpr std::int64_t HoldPollMicros = 20'000;
 // When the program has ended, how long it waits for the others' last keys to become final.
 constexpr std::int64_t SettleMicros = 2'000'000;
-constexpr std::size_t DigestsKept = 32;
-constexpr std::int64_t AutoInputDelayMarginMs = 20;
-// How much game time lies at most between two points a game can be taken up at.
-constexpr std::int64_t InGamePointEveryMs = 100;
-constexpr const char* HoldingLine = "Cekam na ostatni hrace ...";
-constexpr const char* HostLeavingLine = "Hostitel odesel: hra dobehne bez nej.";
-constexpr const char* HostLeftLine = "Hostitel odesel: hra skoncila.";
-constexpr const char* RoomLostLine = "Spojeni se serverem ztraceno: hra dobehne bez ostatnich.";
-constexpr const char* RoomEndedLine = "Spojeni se serverem ztraceno: hra skoncila.";
-constexpr const char* InterruptedLine = "Spojeni se serverem preruseno: pripojuji znovu ...";
-constexpr const char* RestoredLine = "Spojeni se serverem obnoveno.";
-constexpr const char* DesyncLine =
-    "Hra se na tomto pocitaci rozesla s ostatnimi: zaznam zustava, zalozte novou mistnost.";
 // What a machine whose program has ended confirms: nothing of its will come, at any moment.
 constexpr std::int64_t FinalConfirmedMs = (std::int64_t{1} << 40) - 2;
 
@@ -83,6 +39,7 @@ OnlineGame::OnlineGame(PeerDevice& device, PeerLink& link, OnlineOptions options
       Options(std::move(options)),
       Seed(Options.Seed),
       LogToCome(Options.LogMessages),
+      Pace(Options.Seat == WatcherSeat, Options.HoldAfterMs),
       Bots(Options.EmptySeats, Options.MakeBot),
       Quick(Options.QuickStart && Options.Seat == HostSeat) {
   if (Options.Seat != WatcherSeat) Present[Options.Seat] = true;
@@ -93,7 +50,7 @@ OnlineGame::OnlineGame(PeerDevice& device, PeerLink& link, OnlineOptions options
 
 int OnlineGame::Run() {
   Running = this;
-  AnchorRealMicros = Device.RealMicros();
+  Pace.KeepStepFrom(0, Device.RealMicros());
   for (;;) {
     try {
       const int code = RunOnBackend(*this, ProgramFromResumePoint);
@@ -109,8 +66,9 @@ int OnlineGame::Run() {
       PrepareToGoBack();
     } catch (const GameFailed& failed) {
       Device.ShowFinalScreen(LastScreen);  // the game stops where it was
-      // Its recording is this machine's game as shown: every key that reached it, the computer
-      // players' typed for ticks the others have not confirmed yet among them.
+      // Everything that reached the program is this machine's game as shown (stopped at the
+      // room's last sure moment, it is the room's); the computer players' keys for ticks the
+      // others have not confirmed yet among them. The recording ends on that screen.
       FlushFinalKeys(true);
       if (Options.Recorder != nullptr) Options.Recorder->Ended(ClockMs);
       Running = nullptr;
@@ -148,27 +106,16 @@ void OnlineGame::Settle() {
   }
 }
 
-const OnlineGame::ResumePoint* OnlineGame::PointBefore(std::int64_t ms) const {
-  const ResumePoint* found = nullptr;
-  for (const ResumePoint& point : Points) {
-    if (point.LastPointMs < ms) found = &point;
-  }
-  return found;
-}
-
 void OnlineGame::PrepareToGoBack() {
-  const ResumePoint* point = PointBefore(LateMs);
+  // What the run from there brings again is forgotten now: later points, keys delivered after.
+  const ResumePoint* point = Resumes.GoBackBefore(LateMs);
   const std::int64_t from = point != nullptr ? point->ClockMs : 0;
   ++Counters.Rollbacks;
   Counters.RolledBackMs += std::max<std::int64_t>(0, PresentMs - from);
   Replaying = PresentMs;
   ClockMs = from;
   LastPointMs = point != nullptr ? point->LastPointMs : -1;
-  // What the run from there brings again is forgotten now: later points, keys delivered after.
-  const std::size_t kept =
-      point != nullptr ? static_cast<std::size_t>(point - Points.data()) + 1 : 0;
-  Points.resize(kept);
-  ResumeFrom = kept > 0 ? &Points.back() : nullptr;
+  ResumeFrom = point;
   // A run taken up at a tick's top asks the computer players of that tick again.
   const bool asksAgain = point != nullptr && point->Place == ResumePlace::InGame;
   std::erase_if(DeliveredKeys, [this, asksAgain](const ReachedKey& reached) {
@@ -202,22 +149,13 @@ std::uint32_t OnlineGame::TimeOfDaySeed() {
 
 void OnlineGame::AtResumePoint(ResumePlace place) {
   if (place == ResumePlace::TopOfLoop) InMenu = true;
-  if (!Points.empty() && Points.back().LastPointMs == LastPointMs) return;  // taken up here
-  // In a game a point every few ticks is enough: going back then plays at most that again.
-  const bool recent = !Points.empty() && ClockMs - Points.back().ClockMs < InGamePointEveryMs;
-  if (place == ResumePlace::InGame && recent) return;
+  if (!Resumes.Wants(place, ClockMs, LastPointMs)) return;
   ServicesSnapshot services = SaveServices();
   const std::uint32_t digest = DigestOf(State, services.Graphics.Screen, services.RandomSeed);
   TrimToKeyboard(KeyboardHeld);
-  Points.push_back(
-      {place, ClockMs, LastPointMs, State, std::move(services), digest, KeyboardHeld, Bots.Now()});
-  // Only the newest point every machine has confirmed can be needed, and those after it.
-  const std::int64_t final = ConfirmedByAllMs();
-  std::size_t newestFinal = 0;
-  for (std::size_t i = 0; i < Points.size(); ++i) {
-    if (Points[i].LastPointMs < final) newestFinal = i;
-  }
-  Points.erase(Points.begin(), Points.begin() + static_cast<std::ptrdiff_t>(newestFinal));
+  Resumes.Add(
+      {place, ClockMs, LastPointMs, State, std::move(services), digest, KeyboardHeld, Bots.Now()},
+      FinalForAllMs());
 }
 
 void OnlineGame::AtTick(const FrameBuffer& screen) {
@@ -239,6 +177,10 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   KeyWait = false;
   NextPointMs = due;
   NextPointInPlay = inPlay;
+  if (StopAtMs && due > *StopAtMs) {
+    LastScreen = screen;
+    Fail({OnlineEvent::Kind::RoomLost}, QuitExitCode);
+  }
   if (Replaying && due <= *Replaying) {
     ++Counters.TicksPlayedAgain;
     Deliver(due, inPlay);
@@ -246,48 +188,38 @@ void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& scre
   }
   Replaying.reset();
   LastScreen = screen;
+  if (inPlay) HostChoosesSaid = false;
   SayWhatSeatPlays(inPlay);
-  if (RunsAhead(PresentGameMs())) AnchorRealMicros += 1000;
+  if (Pace.RunsAhead(PresentGameMs(), Others(), Device.RealMicros())) Pace.GiveUpMillisecond();
   for (;;) {
     Pump();
     LeaveIfAsked(false);
     const std::int64_t others = OthersConfirmedMs();
     const bool watcher = Options.Seat == WatcherSeat;
     const std::int64_t now = Device.RealMicros();
-    if (due - others > (watcher ? 0 : HoldAfterMs())) {
-      if (!Holding && !watcher) {
-        Say(HoldingLine);
+    if (Pace.MustHold(due, others, Others())) {
+      if (!Pace.Held() && !watcher) {
+        Tell(OnlineEvent{OnlineEvent::Kind::Holding});
         ++Counters.Holds;
       }
-      Holding = true;
+      Pace.Hold();
       // Still messages: the others learn this machine is here, and the server drops a seated
       // member that falls silent.
       SendProgressIfDue(false);
       Device.Wait(now + HoldPollMicros, screen);
       continue;
     }
-    if (Holding) {
-      Holding = false;
-      // A line said meanwhile (the server lost, a player gone) stays; else the one the hold
-      // took the place of comes back: said just before it (the connection mended, the seat's
-      // colour), it would be gone before the player read it.
-      if (!watcher && HoldingShown) Say(LineBeforeHolding);
-      AnchorGameMs = due;
-      AnchorRealMicros = now + (watcher ? WatcherTrailMs * 1000 : 0);
-    }
+    // A line said meanwhile (the server lost, a player gone) stays; else the one the hold took
+    // the place of comes back: said just before it (the connection mended, the seat's colour),
+    // it would be gone before the player read it.
+    if (Pace.Release(due, now) && !watcher && HoldingShown) Tell(BeforeHolding);
     // Playing through what came before it at once (a member that came later, or came back),
     // a machine types nothing yet: its keys would be stamped at moments long past for the
     // others.
-    CaughtUp = CaughtUp || ReachedPresent(due);
-    // Behind the others' confirmed moments: catch up at once, their keys are all here. Alone
-    // in the room there is nobody to catch up with: the game keeps real time.
-    if (others != Forever && others - due >= (watcher ? WatcherCatchUpMs : 0) &&
-        RealAt(due) > now) {
-      AnchorGameMs = due;
-      AnchorRealMicros = now;
-    }
-    if (now >= RealAt(due)) break;
-    Sleep(RealAt(due), false, screen);
+    CaughtUp = CaughtUp || (LogToCome == 0 && Pacing::ReachedPresent(due, Others(), now));
+    Pace.CatchUp(due, others, Others(), now);
+    if (now >= Pace.RealAt(due)) break;
+    Sleep(Pace.RealAt(due), false, screen);
     SendProgressIfDue(false);
   }
   Deliver(due, inPlay);
@@ -310,8 +242,7 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
       const bool live = !Replaying;
       Deliver(key.AtMs, false);
       if (live) {
-        AnchorGameMs = ClockMs;
-        AnchorRealMicros = Device.RealMicros() - HostsHeadStartMicros();
+        Pace.KeepStepFrom(ClockMs, Device.RealMicros() - HostsHeadStartMicros());
         PresentMs = std::max(PresentMs, ClockMs);
         // Keys typed from here on are stamped after this point.
         OwnConfirmedMs = std::max(OwnConfirmedMs, ClockMs);
@@ -320,7 +251,10 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
       return;
     }
     Replaying.reset();  // the present is this wait
-    CaughtUp = true;
+    // Unless the room's kept keys have still to come: a newcomer meets the menu's first wait
+    // before the log, and from there plays the log through, on the others' old confirmations
+    // until their live messages come; a key it typed meanwhile would enter long past.
+    if (LogToCome == 0) CaughtUp = true;
     PresentMs = std::max(PresentMs, ClockMs);
     // Keys typed from here on are stamped after this point, also when going back took this
     // machine here over host's keys of a wait, past any moment it had confirmed: else no other
@@ -335,8 +269,7 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
     if (hostKeyCame) continue;
     // Only the host ends this wait: with the host gone and its keys all taken, the room has
     // ended, here alike on every machine, since all had the host's keys up to its leaving.
-    if (RoomLost) Fail(RoomEndedLine, QuitExitCode);
-    if (HostGone()) Fail(HostLeftLine, QuitExitCode);
+    if (HostGone()) Fail({OnlineEvent::Kind::HostLeft}, QuitExitCode);
     LeaveIfAsked(Options.Seat == HostSeat && WaitIsFinal());
     SendProgressIfDue(true);
     Sleep(Forever, true, screen);
@@ -369,16 +302,25 @@ void OnlineGame::Deliver(std::int64_t atMs, bool inPlay) {
 }
 
 void OnlineGame::Pump() {
+  if (const auto late = TakeIn()) {
+    // The program waits inside its own loops: only unwinding leaves the run it is in.
+    LateMs = *late;
+    throw GoingBack{};
+  }
+  if (StopAtMs) Fail({OnlineEvent::Kind::RoomLost}, QuitExitCode);
+  FlushFinalKeys(false);
+  CheckDigests();
+}
+
+std::optional<std::int64_t> OnlineGame::TakeIn() {
   TakeTyped();
   SpeakForEmptySeats();
   for (const Arrival& arrival : Link.Receive()) TakeArrival(arrival);
   const std::int64_t earliest = Stream.TakeEarliestAdded();
-  if (earliest <= LastPointMs) {
-    LateMs = earliest;
-    throw GoingBack{};
-  }
-  FlushFinalKeys(false);
-  CheckDigests();
+  if (earliest <= LastPointMs) return earliest;
+  // Shown past the room's last sure moment, the game goes back and plays only to there.
+  if (StopAtMs && *StopAtMs < LastPointMs) return *StopAtMs + 1;
+  return std::nullopt;
 }
 
 void OnlineGame::TakeTyped() {
@@ -393,7 +335,14 @@ void OnlineGame::TakeTyped() {
     if (Options.Seat == WatcherSeat || !CaughtUp) continue;
     // A key that can do nothing from this seat here would be left out where it is delivered;
     // sent, it would only make the others go back for it.
-    if (!SeatKey(Options.Seat, key.Key, NextPointInPlay) || SeatBotsOfKey(key.Key)) continue;
+    if (!SeatKey(Options.Seat, key.Key, NextPointInPlay)) {
+      // A guest's key in a wait (the menu, the colours screen, a result) is told once, until
+      // the next play, that only the host goes on there, rather than doing nothing silently.
+      if (!NextPointInPlay && !std::exchange(HostChoosesSaid, true))
+        Tell(OnlineEvent{OnlineEvent::Kind::HostChooses});
+      continue;
+    }
+    if (SeatBotsOfKey(key.Key)) continue;  // the host's word is its machine's alone
     AddOwnKey(key.Key);
     typed = true;
   }
@@ -436,25 +385,25 @@ void OnlineGame::SpeakForEmptySeats() {
 
 void OnlineGame::TakeArrival(const Arrival& arrival) {
   if (arrival.What == Arrival::Kind::RoomLost) {
-    // Every other seat is gone with the server: the game plays on to where it waits for a key,
-    // and the room has ended there.
-    if (RoomLost) return;
-    RoomLost = true;
+    // Every other seat is gone with the server. What this machine played past the last moment
+    // every machine is sure of may never have been (another's key, or its own, lost on the
+    // way): the room ends there, on the screen the others showed then.
+    if (StopAtMs) return;
+    StopAtMs = FinalForAllMs();
     for (int other = HostSeat; other <= MaxSeats; ++other) {
       if (other == Options.Seat || !Present[other]) continue;
       Present[other] = false;
       Stream.Close(other);
     }
-    Say(RoomLostLine);
     return;
   }
   // The game plays on meanwhile, and holds by itself once the others' moments are old.
   if (arrival.What == Arrival::Kind::Interrupted) {
-    if (!RoomLost) Say(InterruptedLine);
+    if (!StopAtMs) Tell(OnlineEvent{OnlineEvent::Kind::Interrupted});
     return;
   }
   if (arrival.What == Arrival::Kind::Restored) {
-    if (!RoomLost) Say(RestoredLine);
+    if (!StopAtMs) Tell(OnlineEvent{OnlineEvent::Kind::Restored});
     return;
   }
   const int seat = arrival.Seat;
@@ -472,7 +421,7 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
     case Arrival::Kind::SeatArrived:
       Present[seat] = true;
       Quick.Arrived(Device.RealMicros());
-      Peers[seat] = Peer{};
+      Peers[seat] = PeerProtocol{};
       // A seat given up and taken again: its newcomer's keys count from where it is final.
       Stream.Reopen(seat);
       break;
@@ -481,8 +430,8 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
       Present[seat] = false;
       Stream.Close(seat);
       // The game plays on (a player gone steers no more) to where it waits for the host.
-      Say(seat == HostSeat ? std::string(HostLeavingLine)
-                           : "Hrac " + std::to_string(seat) + " odpojen.");
+      Tell(OnlineEvent{
+          seat == HostSeat ? OnlineEvent::Kind::HostLeaving : OnlineEvent::Kind::SeatLeft, seat});
       break;
     case Arrival::Kind::RoomLost:
     case Arrival::Kind::Interrupted:
@@ -503,7 +452,7 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
 void OnlineGame::CountLogMessage(const Arrival& message) {
   if (LogToCome == 0 || message.Bytes.empty() || message.Bytes[0] != KeysMessage) return;
   if (--LogToCome > 0) return;
-  for (Peer& peer : Peers) peer.HeardMicros = -1;
+  for (PeerProtocol& peer : Peers) peer.ForgetHeard();
 }
 
 void OnlineGame::TakeOwnSeatsPacket(const Packet& packet) {
@@ -520,40 +469,18 @@ void OnlineGame::TakePacket(int seat, const Packet& packet) {
   if (packet.Seed && seat == HostSeat && !Seed) Seed = packet.Seed;
   // Keys after a gap come again; until then this message's confirmation cannot be trusted.
   if (!Stream.Add(seat, packet.FirstSequence, packet.Keys)) return;
-  Peer& peer = Peers[seat];
-  peer.ReceivedOwn = std::max(peer.ReceivedOwn, packet.Received[std::max(Options.Seat, 0)]);
+  PeerProtocol& peer = Peers[seat];
+  peer.TakeReceived(packet.Received[std::max(Options.Seat, 0)]);
   // A message may come twice (a page's data channel and the relay) and out of order: its keys
   // and digest count from any copy (the stream keeps each key once, a digest compared twice
-  // compares alike), its progress only from one sent after the last taken: an old clock would
-  // make the sender seem behind, an old echo the round trip longer.
-  if (packet.Digest) TheirDigests.push_back({seat, *packet.Digest});
-  if (packet.SentMicros <= peer.SentMicros) return;
-  Stream.Confirm(seat, packet.ConfirmedMs);
+  // compares alike), its progress only from one sent after the last taken.
+  if (packet.Digest) Digests.Theirs(seat, *packet.Digest);
   const std::int64_t now = Device.RealMicros();
-  peer.ClockMs = packet.ClockMs;
-  peer.Waiting = packet.Waiting;
-  peer.HeardMicros = now;
-  peer.SentMicros = packet.SentMicros;
-  if (Options.Seat != WatcherSeat) {
-    const Echo& echo = packet.Echoes[Options.Seat];
-    if (echo.SentMicros > LastSentClockMicros) {
-      // Not this machine's: the seat's holder before it, whose messages the others take as
-      // newer than any of this one's until its clock passes that one's.
-      SentClockOffsetMicros += echo.SentMicros - SentClockMicros() + 1;
-      EchoesFromMicros = echo.SentMicros + 1;
-    } else if (echo.SentMicros >= EchoesFromMicros) {
-      const std::int64_t sample = SentClockMicros() - echo.SentMicros - echo.HeldMicros;
-      if (peer.RoundTripMicros > 0 && sample > peer.RoundTripMicros + StalledRoundTripMicros) {
-        StalledMicros = now;
-      }
-      if (peer.RoundTripMicros > 0) {
-        const std::int64_t stray = std::abs(sample - peer.RoundTripMicros);
-        peer.RoundTripSpreadMicros = (peer.RoundTripSpreadMicros * 3 + stray) / 4;
-      }
-      peer.RoundTripMicros =
-          peer.RoundTripMicros == 0 ? sample : (peer.RoundTripMicros * 7 + sample) / 8;
-    }
-  }
+  if (!peer.TakeProgress(packet, now)) return;
+  Stream.Confirm(seat, packet.ConfirmedMs);
+  if (Options.Seat == WatcherSeat) return;
+  const auto sample = OwnClock.RoundTrip(packet.Echoes[Options.Seat], now);
+  if (sample && peer.TakeRoundTrip(*sample)) Cadence.Stalled(now);
 }
 
 void OnlineGame::SendProgressIfDue(bool waiting) {
@@ -561,13 +488,19 @@ void OnlineGame::SendProgressIfDue(bool waiting) {
 }
 
 std::int64_t OnlineGame::ProgressDueMicros(bool waiting) const {
-  if (LastSentMicros < 0) return 0;
-  return LastSentMicros + (HasSomethingToSay(waiting) ? BusyProgressMicros : IdleProgressMicros);
+  return Cadence.DueMicros(HasSomethingToSay(waiting), Device.RealMicros());
+}
+
+std::uint32_t OnlineGame::LeastHeldOwnKeys() const {
+  std::uint32_t least = Stream.Count(Options.Seat);
+  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
+    if (Present[seat] && seat != Options.Seat) least = std::min(least, Peers[seat].ReceivedOwn());
+  }
+  return least;
 }
 
 bool OnlineGame::HasSomethingToSay(bool waiting) const {
   if (Settling || (Options.Seat == HostSeat && !SeedSent)) return true;
-  if (StalledMicros >= 0 && Device.RealMicros() - StalledMicros < StalledBusyMicros) return true;
   // Where a wait began or ended, or its moment became final here: the others' pacing and
   // their waits' being final go by it.
   if (waiting != LastSentWaiting || (waiting && OwnConfirmedMs != LastSentConfirmedMs)) return true;
@@ -577,8 +510,8 @@ bool OnlineGame::HasSomethingToSay(bool waiting) const {
     const std::uint32_t own = Stream.Count(Options.Seat);
     for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
       if (Stream.Count(seat) != LastSentReceived[seat]) return true;
-      if (Present[seat] && seat != Options.Seat && Peers[seat].ReceivedOwn < own) return true;
     }
+    if (LeastHeldOwnKeys() < own) return true;
   }
   // A digest is no hurry: it rides on the next message, and compares as well a tenth of a second
   // later (one that differs goes at once). In play a new one is final every few ticks, so
@@ -587,9 +520,8 @@ bool OnlineGame::HasSomethingToSay(bool waiting) const {
   // one whose link is slow: told at once how far it may go.
   const std::int64_t now = Device.RealMicros();
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    const Peer& peer = Peers[seat];
     if (!PlayingOther(seat)) continue;
-    if (peer.ClockNowMs(now) - LastSentConfirmedMs > Options.HoldAfterMs / 2) return true;
+    if (Peers[seat].ClockNowMs(now) - LastSentConfirmedMs > Pace.BaseHoldAfter() / 2) return true;
   }
   return false;
 }
@@ -604,19 +536,9 @@ void OnlineGame::SendProgress(bool waiting) {
   packet.ConfirmedMs = OwnConfirmedMs;
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
     packet.Received[seat] = Stream.Count(seat);
-    const Peer& peer = Peers[seat];
-    if (peer.HeardMicros >= 0) {
-      packet.Echoes[seat] = {peer.SentMicros, static_cast<std::uint32_t>(now - peer.HeardMicros)};
-    }
+    packet.Echoes[seat] = Peers[seat].EchoAt(now);
   }
-  // Over a reliable link each key goes once; over a lossy one every key not yet acknowledged
-  // by all goes again.
-  std::uint32_t first = OwnKeysSent;
-  if (!Link.Reliable()) {
-    for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-      if (Present[seat] && seat != Options.Seat) first = std::min(first, Peers[seat].ReceivedOwn);
-    }
-  }
+  const std::uint32_t first = FirstKeyToSend(OwnKeysSent, Link.Reliable(), LeastHeldOwnKeys());
   packet.FirstSequence = first;
   packet.Keys = Stream.From(Options.Seat, first);
   const std::uint32_t end = first + static_cast<std::uint32_t>(packet.Keys.size());
@@ -629,44 +551,30 @@ void OnlineGame::SendProgress(bool waiting) {
     packet.Seed = Seed;
     SeedSent = true;
   }
-  if (const GameDigest* digest = DigestToSend()) {
+  if (const GameDigest* digest = Digests.ToSend(ConfirmedByAllMs())) {
     packet.Digest = *digest;
-    DigestSentMs = digest->AtMs;
+    Digests.Sent(*digest);
   }
   const std::vector<std::uint8_t> bytes = EncodePacket(packet);
   Link.Send(bytes);
   ++Counters.PacketsSent;
   Counters.BytesSent += static_cast<std::int64_t>(bytes.size());
-  LastSentMicros = now;
-  LastSentClockMicros = packet.SentMicros;
+  Cadence.Sent(now);
+  OwnClock.Sent(packet.SentMicros);
   LastSentConfirmedMs = packet.ConfirmedMs;
   LastSentWaiting = waiting;
   LastSentReceived = packet.Received;
 }
 
-// The newest digest of a point every machine has confirmed, unless it went already.
-const GameDigest* OnlineGame::DigestToSend() const {
-  if (Differing) return &*Differing;
-  const std::int64_t final = ConfirmedByAllMs();
-  for (auto it = OwnDigests.rbegin(); it != OwnDigests.rend(); ++it) {
-    if (it->AtMs <= final && it->AtMs > DigestSentMs) return &*it;
-  }
-  return nullptr;
-}
-
 void OnlineGame::FlushFinalKeys(bool all) {
   // Once every seat has confirmed a point, no late key can change what reached the program up
   // to there.
-  std::int64_t through = all ? LastPointMs : std::min(ConfirmedByAllMs(), LastPointMs);
+  std::int64_t through = all ? LastPointMs : std::min(FinalForAllMs(), LastPointMs);
   // A guest's key still in the keyboard may yet be taken out of it, when the game ends first.
   const ReachedKey* held = OldestGuestsKeyHeld(KeyboardHeld);
   if (held != nullptr && !all) through = std::min(through, held->Key.AtMs - 1);
-  for (const ResumePoint& point : Points) {
-    const bool newDigest = OwnDigests.empty() || OwnDigests.back().AtMs < point.ClockMs;
-    if (point.LastPointMs <= through && newDigest) {
-      OwnDigests.push_back({point.ClockMs, point.Digest});
-      if (OwnDigests.size() > DigestsKept) OwnDigests.erase(OwnDigests.begin());
-    }
+  for (const ResumePoint& point : Resumes.Points()) {
+    if (point.LastPointMs <= through) Digests.Own({point.ClockMs, point.Digest});
   }
   if (through <= FlushedThroughMs) return;
   std::size_t written = 0;
@@ -681,27 +589,18 @@ void OnlineGame::FlushFinalKeys(bool all) {
 }
 
 void OnlineGame::CheckDigests() {
-  std::erase_if(TheirDigests, [this](const SeatDigest& theirs) {
-    for (const GameDigest& own : OwnDigests) {
-      if (own.AtMs != theirs.Digest.AtMs) continue;
-      if (own.Value != theirs.Digest.Value) {
-        // The others are told this digest too, should it not have gone yet, so that each stops
-        // on it rather than on this machine's leaving.
-        Differing = own;
-        SendProgress(KeyWait);
-        FailureDetailText = "the game of seat " + std::to_string(theirs.Seat) +
-                            " differs from this one at " + std::to_string(own.AtMs) + " ms";
-        Fail(DesyncLine, DesyncExitCode);
-      }
-      return true;
-    }
-    // Not final here yet, or long gone: kept a while, then dropped.
-    return OwnDigests.size() == DigestsKept && theirs.Digest.AtMs < OwnDigests.front().AtMs;
-  });
+  const auto differs = Digests.Compare();
+  if (!differs) return;
+  // The others are told this machine's digest too, should it not have gone yet, so that each
+  // stops on it rather than on this machine's leaving.
+  SendProgress(KeyWait);
+  FailureDetailText = "the game of seat " + std::to_string(differs->Seat) +
+                      " differs from this one at " + std::to_string(differs->Digest.AtMs) + " ms";
+  Fail({OnlineEvent::Kind::Desync}, DesyncExitCode);
 }
 
-void OnlineGame::Fail(const std::string& why, int code) {
-  FailureText = why;
+void OnlineGame::Fail(const OnlineEvent& why, int code) {
+  FailureEvent = why;
   throw GameFailed{code};
 }
 
@@ -720,20 +619,22 @@ void OnlineGame::SayWhatSeatPlays(bool inPlay) {
                      : Options.Seat > State.PlayerCount ? 0
                                                         : State.Colour[Options.Seat];
   SaidColour = colour;
-  const std::string seat = std::to_string(Options.Seat);
   if (colour == 0) {
-    Say("Hrac " + seat + " v teto hre nehraje: hraji jen " + std::to_string(State.PlayerCount) +
-        ".");
+    Tell(OnlineEvent{.What = OnlineEvent::Kind::SeatNotPlaying,
+                     .Seat = Options.Seat,
+                     .Players = State.PlayerCount});
   } else if (colour > 0) {
-    Say("Hrajes jako hrac " + seat + ", barva: " + ColourName(colour) + "." +
-        Bots.Described(State.PlayerCount));
+    Tell(OnlineEvent{.What = OnlineEvent::Kind::PlaysAs,
+                     .Seat = Options.Seat,
+                     .Colour = colour,
+                     .ComputerSeats = Bots.SeatsPlayed(State.PlayerCount)});
   }
 }
 
-void OnlineGame::Say(const std::string& line) {
-  HoldingShown = line == HoldingLine;
-  if (!HoldingShown) LineBeforeHolding = line;
-  Device.Say(line);
+void OnlineGame::Tell(const std::optional<OnlineEvent>& event) {
+  HoldingShown = event && event->What == OnlineEvent::Kind::Holding;
+  if (!HoldingShown) BeforeHolding = event;
+  Device.Tell(event);
 }
 
 // Until `untilMicros` or the next message this machine owes the others; a watcher owes none.
@@ -745,24 +646,15 @@ void OnlineGame::Sleep(std::int64_t untilMicros, bool waiting, const FrameBuffer
 }
 
 std::int64_t OnlineGame::InputDelayMs() const {
-  if (!Options.Delay.Automatic) return Options.Delay.Ms;
-  std::int64_t longest = 0;
-  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    if (Present[seat] && seat != Options.Seat)
-      longest = std::max(longest, Peers[seat].RoundTripMicros);
-  }
-  if (longest == 0) return 0;  // none measured yet, or alone
-  // Half a round trip is the way there; the margin covers jitter and the others' clocks
-  // running a little ahead.
-  return std::min(MaxAutoInputDelayMs, (longest / 2 + 999) / 1000 + AutoInputDelayMarginMs);
+  return ::InputDelayMs(Options.Delay, Others());
 }
 
-bool OnlineGame::ReachedPresent(std::int64_t dueMs) const {
-  if (LogToCome > 0) return false;
+OtherSeats OnlineGame::Others() const {
+  OtherSeats others;
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    if (Present[seat] && seat != Options.Seat && Peers[seat].HeardMicros < 0) return false;
+    if (Present[seat] && seat != Options.Seat) others.push_back(&Peers[seat]);
   }
-  return LeadOverOthersMs(dueMs) > -CaughtUpWithinMs;
+  return others;
 }
 
 bool OnlineGame::HostGone() const {
@@ -780,8 +672,23 @@ std::int64_t OnlineGame::OthersConfirmedMs() const {
 }
 
 std::int64_t OnlineGame::ConfirmedByAllMs() const {
+  // Nothing is final while the room's kept messages still come: they may bring this seat's
+  // earlier holder's last keys after the others' confirmations of later moments (the others
+  // send their keys again, kept too, to a seat taken anew), and a moment taken as final here
+  // would keep no point to go back to for them, nor let them into the recording.
+  if (LogToCome > 0) return -1;
   const std::int64_t others = OthersConfirmedMs();
   return Options.Seat == WatcherSeat ? others : std::min(others, OwnConfirmedMs);
+}
+
+// Confirmed by all, and before any of this machine's keys another has not said it holds: up
+// to here every machine's game is the same, whatever is lost on the way from now on.
+std::int64_t OnlineGame::FinalForAllMs() const {
+  std::int64_t final = ConfirmedByAllMs();
+  if (Options.Seat == WatcherSeat) return final;
+  const std::vector<TimedKey> unheld = Stream.From(Options.Seat, LeastHeldOwnKeys());
+  if (!unheld.empty()) final = std::min(final, unheld.front().AtMs - 1);
+  return final;
 }
 
 // The moment of game time this machine's real time has reached: its last point and, in play,
@@ -789,72 +696,19 @@ std::int64_t OnlineGame::ConfirmedByAllMs() const {
 // a tick's points lie a tick apart, and the next one or the last would put a tick between
 // machines that are level.
 std::int64_t OnlineGame::PresentGameMs() const {
-  if (!NextPointInPlay || Holding) return ClockMs;
-  const std::int64_t sinceMs = (Device.RealMicros() - RealAt(ClockMs)) / 1000;
+  if (!NextPointInPlay || Pace.Held()) return ClockMs;
+  const std::int64_t sinceMs = (Device.RealMicros() - Pace.RealAt(ClockMs)) / 1000;
   return ClockMs +
          std::clamp<std::int64_t>(sinceMs, 0, std::max<std::int64_t>(0, NextPointMs - ClockMs));
 }
 
-std::int64_t OnlineGame::RealAt(std::int64_t gameMs) const {
-  return AnchorRealMicros + (gameMs - AnchorGameMs) * 1000;
-}
-
-// How far `gameMs` runs ahead of the furthest other machine in play, as its clock must read
-// now: its last clock, the time since, half a round trip.
 // Another seat's machine in the room, heard from and playing rather than waiting for a key.
 bool OnlineGame::PlayingOther(int seat) const {
-  const Peer& peer = Peers[seat];
-  return Present[seat] && seat != Options.Seat && peer.HeardMicros >= 0 && !peer.Waiting;
+  return Present[seat] && seat != Options.Seat && Peers[seat].Playing();
 }
 
-std::int64_t OnlineGame::LeadOverOthersMs(std::int64_t gameMs) const {
-  const std::int64_t now = Device.RealMicros();
-  std::int64_t furthest = std::numeric_limits<std::int64_t>::min();
-  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    const Peer& peer = Peers[seat];
-    if (!PlayingOther(seat)) continue;
-    furthest = std::max(furthest, peer.ClockNowMs(now));
-  }
-  return furthest == std::numeric_limits<std::int64_t>::min() ? 0 : gameMs - furthest;
-}
-
-// The host left the wait when it typed its key, half a round trip before that key came here:
-// a guest that set its clock by the key's coming would run that far behind the host all game,
-// and the host hold for it, so it starts as far on. Bounded, and not for a watcher, which
-// trails anyway.
+// Not for a watcher, which trails anyway.
 std::int64_t OnlineGame::HostsHeadStartMicros() const {
   if (Options.Seat == HostSeat || Options.Seat == WatcherSeat || !Present[HostSeat]) return 0;
-  return std::min(Peers[HostSeat].RoundTripMicros / 2, Options.HoldAfterMs * 1000 / 2);
-}
-
-// Each other's moment is taken at the late end of what its link's spread allows: the noise of a
-// jittery link must not read as a lead, or this machine would slow for nothing and fall behind.
-bool OnlineGame::RunsAhead(std::int64_t gameMs) const {
-  const std::int64_t now = Device.RealMicros();
-  std::int64_t furthest = std::numeric_limits<std::int64_t>::min();
-  std::int64_t behind = std::numeric_limits<std::int64_t>::max();
-  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    const Peer& peer = Peers[seat];
-    if (!PlayingOther(seat)) continue;
-    const std::int64_t latest = peer.ClockNowMs(now) + peer.SpreadMs();
-    furthest = std::max(furthest, latest);
-    behind = std::min(behind, latest);
-  }
-  if (furthest == std::numeric_limits<std::int64_t>::min()) return false;
-  return gameMs - furthest > SlowDownLeadMs || gameMs - behind > SlowDownBehindMs;
-}
-
-// The others' confirmations come half a round trip late, and up to a quiet message's interval
-// more; where a wait for the host's key ends, a whole round trip late (the key's way there, the
-// news of the wait's end back). A link that strays takes its spread twice on top. Bounded: past
-// that a hold is the better answer than a game run far ahead of keys still to come.
-std::int64_t OnlineGame::HoldAfterMs() const {
-  std::int64_t needed = 0;
-  for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    const Peer& peer = Peers[seat];
-    if (!Present[seat] || seat == Options.Seat) continue;
-    needed =
-        std::max(needed, (peer.RoundTripMicros + IdleProgressMicros) / 1000 + 2 * peer.SpreadMs());
-  }
-  return std::clamp(needed, Options.HoldAfterMs, 2 * Options.HoldAfterMs);
+  return ::HostsHeadStartMicros(Peers[HostSeat], Options.HoldAfterMs);
 }

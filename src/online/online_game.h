@@ -12,15 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "online/digest_check.h"
 #include "online/empty_seats.h"
 #include "online/input_delay.h"
 #include "online/key_stream.h"
 #include "online/network_stats.h"
+#include "online/online_event.h"
+#include "online/pacing.h"
 #include "online/peer_device.h"
 #include "online/peer_link.h"
+#include "online/peer_protocol.h"
 #include "online/quick_start.h"
 #include "online/reached_keys.h"
+#include "online/resume_log.h"
 #include "online/room_bots.h"
+#include "online/send_cadence.h"
 #include "recording/key_recorder.h"
 #include "services/backend.h"
 #include "services/snapshot.h"
@@ -51,8 +57,8 @@ class OnlineGame final : public Backend {
   const OnlineStats& Stats() const { return Counters; }
   // The counts so far and each other seat's round trip and distance, as of now.
   NetworkStats NetworkStatsNow();
-  // Why the game stopped, when it was not the program that ended it: a line for the player.
-  const std::string& Failure() const { return FailureText; }
+  // Why the game stopped, when it was not the program that ended it: for the player.
+  const std::optional<OnlineEvent>& Failure() const { return FailureEvent; }
   // What a developer needs to know of it, for standard error or a log ("" for nothing more).
   const std::string& FailureDetails() const { return FailureDetailText; }
   // The room's seed, once the host's has come.
@@ -75,46 +81,17 @@ class OnlineGame final : public Backend {
   void AtTick(const FrameBuffer& screen) override;
 
  private:
-  struct ResumePoint {
-    ResumePlace Place = ResumePlace::TopOfLoop;
-    std::int64_t ClockMs = 0;
-    std::int64_t LastPointMs = -1;
-    GameState Game;
-    ServicesSnapshot Services;
-    std::uint32_t Digest = 0;
-    std::vector<ReachedKey> Held;  // whose each key in the keyboard is
-    SeatBots Bots;
-  };
-  struct Peer {
-    std::int64_t ClockMs = 0;
-    bool Waiting = true;
-    std::int64_t HeardMicros = -1;  // our real time when its last message came
-    std::int64_t SentMicros = -1;   // its real time when it sent that message
-    std::int64_t RoundTripMicros = 0;
-    std::int64_t RoundTripSpreadMicros = 0;  // how far samples stray from it, on average
-    std::uint32_t ReceivedOwn = 0;           // how many of this machine's keys it holds
-    // Its game's moment now, as last heard and moved on by the time since (a wait stays).
-    std::int64_t ClockNowMs(std::int64_t nowMicros) const {
-      if (Waiting) return ClockMs;
-      return ClockMs + (nowMicros - HeardMicros + RoundTripMicros / 2) / 1000;
-    }
-    // How far the way here may stray from half the round trip: a clock taken from its last
-    // message may be this much behind or ahead of its own.
-    std::int64_t SpreadMs() const { return RoundTripSpreadMicros / 1000; }
-  };
-  struct SeatDigest {
-    int Seat = 0;
-    GameDigest Digest;
-  };
-
   static int ProgramFromResumePoint();
   void PrepareToGoBack();
-  const ResumePoint* PointBefore(std::int64_t ms) const;
   void Settle();
 
+  // The fewest of this machine's keys another present seat says it holds.
+  std::uint32_t LeastHeldOwnKeys() const;
   // Takes in this machine's keys and the others' messages; goes back (throws) when a key came
   // for a moment already played.
   void Pump();
+  // The same, without going back: the moment of the key that asks for it, if any.
+  std::optional<std::int64_t> TakeIn();
   void TakeTyped();
   void AddOwnKey(PcKey key);
   // The host's machine: its word on the empty seats, and the menu's player count.
@@ -124,48 +101,39 @@ class OnlineGame final : public Backend {
   void TakeOwnSeatsPacket(const Packet& packet);
   void CountLogMessage(const Arrival& message);
   // The real clock this machine's messages carry, past any earlier holder's of its seat.
-  std::int64_t SentClockMicros() { return Device.RealMicros() + SentClockOffsetMicros; }
+  std::int64_t SentClockMicros() { return OwnClock.Micros(Device.RealMicros()); }
   void SendProgressIfDue(bool waiting);
   void SendProgress(bool waiting);
-  // When the next message is owed: about a tick on while this machine has something to say,
-  // seldom otherwise.
   std::int64_t ProgressDueMicros(bool waiting) const;
   bool HasSomethingToSay(bool waiting) const;
-  const GameDigest* DigestToSend() const;
   void FlushFinalKeys(bool all);
   void CheckDigests();
-  [[noreturn]] void Fail(const std::string& why, int code);
+  [[noreturn]] void Fail(const OnlineEvent& why, int code);
   // Ends the game here when the device leaves the room, as a program's end ends it.
   void LeaveIfAsked(bool ownKeyEndsWait);
-  // The line beside the screen; "" clears it.
-  void Say(const std::string& line);
+  // The line beside the screen; nullopt clears it.
+  void Tell(const std::optional<OnlineEvent>& event);
   void SayWhatSeatPlays(bool inPlay);
 
   // Types the keys due at a delivery point, (LastPointMs, atMs], as their seats may type them.
   void Deliver(std::int64_t atMs, bool inPlay);
   void Sleep(std::int64_t untilMicros, bool waiting, const FrameBuffer& screen);
   bool HostGone() const;
-  // Whether a machine that plays through what came before it at once has reached the present.
-  bool ReachedPresent(std::int64_t dueMs) const;
   std::int64_t InputDelayMs() const;
   std::int64_t OthersConfirmedMs() const;
   std::int64_t ConfirmedByAllMs() const;
-  std::int64_t RealAt(std::int64_t gameMs) const;
+  std::int64_t FinalForAllMs() const;
   std::int64_t PresentGameMs() const;
   bool PlayingOther(int seat) const;
-  std::int64_t LeadOverOthersMs(std::int64_t gameMs) const;
   std::int64_t HostsHeadStartMicros() const;
-  // Whether this machine gives up a millisecond this tick to let the others come level.
-  bool RunsAhead(std::int64_t gameMs) const;
-  // How far this machine may run past the others' confirmed moments before it holds.
-  std::int64_t HoldAfterMs() const;
+  OtherSeats Others() const;
 
   PeerDevice& Device;
   PeerLink& Link;
   OnlineOptions Options;
   KeyStream Stream;
   std::array<bool, MaxSeats + 1> Present{};
-  std::array<Peer, MaxSeats + 1> Peers{};
+  std::array<PeerProtocol, MaxSeats + 1> Peers{};
   std::optional<std::uint32_t> Seed;
   std::optional<bool> ScreenOpened;
   int ScreenWidthOpened = 0;
@@ -181,7 +149,7 @@ class OnlineGame final : public Backend {
   std::int64_t LateMs = 0;                // the moment of the key that made it go back
   std::optional<std::int64_t> Replaying;  // going back: run to here unseen, without waiting
   const ResumePoint* ResumeFrom = nullptr;
-  std::vector<ResumePoint> Points;
+  ResumeLog Resumes;
   bool CaughtUp = false;  // in the present once: own keys count from here
   int LogToCome = 0;      // of the room's kept key messages: until they have come, all is old
   bool KeyWait = false;
@@ -189,45 +157,38 @@ class OnlineGame final : public Backend {
   // The colour this seat's worm started this game with, as said (0: its seat is beyond the
   // game's players; -1: nothing said in this game yet).
   int SaidColour = -1;
-  bool RoomLost = false;  // the server is gone: the room ends at the next wait for a key
+  // The server is gone: the room ends at this moment, the last every machine was sure of.
+  std::optional<std::int64_t> StopAtMs;
+  bool HostChoosesSaid = false;  // a guest typed in a wait since the last play, and was told
 
-  // Pacing: real time keeps step with game time from this pair on.
-  std::int64_t AnchorGameMs = 0;
-  std::int64_t AnchorRealMicros = 0;
-  bool Holding = false;
+  Pacing Pace;
   bool HoldingShown = false;  // the holding line is the one beside the screen
-  std::string LineBeforeHolding;
+  std::optional<OnlineEvent> BeforeHolding;
 
   // This machine's own keys and messages.
   std::int64_t OwnConfirmedMs = -1;
   std::uint32_t OwnKeysSent = 0;
   bool SeedSent = false;
   bool Settling = false;
+  SendCadence Cadence;
+  SendClock OwnClock;
   // What the last message said, to tell whether there is anything new to say.
-  std::int64_t LastSentMicros = -1;
-  std::int64_t LastSentClockMicros = -1;  // what the last message said its clock was
-  std::int64_t SentClockOffsetMicros = 0;
-  std::int64_t EchoesFromMicros = 0;  // echoes of messages sent before this are not round trips
   std::int64_t LastSentConfirmedMs = -1;
   bool LastSentWaiting = true;
   std::array<std::uint32_t, MaxSeats + 1> LastSentReceived{};
-  std::int64_t StalledMicros = -1;  // when a round trip last came far longer than usual
 
   // What reached the program, written to the recorder once no late key can change it.
   std::vector<ReachedKey> DeliveredKeys;
   // The keys typed into the keyboard, of which it holds the last (see TrimToKeyboard).
   std::vector<ReachedKey> KeyboardHeld;
   std::int64_t FlushedThroughMs = -1;
-  std::vector<GameDigest> OwnDigests;  // of resume points every machine has confirmed
-  std::vector<SeatDigest> TheirDigests;
-  std::int64_t DigestSentMs = -1;
-  std::optional<GameDigest> Differing;  // this machine's, where another's differs from it
+  DigestCheck Digests;  // of resume points every machine has confirmed
 
   RoomBots Bots;
   QuickStart Quick;
   bool InMenu = false;  // since the top of the loop, no key of the host's has left the menu
 
   OnlineStats Counters;
-  std::string FailureText;
+  std::optional<OnlineEvent> FailureEvent;
   std::string FailureDetailText;
 };

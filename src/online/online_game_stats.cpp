@@ -8,9 +8,9 @@ NetworkStats OnlineGame::NetworkStatsNow() {
   stats.Counts = Counters;
   const std::int64_t ours = KeyWait ? ClockMs : PresentGameMs();
   for (int seat = HostSeat; seat <= MaxSeats; ++seat) {
-    const Peer& peer = Peers[seat];
-    if (!Present[seat] || seat == Options.Seat || peer.HeardMicros < 0) continue;
-    stats.Others.push_back({seat, peer.RoundTripMicros, ours - peer.ClockNowMs(now)});
+    const PeerProtocol& peer = Peers[seat];
+    if (!Present[seat] || seat == Options.Seat || !peer.Heard()) continue;
+    stats.Others.push_back({seat, peer.RoundTripMicros(), ours - peer.ClockNowMs(now)});
   }
   return stats;
 }

@@ -3,9 +3,11 @@
 // keys or messages cut short, and the keys typed on it. A window, a page and a headless peer
 // each give one.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "online/online_event.h"
 #include "recording/scripted_key.h"
 #include "services/backend.h"
 
@@ -31,8 +33,9 @@ class PeerDevice {
     }
   };
   virtual std::vector<Typed> TakeTyped() = 0;
-  // A line beside the game's screen (holding for the others, a peer gone); empty clears it.
-  virtual void Say(const std::string& line) = 0;
+  // A fact for the line beside the game's screen (holding for the others, a player gone, the
+  // server lost); nullopt clears it. The device picks the words.
+  virtual void Tell(const std::optional<OnlineEvent>& event) = 0;
   // Asked as the game waits: whether this machine leaves the room now (a time limit, a signal,
   // or `ownKeyEndsWait`, a wait only its keys can end, with none left to type). A player's
   // machine leaves only when the player says so.

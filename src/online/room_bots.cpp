@@ -12,12 +12,12 @@ bool RoomBots::TakeWord(int seat, PcKey key) {
   return true;
 }
 
-std::string RoomBots::Described(int playerCount) const {
-  std::string seats;
+int RoomBots::SeatsPlayed(int playerCount) const {
+  int seats = 0;
   for (int seat = HostSeat + 1; seat <= playerCount && seat <= MaxSeats; ++seat) {
-    if (Said.Plays(seat)) seats += (seats.empty() ? "" : " a ") + std::to_string(seat);
+    if (Said.Plays(seat)) seats |= 1 << seat;
   }
-  return seats.empty() ? "" : " Pocitac hraje za hrace " + seats + ".";
+  return seats;
 }
 
 std::vector<std::pair<int, PcKey>> RoomBots::KeysAtTick(const FrameBuffer& screen) {

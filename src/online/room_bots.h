@@ -5,7 +5,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,9 +21,8 @@ class RoomBots {
   bool Plays(int seat) const { return Said.Plays(seat); }
   SeatBots Now() const { return Said; }
   void TakeUp(SeatBots said) { Said = said; }
-  // " Pocitac hraje za hrace 3." for a game of `playerCount`: the seats it plays there ("" for
-  // none), said beside the screen as the game starts.
-  std::string Described(int playerCount) const;
+  // The seats it plays in a game of `playerCount` (bit n: seat n), told as the game starts.
+  int SeatsPlayed(int playerCount) const;
   // The keys of the computer players at the top of this tick, each with its seat.
   std::vector<std::pair<int, PcKey>> KeysAtTick(const FrameBuffer& screen);
 

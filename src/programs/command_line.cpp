@@ -205,6 +205,7 @@ std::string HelpText() {
       "--quick plays online now: a seat in a public room that waits for players, or a\n"
       "room of its own; once it is full, or 10 s after its last arrival, the game of\n"
       "three begins, the computer in the seats still empty.\n"
+      "In a room F3 shows the network figures under the screen, and hides them.\n"
       "\n"
       "Own keys: lines 'ACTION KEY' ('#' starts a comment) in --keys FILE, else in\n"
       "$XDG_CONFIG_HOME/orvan/keys or ~/.config/orvan/keys. KEY names a key's place as\n"

@@ -6,7 +6,8 @@
 # window's and the guest's recordings are the same, both replay headless to the same screen, and
 # the result the window showed is what orvan-headless draws from those keys. A server file that
 # holds no URL is refused in one line. A guest window whose host left at a result keeps that
-# result and says why under it, in fullscreen too, until a key.
+# result and says why under it, in fullscreen too, until a key. F3 shows the network figures under
+# the screen instead of the seats, and takes them away again.
 #   ORVAN_SERVER=... (and window_lib.sh's programs) online_host.sh
 source "$(dirname "$0")/window_lib.sh"
 STATUS_ROWS=12  # the room's line under the window's screen
@@ -110,6 +111,20 @@ code_in() {
 title_says_seat() { [[ $(xdotool getwindowname "$WINDOW") == "Kolvar Orvan - hrac 2, mistnost $(code_in "$invite")"* ]]; }
 wait_for 20 title_says_seat || fail "the guest's title is '$(xdotool getwindowname "$WINDOW")'"
 wait_for 20 moving || fail "the guest's window shows no game"
+# F3 turns the line under the screen to the network figures and back, typing nothing.
+screenshot "$WORK/seats.png"
+keys F3
+figures_shown() {
+  screenshot "$WORK/figures.png" &&
+    (($(differing_pixels "$WORK/seats.status.png" "$WORK/figures.status.png") > 0))
+}
+wait_for 20 figures_shown || fail "F3 did not show the network figures under the screen"
+keys F3
+seats_again() {
+  screenshot "$WORK/back.png" &&
+    [[ $(differing_pixels "$WORK/seats.status.png" "$WORK/back.status.png") == 0 ]]
+}
+wait_for 20 seats_again || fail "a second F3 did not bring the seats' line back"
 keys w
 "$SEND_CLOSE_REQUEST" "$WINDOW"
 expect_exit 0
@@ -117,6 +132,7 @@ expect_member_done "the headless host" "$WORK/host.err"
 grep -qxF "orvan-headless: Hrac 2 pripojen." "$WORK/host.err" ||
   fail "the host was not told the window arrived: $(cat "$WORK/host.err")"
 grep -q ' 119$' "$WORK/host.rec" || fail "the guest window's key never reached the host's game"
+! grep -q ' 15616$' "$WORK/host.rec" || fail "the window's F3 reached the room's game"
 "$ORVAN_HEADLESS" "$WORK/host.rec" >/dev/null || fail "the host's recording did not replay"
 # A window as the guest of an orvan-headless host that leaves (Ctrl+Break) at the game's result:
 # the room has ended there, and the window keeps the result, equal to what orvan-headless draws

@@ -3,8 +3,9 @@
 # through a socat forwarder, which the test kills (no WebSocket close reaches either end) and
 # starts again on the same port. The window says in its title that it is connected again, the
 # keys typed in it then still steer its worm, and it ends by the host's Q with the host's
-# recording, which replays headless. A window whose forwarder is then gone for good plays on
-# alone to the result, and keeps it, with why on its line under the screen, until a key.
+# recording, which replays headless. A window whose forwarder is then gone for good stops where
+# every machine was sure of the game and keeps that screen, with why on its line under the
+# screen, until a key.
 #   ORVAN_SERVER=... (and window_lib.sh's programs) online_rejoin.sh
 source "$(dirname "$0")/window_lib.sh"
 STATUS_ROWS=12  # the room's line under the window's screen
@@ -74,9 +75,15 @@ grep -q ' 119$' "$WORK/host.rec" && grep -q ' 97$' "$WORK/host.rec" ||
 cmp -s "$WORK/host.rec" "$WORK/window.rec" || fail "the window's and the host's recordings differ"
 "$ORVAN_HEADLESS" "$WORK/host.rec" >/dev/null || fail "the host's recording did not replay"
 
-# The server lost for good: the game plays on alone to its result, where the room has ended;
-# the window keeps that result, as orvan-headless draws it from the window's recording, and
-# says why, until a key.
+# The server lost for good: the room ends where every machine was sure of the game; the window
+# keeps that screen, as orvan-headless draws it from the window's recording replayed to its end
+# (a cut, status 3, when that was in play), and says why, until a key.
+shows_recording_end() {  # RECORDING NAME
+  local status=0
+  "$ORVAN_HEADLESS" "$1" --png "$WORK/$2.expected.png" >"$WORK/$2.stop" || status=$?
+  [[ $status == 0 || $status == 3 ]] && screenshot "$WORK/$2.png" &&
+    [[ $(differing_pixels "$WORK/$2.expected.png" "$WORK/$2.png") == 0 ]]
+}
 {
   echo "300 43"
   for ((i = 1; i <= SLOWER_TO_70; ++i)); do echo "$((300 + i)) 47"; done
@@ -91,9 +98,9 @@ wait_for 60 title_says " - Spojeni se serverem ztraceno: hra skoncila." ||
   fail "the window did not end the room: '$(xdotool getwindowname "$WINDOW")' $(cat "$WORK/game.err")"
 game_running || fail "the window closed itself when the server was lost: $(cat "$WORK/game.err")"
 wait_for 20 eval 'tail -n1 "$WORK/lost.rec" | grep -q " end$"' || fail "the window's recording has no end"
-wait_for 20 waits_as_recording "$WORK/lost.rec" lost ||
+wait_for 20 shows_recording_end "$WORK/lost.rec" lost ||
   fail "the window does not keep its last screen: $(cat "$WORK/lost.stop")"
 (($(lit_pixels "$WORK/lost.status.png") > 0)) || fail "nothing is written under the window's screen"
 keys space
 expect_exit 0
-echo "a window whose server connection broke mid-game connected again and ended with the room; one that lost the server kept its result"
+echo "a window whose server connection broke mid-game connected again and ended with the room; one that lost the server kept the last screen all were sure of"

@@ -4,7 +4,8 @@
 # on the same port, again and again while the room plays. The guest takes its seat again each
 # time, and every machine ends on the same screen and recording, which replays offline to that
 # screen. Then a forwarder that does not come back: the guest gives up within its bound, says
-# the room is lost and ends as usual, and the others are told it left and end alike.
+# the room is lost and ends where every machine was sure of the game, and the others are told
+# it left and end alike.
 #   ORVAN_SERVER=... ORVAN_HEADLESS=... rejoin_room.sh
 set -euo pipefail
 command -v socat >/dev/null || { echo "SKIP: no socat" >&2; exit 77; }
@@ -98,9 +99,21 @@ play_room gone no 60
 [ "$guest_status" = 0 ] || fail "gone: the guest ended with status $guest_status"
 grep -qx "ended: exit 0 at [0-9]* ms" gone-guest2.out || fail "gone: the guest did not end as usual"
 grep -qxF "orvan-headless: $interrupted" gone-guest2.err || fail "gone: the guest was not told of the break"
-grep -qxF "orvan-headless: Spojeni se serverem ztraceno: hra dobehne bez ostatnich." gone-guest2.err ||
+grep -qxF "orvan-headless: Spojeni se serverem ztraceno: hra skoncila." gone-guest2.err ||
   fail "gone: the guest was not told the room is lost"
 ! grep -qF "$restored" gone-guest2.err || fail "gone: the guest says it was restored"
+# It stopped where every machine was sure of the game: its recording ends there (mid-play, a
+# cut: status 3) and replays offline to its last screen.
+"$ORVAN_HEADLESS" gone-guest2.rec --png gone-guest2-offline.png >/dev/null || [ $? = 3 ] ||
+  fail "gone: the guest's recording did not replay"
+cmp -s gone-guest2.png gone-guest2-offline.png || fail "gone: the guest's last screen is not its recording's"
+# The host's recording replayed to that moment shows the same: what the room's game was then.
+guest_end=$(awk '$2 == "end" { print $1 }' gone-guest2.rec)
+awk -v end="$guest_end" '$1 !~ /^[0-9]+$/ || ($1 <= end && $2 != "end")' gone-host.rec >gone-then.rec
+echo "$guest_end end" >>gone-then.rec
+"$ORVAN_HEADLESS" gone-then.rec --png gone-then.png >/dev/null || [ $? = 3 ] ||
+  fail "gone: the host's recording to the guest's end did not replay"
+cmp -s gone-guest2.png gone-then.png || fail "gone: the guest's last screen is not the room's then"
 for machine in host guest3; do
   grep -qxF "orvan-headless: Hrac 2 odpojen." "gone-$machine.err" ||
     fail "gone: $machine was not told the guest left"

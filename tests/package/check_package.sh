@@ -82,6 +82,7 @@ unit="$root/usr/lib/systemd/system/orvan-server.service"
 [[ -s $root/usr/lib/systemd/system/orvan-server@.service ]] ||
   fail "no systemd unit orvan-server@.service"
 [[ -s $root/usr/share/doc/orvan/examples/haproxy.cfg ]] || fail "no examples/haproxy.cfg"
+[[ -s $root/usr/share/doc/orvan/examples/turnserver.conf ]] || fail "no examples/turnserver.conf"
 # Nothing may turn it on by itself: no maintainer script enables or starts a unit.
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO |
   grep -E 'systemctl +(enable|start)|deb-systemd-(helper +enable|invoke +start)' &&

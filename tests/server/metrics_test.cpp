@@ -2,6 +2,7 @@
 // (parse_metrics.py), and the refusals' log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "expected_notices.h"
 #include "refusal_log.h"
@@ -119,6 +122,23 @@ TEST_F(Metrics, ShowARoomOpenedPlayedAndEnded) {
       {"counter orvan_refusals_total{reason=\"no such room\"}", 2},
   };
   for (const auto& [sample, value] : playing) EXPECT_EQ(during[sample], value) << sample;
+  // Each of the four copies timed from its message's read to its write, and the buckets count
+  // up to all of them.
+  EXPECT_EQ(during["histogram orvan_relay_seconds_count{}"], 4);
+  EXPECT_EQ(during["histogram orvan_relay_seconds_bucket{le=\"+Inf\"}"], 4);
+  EXPECT_GT(during["histogram orvan_relay_seconds_sum{}"], 0);
+  // Cumulative: each bucket, by its bound, holds at least the one below it.
+  const std::string bucket = "histogram orvan_relay_seconds_bucket{le=\"";
+  std::vector<std::pair<double, double>> bounds;
+  for (const auto& [sample, value] : during) {
+    if (sample.starts_with(bucket))
+      bounds.emplace_back(std::stod(sample.substr(bucket.size())), value);
+  }
+  std::sort(bounds.begin(), bounds.end());
+  EXPECT_GT(bounds.size(), 10u);
+  for (std::size_t each = 1; each < bounds.size(); ++each) {
+    EXPECT_LE(bounds[each - 1].second, bounds[each].second) << bounds[each].first;
+  }
 
   EXPECT_TRUE(watcher->Close());
   EXPECT_TRUE(guest->Close());

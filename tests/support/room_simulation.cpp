@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "backends/shared/online_lines.h"
 #include "bots/computer_player.h"
 #include "recording/recording_file.h"
 #include "services/active_backend.h"
@@ -55,7 +56,8 @@ class Machine final : public PeerDevice, public PeerLink {
   std::int64_t RealMicros() override;
   void Wait(std::int64_t untilMicros, const FrameBuffer& screen) override;
   std::vector<Typed> TakeTyped() override;
-  void Say(const std::string& line) override {
+  void Tell(const std::optional<OnlineEvent>& event) override {
+    const std::string line = event ? OnlineLine(*event) : "";
     if (!line.empty()) Result.Said.push_back(line);
     Result.Shown = line;
   }
@@ -72,7 +74,8 @@ class Machine final : public PeerDevice, public PeerLink {
   const int Index;
   const SimulatedPeer Spec;
   Recorded Recorder;
-  OnlineGame Game;
+  OnlineOptions Options;
+  std::optional<OnlineGame> Game;  // from its coming in, told how many kept messages come first
   ProgramWorld World;
   std::thread Thread;
   bool Started = false;
@@ -127,10 +130,9 @@ class Simulation {
 };
 
 Machine::Machine(Simulation& simulation, int index, SimulatedPeer spec, OnlineOptions options)
-    : Sim(simulation), Index(index), Spec(std::move(spec)), Game(*this, *this, [&] {
-        options.Recorder = &Recorder;
-        return options;
-      }()) {}
+    : Sim(simulation), Index(index), Spec(std::move(spec)), Options(std::move(options)) {
+  Options.Recorder = &Recorder;
+}
 
 std::int64_t Machine::RealMicros() {
   return Sim.Now;
@@ -139,8 +141,8 @@ std::int64_t Machine::RealMicros() {
 void Machine::Wait(std::int64_t untilMicros, const FrameBuffer&) {
   WakeAt = untilMicros < 0 ? Forever : untilMicros;
   Sim.Yield(*this);
-  const std::int64_t atMs = Game.NowMicros() / 1000;
-  if (!Game.WaitingForKey()) {
+  const std::int64_t atMs = Game->NowMicros() / 1000;
+  if (!Game->WaitingForKey()) {
     if (Result.ShownInPlayMs.empty() || Result.ShownInPlayMs.back() != atMs) {
       Result.ShownInPlayMs.push_back(atMs);
     }
@@ -150,7 +152,7 @@ void Machine::Wait(std::int64_t untilMicros, const FrameBuffer&) {
     Result.Waits.push_back({atMs, Sim.Now, Sim.Now, false});
   }
   Result.Waits.back().ToMicros = Sim.Now;
-  Result.Waits.back().Final = Result.Waits.back().Final || Game.WaitIsFinal();
+  Result.Waits.back().Final = Result.Waits.back().Final || Game->WaitIsFinal();
 }
 
 std::vector<PeerDevice::Typed> Machine::TakeTyped() {
@@ -171,17 +173,17 @@ bool Machine::Reliable() const {
 
 void Machine::RunThread() {
   try {
-    Result.ExitCode = Game.Run();
+    Result.ExitCode = Game->Run();
     Result.Final = State;
   } catch (const SimulationStopped&) {
     Result.ExitCode = -1;
   }
   Result.Recording = Recorder.Lines;
-  Result.EndMs = Game.NowMicros() / 1000;
-  Result.Stats = Game.Stats();
-  Result.Network = Game.NetworkStatsNow();
-  Result.Failure = Game.Failure();
-  Result.FailureDetails = Game.FailureDetails();
+  Result.EndMs = Game->NowMicros() / 1000;
+  Result.Stats = Game->Stats();
+  Result.Network = Game->NetworkStatsNow();
+  Result.Failure = Game->Failure() ? OnlineLine(*Game->Failure()) : "";
+  Result.FailureDetails = Game->FailureDetails();
   Sim.Finish(*this);
 }
 
@@ -265,6 +267,8 @@ void Simulation::DeliverDue() {
 // In the room from now: it reads what the server kept, and the others learn of its seat.
 void Simulation::Join(Machine& machine) {
   machine.Started = true;
+  machine.Options.LogMessages = static_cast<int>(Log.size());
+  machine.Game.emplace(machine, machine, machine.Options);
   // The server sends what it kept first, then what comes live, in one stream.
   std::int64_t at = Now;
   for (const Arrival& kept : Log) {
@@ -305,7 +309,7 @@ void Simulation::Yield(Machine& machine) {
   if (Stopping) throw SimulationStopped{};
   State = machine.World.Game;
   RestoreServices(machine.World.Services);
-  UseBackend(&machine.Game);
+  UseBackend(&*machine.Game);
 }
 
 // Its program ended: it leaves the room, and the server tells the others.

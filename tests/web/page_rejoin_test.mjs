@@ -3,7 +3,7 @@
 // The forwarder started again on its port: the guest page and a watcher page through it say the
 // connection is interrupted, then restored, the guest steers on over its new socket, and every
 // screen ends as the room's recording replayed offline. The forwarder left down: the guest says
-// the room is lost after its tries, plays on alone to its result and ends there; the host, told
+// the room is lost after its tries and ends where every page was sure of the game; the host, told
 // the guest left, finishes the game; each page's screen is its own recording replayed offline.
 // Data channels are off: the relay is the only way between the pages. The server is
 // ORVAN_SERVER.
@@ -22,12 +22,11 @@ const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server
 const Wait = 30000;  // the longest any one state may take to come, on a loaded machine
 // How long the page tries to take its seat again (page_room.js's RejoinWithinMs).
 const RejoinWithinMs = 3000;
-// The lines the online core says (online_game.cpp).
+// The lines that say online play's events (backends/shared/online_lines.cpp).
 const Lines = {
   interrupted: 'Spojeni se serverem preruseno: pripojuji znovu ...',
   restored: 'Spojeni se serverem obnoveno.',
-  lost: 'Spojeni se serverem ztraceno: hra dobehne bez ostatnich.',
-  ended: 'Spojeni se serverem ztraceno: hra skoncila.',
+  lost: 'Spojeni se serverem ztraceno: hra skoncila.',
   guestLeft: 'Hrac 2 odpojen.',
 };
 // A seed whose two-player game at 30 steps slower than the menu's speed lasts about 16 s
@@ -92,18 +91,10 @@ function watchPage() {
   window.linesShown = [];
   window.socketsOpened = [];
   const Socket = window.WebSocket;
-  window.keyMessagesSent = 0;  // key messages handed to a socket, and that socket
   window.WebSocket = class extends Socket {
     constructor(...args) {
       super(...args);
       window.socketsOpened.push(performance.now());
-    }
-    send(data) {
-      if (ArrayBuffer.isView(data) && data[0] === 0x4b) {
-        window.keyMessagesSent += 1;
-        window.lastKeySocket = this;
-      }
-      super.send(data);
     }
   };
   document.addEventListener('DOMContentLoaded', () => {
@@ -267,7 +258,7 @@ test('a guest page whose connection breaks mid-game takes its seat again once th
 });
 
 test('a guest page whose way to the server stays broken tries for a few seconds, says the room ' +
-     'is lost and ends at its result; the host finishes the game without it', {timeout: 180000},
+     'is lost and ends where all were sure; the host finishes the game without it', {timeout: 180000},
      async () => {
   const port = await freePort();
   const forwarder = await startForwarder(port, new URL(shared.url).port);
@@ -293,7 +284,6 @@ test('a guest page whose way to the server stays broken tries for a few seconds,
               `the tries came within the bound: ${JSON.stringify({tries, interrupted, lost})}`);
 
     await waitForState(guest, 'ended');
-    await waitForLineShown(guest, Lines.ended);
     await waitForLineShown(host, Lines.guestLeft);
     await waitForState(host, 'waiting');
     await quitFromResult(host, Wait);
@@ -302,7 +292,7 @@ test('a guest page whose way to the server stays broken tries for a few seconds,
     // Firefox reports each try the forwarder's port refused as an error of the page.
     await assertEndsAsRecording(guest, 'the guest', new RegExp(`ws://127\\.0\\.0\\.1:${port}/rooms`));
     const hostSaid = await linesOf(host);
-    assert.ok([Lines.interrupted, Lines.lost, Lines.ended].every((line) => !hostSaid.includes(line)),
+    assert.ok([Lines.interrupted, Lines.lost].every((line) => !hostSaid.includes(line)),
               'the host kept its connection');
   } finally {
     await host.close();
@@ -311,50 +301,94 @@ test('a guest page whose way to the server stays broken tries for a few seconds,
   }
 });
 
-test('a guest page reloaded mid-game takes its seat back and steers its worm on; every screen ' +
-     'ends as the room\'s recording replayed offline', {timeout: 180000}, async () => {
+// The `guest` page types `key` (seat 2's `code`) until it is final in the room, in the
+// `host`'s recording: a program that has just come back types nothing until it has played the
+// room's log through, and a page shows "running" at the colour screen too, where a guest's key
+// does nothing.
+async function typedBy(guest, host, key, code) {
+  // Run in the page: how many lines `MS CODE` the room's recording so far has.
+  const count = (wanted) => OrvanRecording.last().split('\n')
+      .filter((line) => /^\d+ \d+$/.test(line) && line.endsWith(` ${wanted}`)).length;
+  const before = await host.evaluate(count, code);
+  for (let tries = 1; ; ++tries) {
+    await press(guest, [key]);
+    try {
+      await waitFor(host, `the guest's ${key} final at the host`, ([wanted, had]) =>
+        OrvanRecording.last().split('\n')
+            .filter((line) => /^\d+ \d+$/.test(line) && line.endsWith(` ${wanted}`)).length > had,
+                    [code, before], 3000);
+      return;
+    } catch (notThere) {
+      if (tries === 10) throw notThere;
+    }
+  }
+}
+
+// The guest's page, once it shows its seat again in a running game.
+async function backInSeat(guest, code) {
+  await waitFor(guest, 'the seat back', (place) =>
+    document.getElementById('message').textContent.startsWith(place) &&
+        document.getElementById('screen').dataset.state === 'running', `hrac 2, mistnost ${code}`);
+}
+
+// Plays a room of a host page and a guest page to its end once `comeBack` has replaced the
+// guest's program `times` times mid-game (a key typed and sent before each, and more keys
+// after), and checks that both end as the room's recording replayed offline, with every key of
+// the guest's in it.
+async function guestComesBack(times, comeBack) {
   const port = await freePort();
   const forwarder = await startForwarder(port, new URL(shared.url).port);
-  const {host, guest} = await roomPages(port);
+  let {host, guest} = await roomPages(port);
   try {
     await startGame(host, guest);
-    const code = /\?room=([A-Z0-9]{6})&key=[0-9a-f]{32}$/.exec(await host.evaluate(() => OrvanRoom.invite()))[1];
-    const place = `hrac 2, mistnost ${code}`;
-    const back = (wanted) => document.getElementById('message').textContent.startsWith(wanted) &&
-        document.getElementById('screen').dataset.state === 'running';
-    // A key typed a moment before the page goes may go with it: each is left to leave the
-    // page (its message sent, the socket's buffer empty) first. Typed again while it has not:
-    // a page shows "running" at the colour screen too, before the others' keys make it final,
-    // where a guest's key does nothing and goes nowhere.
-    const typed = async (key) => {
-      const sent = (before) => window.keyMessagesSent > before &&
-          window.lastKeySocket.bufferedAmount === 0;
-      for (let tries = 1; ; ++tries) {
-        const before = await guest.evaluate(() => window.keyMessagesSent);
-        await press(guest, [key]);
-        try {
-          await waitFor(guest, `the guest's ${key} sent`, sent, before, 2000);
-          return;
-        } catch (notSent) {
-          if (tries === 10) throw notSent;
-        }
-      }
-    };
-    await typed('KeyD');
-    await guest.reload();
-    await waitFor(guest, 'the seat back after the reload', back, place);
-    await typed('KeyW');
-    await typed('KeyA');
+    const code = /\?room=([A-Z0-9]{6})&/.exec(await host.evaluate(() => OrvanRoom.invite()))[1];
+    // Right, down, left: player 2 starts heading left, at y 128, with room below.
+    const keys = [['KeyD', 100], ['KeyX', 120], ['KeyA', 97]];
+    for (const [i, [key, keyCode]] of keys.entries()) {
+      // In the room before the guest goes: a key still on its way through the forwarder when
+      // the next program takes the seat is lost with the old connection, for every machine.
+      await typedBy(guest, host, key, keyCode);
+      if (i >= times) continue;
+      guest = await comeBack(guest, port, code);
+      await backInSeat(guest, code);
+    }
     await Promise.all([waitForState(host, 'waiting'), waitForState(guest, 'waiting')]);
     await quitFromResult(host, Wait);
     await Promise.all([host, guest].map((page) => waitForState(page, 'ended')));
 
     const recording = await assertEndsAsRecording(host, 'the host');
     assert.equal(await assertEndsAsRecording(guest, 'the guest'), recording);
-    assert.ok(seat2Keys(recording).length >= 3, `the guest steered on: ${recording}`);
+    // D, X and A of seat 2's block, in that order (a key typed again, where the first press
+    // was slow to arrive, may stand twice).
+    const typed = [...new Set(seat2Keys(recording).map((line) => Number(line.split(' ')[1])))];
+    assert.deepEqual(typed, keys.map(([, keyCode]) => keyCode), `the guest steered on: ${recording}`);
   } finally {
     await host.close();
     await guest.close();
     await forwarder.stop();
   }
-});
+}
+
+const reload = async (guest) => {
+  await guest.reload();
+  return guest;
+};
+
+test('a guest page reloaded mid-game takes its seat back and steers its worm on; every screen ' +
+     'ends as the room\'s recording replayed offline', {timeout: 180000},
+     () => guestComesBack(1, reload));
+
+test('a guest page reloaded twice, the second time at once after it came back, keeps every key ' +
+     'of its earlier programs; every screen ends as the room\'s recording replayed offline',
+     {timeout: 180000}, () => guestComesBack(2, reload));
+
+test('a guest whose tab is closed mid-game and the invite opened again in a new tab (its seat\'s ' +
+     'token gone with the tab) gets its seat and worm back; every screen ends as the room\'s ' +
+     'recording replayed offline', {timeout: 180000}, () => guestComesBack(2, async (guest, port, code) => {
+  await guest.close();
+  const again = await openPage(shared.chromium.browser, `http://127.0.0.1:${port}/`);
+  await waitForState(again, 'waiting');
+  await again.evaluateOnNewDocument(watchPage);
+  await again.goto(`http://127.0.0.1:${port}/?room=${code}`);
+  return again;
+}));

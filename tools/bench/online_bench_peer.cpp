@@ -62,7 +62,7 @@ class TimingPeer final : public PeerDevice, public PeerLink {
     }
     return typed;
   }
-  void Say(const std::string&) override {}
+  void Tell(const std::optional<OnlineEvent>&) override {}
 
   // Every message sent, with whether the program waited for a key then, for the traffic of
   // the menu, of play and of the results apart.

@@ -5,6 +5,8 @@
 
 #include "backends/headless/room_peer.h"
 #include "backends/headless/stop_signals.h"
+#include "backends/shared/network_stats_line.h"
+#include "backends/shared/online_lines.h"
 #include "backends/shared/time_of_day.h"
 #include "bots/computer_player.h"
 #include "online/online_game.h"
@@ -14,7 +16,6 @@
 #include "recording/shown_argument.h"
 #include "room_client/room_connection.h"
 #include "room_client/room_roster.h"
-#include "runner/stats_line.h"
 #include "services/screen_size.h"
 
 namespace {
@@ -103,7 +104,7 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
   }
   run.Outcome.TimeMs = game.NowMicros() / 1000;
   run.Outcome.Screen = peer.LastScreen();
-  run.Failure = game.Failure();
+  run.Failure = game.Failure() ? OnlineLine(*game.Failure()) : "";
   run.FailureDetails = game.FailureDetails();
   run.Played = true;
   const std::string text =

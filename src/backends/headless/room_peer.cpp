@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "backends/headless/stop_signals.h"
+#include "backends/shared/online_lines.h"
 #include "services/screen_size.h"
 
 namespace {
@@ -60,6 +61,10 @@ std::vector<PeerDevice::Typed> RoomPeer::TakeTyped() {
     typed.push_back(Typed::Of(Keys[NextKey]));
   }
   return typed;
+}
+
+void RoomPeer::Tell(const std::optional<OnlineEvent>& event) {
+  Say(event ? OnlineLine(*event) : "");
 }
 
 void RoomPeer::Say(const std::string& line) {

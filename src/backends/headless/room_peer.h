@@ -30,7 +30,8 @@ class RoomPeer final : public PeerDevice, public PeerLink {
   std::int64_t RealMicros() override;
   void Wait(std::int64_t untilMicros, const FrameBuffer& screen) override;
   std::vector<Typed> TakeTyped() override;
-  void Say(const std::string& line) override;
+  void Tell(const std::optional<OnlineEvent>& event) override;
+  void Say(const std::string& line);
   bool Leaves(bool ownKeyEndsWait) override;
 
   // PeerLink

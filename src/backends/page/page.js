@@ -24,6 +24,9 @@ var OrvanPage = (function () {
   let framesDrawn = 0;
 
   let roomLine = '';  // a room's line, shown whenever nothing else is said
+  // Why the last room ended (the host gone, the server lost), kept over the key that starts the
+  // program again after it, until the next key.
+  let roomEndLine = '';
   let botsLine = '';  // which players the computer plays, when neither that nor a room's is
   // Which players the computer plays in the next live run: ?bot= until the help chooses.
   let botChoice = new URLSearchParams(window.location.search).get('bot') ?? '';
@@ -93,7 +96,8 @@ var OrvanPage = (function () {
   }
 
   function restart() {
-    say('');
+    say(roomEndLine);
+    roomEndLine = '';
     _OrvanStartLive();
     wakeAll();
   }
@@ -306,9 +310,24 @@ var OrvanPage = (function () {
   };
   return {
     say: say,
+    // Why the room's game ended, said as it ends and again once the program starts afresh.
+    sayRoomEnd(line) {
+      roomEndLine = line;
+      say(line);
+    },
     setRoomLine(line) {
       roomLine = line;
       say('');
+    },
+    // The seats in the room, shown after the line (not part of its text, which the room's
+    // place and what is said fill); '' when the page is in no room.
+    setMembers(members) {
+      if (members === '') {
+        delete message.dataset.members;
+      } else {
+        message.dataset.members = members;
+      }
+      OrvanLayout.place();
     },
     botChoice: () => botChoice,
     setBotsLine(line) {

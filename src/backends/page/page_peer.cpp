@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "backends/page/page.h"
+#include "backends/shared/online_lines.h"
 #include "services/screen_size.h"
 #include "state/game_state.h"
 
@@ -47,8 +48,17 @@ std::vector<PeerDevice::Typed> PagePeer::TakeTyped() {
   return typed;
 }
 
+void PagePeer::Tell(const std::optional<OnlineEvent>& event) {
+  Say(event ? OnlineLine(*event) : "");
+}
+
 void PagePeer::Say(const std::string& line) {
   PageRoomLine(line.empty() ? Place : Place + " - " + line, Invite);
+}
+
+void PagePeer::Members(const std::string& members, const std::string& arrived) {
+  PageRoomMembers(members);
+  if (!arrived.empty()) Say(arrived);
 }
 
 void PagePeer::Show(const FrameBuffer& screen) {

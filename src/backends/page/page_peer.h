@@ -3,6 +3,7 @@
 // typed on the page go to the room, not to the program's keyboard, and a wait suspends until
 // its deadline, a key or a frame of the room's, whichever comes first.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,11 @@ class PagePeer final : public PeerDevice {
   std::int64_t RealMicros() override;
   void Wait(std::int64_t untilMicros, const FrameBuffer& screen) override;
   std::vector<Typed> TakeTyped() override;
-  void Say(const std::string& line) override;
+  void Tell(const std::optional<OnlineEvent>& event) override;
+  void Say(const std::string& line);
+  // The seats in the room now (`members`, shown beside the room's line) and the line for a
+  // seat that has just come ("" for none), as RoomRoster tells them.
+  void Members(const std::string& members, const std::string& arrived);
 
   // The game this machine plays, whose waits for a key the canvas's state tells.
   void Plays(const OnlineGame* game) { Game = game; }

@@ -25,6 +25,18 @@ EM_JS(int, PageAddressJs, (char* buffer, int size), {
 EM_JS(void, PageRoomLineJs, (const char* line, const char* invite), {
   OrvanRoom.showLine(UTF8ToString(line), UTF8ToString(invite));
 });
+EM_JS(void, PageRoomMembersJs, (const char* members), {
+  OrvanPage.setMembers(UTF8ToString(members));
+});
+EM_JS(void, PageRoomSeatJs, (int seat), {
+  const canvas = document.getElementById('screen');
+  if (seat < 0) {
+    delete canvas.dataset.seat;
+  } else {
+    canvas.dataset.seat = String(seat);
+  }
+});
+EM_JS(void, PageRoomEndedJs, (const char* line), { OrvanPage.sayRoomEnd(UTF8ToString(line)); });
 EM_JS(void, PageRoomSayJs, (const char* line), { OrvanPage.say(UTF8ToString(line)); });
 // clang-format on
 
@@ -113,6 +125,19 @@ std::string PageAddress() {
 
 void PageRoomLine(const std::string& line, const std::string& invite) {
   PageRoomLineJs(line.c_str(), invite.c_str());
+  if (line.empty()) PageRoomMembersJs("");
+}
+
+void PageRoomMembers(const std::string& members) {
+  PageRoomMembersJs(members.c_str());
+}
+
+void PageRoomSeat(int seat) {
+  PageRoomSeatJs(seat);
+}
+
+void PageRoomEnded(const std::string& why) {
+  PageRoomEndedJs(why.c_str());
 }
 
 void PageRoomSay(const std::string& line) {

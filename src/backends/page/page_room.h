@@ -67,5 +67,13 @@ std::string PageAddress();
 // The room's line beside the screen (its place, then anything said); empty clears it. With an
 // invite link, the page offers to copy it.
 void PageRoomLine(const std::string& line, const std::string& invite);
+// The seats in the room ("hraci 1 2"), shown after the room's line; empty clears it.
+void PageRoomMembers(const std::string& members);
+// The page's seat in the room (WatcherSeat for a watcher) as the canvas's data-seat, for the
+// touch controls; -1 when the page is in no room.
+void PageRoomSeat(int seat);
+// Why the room's game ended, under the screen, kept there over the key that starts the program
+// again, until the next.
+void PageRoomEnded(const std::string& why);
 // One line under the screen, once (a refusal).
 void PageRoomSay(const std::string& line);

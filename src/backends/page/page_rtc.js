@@ -3,7 +3,10 @@
 // acknowledged goes again in the next), signalled through the server's relay as messages of
 // type 'S' ([S][target seat][offer, answer or candidate as JSON, with the round it belongs to];
 // the server stamps the sender's seat after the type, and the window and orvan-headless ignore
-// the type). Host candidates only: no STUN or TURN server.
+// the type). Before it takes any signalling, a seated page asks the server for the ICE servers
+// its connections use (GET /ice with its seat's token): a TURN server with time-limited
+// credentials where the server has one, so pages that cannot reach each other meet through it;
+// none otherwise, or when the answer does not come (host candidates alone).
 //
 // A channel not open within OpenWithinMs, or closed or failed while both pages are in the room,
 // is made again, a new connection each time (the higher seat offers again, a round further), up
@@ -26,6 +29,7 @@ var OrvanRtc = (function () {
   const RelayEveryMs = 1000;
   const MaxMessageBytes = 1024;  // as the program's packets (MaxPacketBytes)
   const MaxSeat = 3;
+  const IceWithinMs = 2000;  // the ICE servers' answer, or the page goes without them
 
   let ownSeat = 0;
   let seated = new Set();  // the other seats in the room
@@ -35,6 +39,12 @@ var OrvanRtc = (function () {
   let toRelay = null;  // sends bytes over the room's socket
   let toProgram = null;  // hands a stamped message [type][seat][rest] to the program
   let relayedAt = -Infinity;
+  // The server's notices and signalling are taken in order, each once the ICE servers asked
+  // for before it have come; `era` tells a room's socket from the next, which drops what the
+  // last one left waiting.
+  let ready = Promise.resolve();
+  let era = 0;
+  let iceServers = [];
   // For the tests: messages taken from the channels, sent over them alone (not relayed), and
   // channels that came open, first or again.
   const counted = {received: 0, channelsOnly: 0, opened: 0};
@@ -102,7 +112,7 @@ var OrvanRtc = (function () {
     let pc;
     let channel;
     try {
-      pc = new RTCPeerConnection({iceServers: []});
+      pc = new RTCPeerConnection({iceServers});
       // Negotiated on both sides alike: no wait for the other side to announce it.
       channel = pc.createDataChannel('orvan', {ordered: false, maxRetransmits: 0,
                                                negotiated: true, id: 0});
@@ -217,7 +227,52 @@ var OrvanRtc = (function () {
     }
   }
 
+  // `step` once what came before it was taken. A step that fails is told as any fault of the
+  // page is, and the next ones still come.
+  function inTurn(step) {
+    const at = era;
+    ready = ready.then(() => (era === at ? step() : null)).catch((fault) => {
+      setTimeout(() => { throw fault; });
+    });
+  }
+
+  async function askIce(room, token) {
+    const at = era;
+    let servers = [];
+    try {
+      const answer = await fetch('/ice?room=' + encodeURIComponent(room), {
+        headers: {Authorization: 'Bearer ' + token},
+        cache: 'no-store',
+        signal: AbortSignal.timeout(IceWithinMs),
+      });
+      const given = answer.ok ? (await answer.json()).iceServers : [];
+      if (Array.isArray(given)) servers = given;
+    } catch (failed) {
+      // none: host candidates alone
+    }
+    if (era === at) iceServers = servers;
+  }
+
+  function noticed(notice) {
+    if (notice.op === 'welcome' && Number.isInteger(notice.seat) && notice.seat > 0 &&
+        Array.isArray(notice.seats)) {
+      ownSeat = notice.seat;
+      // The welcome after a lost socket: the seats gone meanwhile are gone here too.
+      for (const seat of [...seated]) {
+        if (!notice.seats.includes(seat)) forget(seat);
+      }
+      for (const seat of notice.seats) meet(seat);
+    } else if (notice.op === 'arrived' && ownSeat > 0) {
+      meet(notice.seat);
+    } else if (notice.op === 'left') {
+      forget(notice.seat);
+    }
+  }
+
   function reset() {
+    ++era;
+    ready = Promise.resolve();
+    iceServers = [];
     for (const seat of [...peers.keys()]) forget(seat);
     ownSeat = 0;
     seated = new Set();
@@ -246,24 +301,17 @@ var OrvanRtc = (function () {
     },
     // The server's notices, as JSON objects.
     notice(notice) {
-      if (notice.op === 'welcome' && Number.isInteger(notice.seat) && notice.seat > 0 &&
-          Array.isArray(notice.seats)) {
-        ownSeat = notice.seat;
-        // The welcome after a lost socket: the seats gone meanwhile are gone here too.
-        for (const seat of [...seated]) {
-          if (!notice.seats.includes(seat)) forget(seat);
-        }
-        for (const seat of notice.seats) meet(seat);
-      } else if (notice.op === 'arrived' && ownSeat > 0) {
-        meet(notice.seat);
-      } else if (notice.op === 'left') {
-        forget(notice.seat);
+      if (notice.op === 'welcome' && typeof notice.room === 'string' &&
+          typeof notice.token === 'string' && notice.token !== '' &&
+          typeof RTCPeerConnection === 'function') {
+        inTurn(() => askIce(notice.room, notice.token));
       }
+      inTurn(() => noticed(notice));
     },
     // True for a relayed message of this module's own; it goes no further.
     signalled(bytes) {
       if (bytes[0] !== Type.signal) return false;
-      take(bytes);
+      inTurn(() => take(bytes));
       return true;
     },
     // Sends the program's message over the open channels; true when the relay need not carry

@@ -133,9 +133,13 @@ var OrvanTouch = (function () {
     }
   }
 
-  // The menu's keys while the program waits for a key or has ended; Esc stays in play.
+  // The menu's keys while the program waits for a key or has ended; Esc stays in play. In a
+  // room the menu and every wait are the host's: a guest keeps Esc, and Enter, whose tap at a
+  // wait says that only the host goes on there; a watcher types nothing.
   function followState() {
     touch.dataset.state = canvas.dataset.state || '';
+    const seat = canvas.dataset.seat;
+    touch.dataset.role = seat === undefined || seat === '1' ? '' : seat === '0' ? 'watcher' : 'guest';
   }
 
   const touchScreen = navigator.maxTouchPoints > 0 ||
@@ -144,7 +148,7 @@ var OrvanTouch = (function () {
   document.addEventListener('pointerdown', (event) => {
     if (event.pointerType === 'touch') show(true);
   }, true);
-  new MutationObserver(followState).observe(canvas, {attributeFilter: ['data-state']});
+  new MutationObserver(followState).observe(canvas, {attributeFilter: ['data-state', 'data-seat']});
   followState();
   show(touchScreen);
   return {shown: () => !touch.hidden};

@@ -12,9 +12,11 @@
 #include "backends/page/page_peer.h"
 #include "backends/page/page_recorder.h"
 #include "backends/page/page_room.h"
+#include "backends/shared/online_lines.h"
 #include "backends/shared/time_of_day.h"
 #include "online/online_game.h"
 #include "room_client/room_place.h"
+#include "room_client/room_roster.h"
 #include "services/screen_size.h"
 
 namespace {
@@ -29,6 +31,11 @@ PageRoomBots RoomBotsChosen;
 // The recording of the live run in progress (or the last one), and of the last run that had keys.
 std::unique_ptr<PageRecorder> Current;
 std::unique_ptr<PageRecorder> Previous;
+// Whether the live run of Current has played a game (a tick of play), once it has ended.
+bool CurrentPlayed = false;
+// The last room's recording, kept until a live run after it plays a game: the key that starts
+// the program again after the room, or keys in its menu alone, are no game the player started.
+std::unique_ptr<PageRecorder> RoomRecording;
 
 void Choose(bool replay) {
   Chosen = true;
@@ -51,10 +58,12 @@ class RoomKeys final : public KeyRecorder {
   void Reached(const ScriptedKey& key) override { Keys.push_back(key); }
   void Ended(std::int64_t ms) override { EndMs = ms; }
 
-  std::unique_ptr<PageRecorder> Recording(std::uint32_t seed) const {
+  // Ending at `endMs`, or where the game ended.
+  std::unique_ptr<PageRecorder> Recording(std::uint32_t seed,
+                                          std::optional<std::int64_t> endMs = {}) const {
     auto recording = std::make_unique<PageRecorder>(seed, ScreenWidth, ScreenHeight);
     for (const ScriptedKey& key : Keys) recording->Reached(key);
-    recording->Ended(EndMs);
+    recording->Ended(endMs.value_or(EndMs));
     return recording;
   }
 
@@ -71,6 +80,9 @@ EmptySeatsChoice HostsEmptySeats() {
               "pocitac (hard).");
   return *RoomBotsChosen.Choice("");
 }
+// The room's game in progress and its keys so far, for a download during the room.
+OnlineGame* RoomGame = nullptr;
+const RoomKeys* RoomKeysSoFar = nullptr;
 
 // The room's game, to its end; false when the page got no place in the room (said in a line).
 bool RunRoom(const RoomRequest& request) {
@@ -89,6 +101,7 @@ bool RunRoom(const RoomRequest& request) {
     return false;
   }
   const RoomNotice welcome = *link.Welcome();
+  PageRoomSeat(welcome.Seat);
   const std::string invite = PageAddress() + InviteQuery(welcome);
   RoomKeys keys;
   OnlineOptions options;
@@ -107,16 +120,26 @@ bool RunRoom(const RoomRequest& request) {
   ResetKeyboard();
   SetRunningPagePeer(&peer);
   PageRunStarts(false);
-  OnlineGame game(peer, link, options);
+  RoomRoster roster(link, options.Seat, options.SeatsPresent,
+                    [&peer](const std::string& members, const std::string& arrived) {
+                      peer.Members(members, arrived);
+                    });
+  OnlineGame game(peer, roster, options);
   peer.Plays(&game);
+  RoomGame = &game;
+  RoomKeysSoFar = &keys;
   const int code = game.Run();
+  RoomGame = nullptr;
+  RoomKeysSoFar = nullptr;
   SetRunningPagePeer(nullptr);
   link.Close();
   PageRoomLine("", "");
+  PageRoomSeat(-1);
   if (Current && Current->HasKeys()) Previous = std::move(Current);
-  Current = keys.Recording(game.RoomSeed().value_or(0));
+  CurrentPlayed = false;
+  RoomRecording = keys.Recording(game.RoomSeed().value_or(0));
   PageShowEnded(code, game.NowMicros() / 1000);
-  if (!game.Failure().empty()) PageRoomSay(game.Failure());
+  if (game.Failure()) PageRoomEnded(OnlineLine(*game.Failure()));
   // The browser's console is the page's standard error.
   if (!game.FailureDetails().empty()) std::fprintf(stderr, "%s\n", game.FailureDetails().c_str());
   return true;
@@ -157,11 +180,18 @@ bool ChooseReplayAgain() {
 }
 
 std::string LastRecording() {
-  if (Current && Current->HasKeys()) {
-    const PageBackend* backend = RunningPageBackend();
-    const bool live = backend != nullptr && !backend->Replaying();
+  // A room's final keys so far, ending in the copy at the game's present moment (once the
+  // host's seed, which its header names, has come).
+  if (RoomGame != nullptr && RoomGame->RoomSeed()) {
+    return RoomKeysSoFar->Recording(*RoomGame->RoomSeed(), RoomGame->NowMicros() / 1000)->Text();
+  }
+  const PageBackend* backend = RunningPageBackend();
+  const bool live = backend != nullptr && !backend->Replaying();
+  const bool played = live ? backend->Stats().Ticks > 0 : CurrentPlayed;
+  if (Current && Current->HasKeys() && (played || !RoomRecording)) {
     return live ? Current->TextEndingAt(backend->RecordingMs()) : Current->Text();
   }
+  if (RoomRecording) return RoomRecording->Text();
   if (Previous) return Previous->Text();
   return {};
 }
@@ -181,8 +211,10 @@ void RunInPage(int (*program)(), PageBotsFor bots, PageRoomBots roomBots) {
     const bool replaying = ReplayChosen && Replay;
     const std::uint32_t seed = replaying ? Replay->Seed : LiveSeed();
     if (!replaying) {
+      if (CurrentPlayed) RoomRecording.reset();  // a game played since the room replaced it
       if (Current && Current->HasKeys()) Previous = std::move(Current);
       Current = std::make_unique<PageRecorder>(seed, ScreenWidth, ScreenHeight);
+      CurrentPlayed = false;
     }
     ResetKeyboard();
     PageBackend backend(seed, replaying ? nullptr : Current.get(),
@@ -199,7 +231,10 @@ void RunInPage(int (*program)(), PageBotsFor bots, PageRoomBots roomBots) {
       replayOver = stop.ReplayOver;
     }
     SetRunningPageBackend(nullptr);
-    if (!replaying) Current->Ended(backend.RecordingMs());
+    if (!replaying) {
+      Current->Ended(backend.RecordingMs());
+      CurrentPlayed = backend.Stats().Ticks > 0;
+    }
     if (replaying && (code || replayOver)) {
       const ReplayScript& script = Replay->Script;
       PageShowReplayOver(script.CutOff ? script.EndMs : std::nullopt);

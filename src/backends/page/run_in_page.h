@@ -37,6 +37,7 @@ void ChooseRoom(RoomRequest request);
 // The last recording opened, from its start; false when none was.
 bool ChooseReplayAgain();
 
-// The recording of the last live run that had keys (the one in progress first), as its file
+// The recording of the room's game in progress, else of the last live run that had keys (the
+// one in progress first; after a room, the room's until a live run plays a game), as its file
 // holds it; empty when there is none.
 std::string LastRecording();

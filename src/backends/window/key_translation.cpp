@@ -36,3 +36,8 @@ bool IsScreenshotKey(SDL_Scancode scancode, Uint16 modifiers) {
   return scancode == SDL_SCANCODE_PRINTSCREEN &&
          (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
 }
+
+bool IsStatsKey(SDL_Scancode scancode, Uint16 modifiers) {
+  return scancode == SDL_SCANCODE_F3 &&
+         (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_SHIFT)) == 0;
+}

@@ -15,3 +15,5 @@ bool IsCtrlBreak(SDL_Scancode scancode, Uint16 modifiers);
 // Print Screen alone (or with Shift), the window's screenshot key: with Ctrl it is a key of the
 // game's, with Alt the system's, with the logo key the desktop's.
 bool IsScreenshotKey(SDL_Scancode scancode, Uint16 modifiers);
+// F3 alone: in a room, the network figures under the screen, shown or put away.
+bool IsStatsKey(SDL_Scancode scancode, Uint16 modifiers);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "backends/shared/online_lines.h"
 #include "backends/window/display_loss.h"
 #include "backends/window/event_loop.h"
 #include "backends/window/frame_mailbox.h"
@@ -112,6 +113,12 @@ void OnKeyDown(const SDL_KeyboardEvent& key, WindowBackend& backend, const KeyBi
     if (!key.repeat) ScreenshotWanted = true;
     return;
   }
+  // In a room the network figures are the window's, like the line they show on; offline F3
+  // stays the game's key it always was.
+  if (backend.Online() && IsStatsKey(scancode, modifiers)) {
+    if (!key.repeat) backend.ToggleStats();
+    return;
+  }
   // A key of the players' own types its action's game key, whatever the modifiers held.
   auto typed = own.Typed(static_cast<std::uint16_t>(scancode));
   if (!typed) typed = TranslateKey(scancode, modifiers);
@@ -202,14 +209,15 @@ int PlayInRoom(WindowPeer& peer, const WindowRoom& room) {
   room.Playing(nullptr);
   peer.Plays(nullptr);
   room.Link->Close();
-  if (!game.Failure().empty()) {
-    std::fprintf(stderr, "orvan: %s\n", game.Failure().c_str());
+  if (game.Failure()) {
+    const std::string failure = OnlineLine(*game.Failure());
+    std::fprintf(stderr, "orvan: %s\n", failure.c_str());
     if (!game.FailureDetails().empty()) {
       std::fprintf(stderr, "orvan: %s\n", game.FailureDetails().c_str());
     }
     // A game that came apart from the others' ends at once, as it always has.
     if (code == QuitExitCode && !LeftRoom) {
-      peer.Say(game.Failure());
+      peer.Say(failure);
       RoomOverShown = true;
     }
   }

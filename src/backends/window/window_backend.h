@@ -42,6 +42,10 @@ class WindowBackend final : public Backend {
   void LeaveRoom() {
     if (Peer != nullptr) Peer->Leave();
   }
+  // Window thread: in a room, the line under the screen shows the network figures, or back.
+  void ToggleStats() {
+    if (Peer != nullptr) Peer->ToggleStats();
+  }
   bool Replaying() const { return Feed.Replaying(); }
   // A replay has shown its last screen.
   bool ReplayOver() const { return Feed.ReplayOver(); }

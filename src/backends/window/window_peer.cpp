@@ -4,6 +4,8 @@
 #include <chrono>
 #include <utility>
 
+#include "backends/shared/network_stats_line.h"
+#include "backends/shared/online_lines.h"
 #include "backends/window/monotonic_clock.h"
 #include "services/screen_size.h"
 #include "state/game_state.h"
@@ -13,6 +15,9 @@ namespace {
 // The room's connection has no way to wake this thread, so a wait looks at it this often: a
 // message waits at most this long, well under a tick.
 constexpr std::int64_t LinkPollMicros = 2'000;
+
+// The network figures are rates over this much real time.
+constexpr std::int64_t StatsEveryMicros = 1'000'000;
 
 }  // namespace
 
@@ -50,6 +55,7 @@ void WindowPeer::Wait(std::int64_t untilMicros, const FrameBuffer& screen) {
   // The screen cannot change while the program waits here: it is handed once at most.
   bool pending = true;
   for (;;) {
+    RefreshStats();
     if (pending) pending = !Offer(screen, forKey);
     if (Link.Arrived() || Leaving) return;
     const std::int64_t now = RealMicros();
@@ -65,6 +71,10 @@ std::vector<PeerDevice::Typed> WindowPeer::TakeTyped() {
   std::vector<Typed> typed;
   for (const ScriptedKey& key : Inbox.TakeAll()) typed.push_back(Typed::Of(key));
   return typed;
+}
+
+void WindowPeer::Tell(const std::optional<OnlineEvent>& event) {
+  Say(event ? OnlineLine(*event) : "");
 }
 
 void WindowPeer::Say(const std::string& line) {
@@ -95,6 +105,36 @@ void WindowPeer::KeyTyped(const ScriptedKey& key) {
   Inbox.Put(key);
 }
 
+void WindowPeer::ToggleStats() {
+  StatsShown = !StatsShown;
+  {
+    std::lock_guard guard(Lock);
+    StatusChanged = true;
+  }
+  Wake();
+}
+
+void WindowPeer::RefreshStats() {
+  if (!StatsShown || Game == nullptr) {
+    LastStats.reset();
+    return;
+  }
+  const NetworkStats now = Game->NetworkStatsNow();
+  if (!LastStats) {
+    LastStats = now;
+    return;
+  }
+  if (now.AtMicros - LastStats->AtMicros < StatsEveryMicros) return;
+  const std::string line = ShortStatsLine(now, RatesBetween(*LastStats, now));
+  LastStats = now;
+  {
+    std::lock_guard guard(Lock);
+    StatsText = line;
+    StatusChanged = true;
+  }
+  Wake();
+}
+
 std::optional<std::string> WindowPeer::NewTitle() {
   std::lock_guard guard(Lock);
   if (!std::exchange(TitleChanged, false)) return std::nullopt;
@@ -104,6 +144,7 @@ std::optional<std::string> WindowPeer::NewTitle() {
 std::optional<std::string> WindowPeer::NewStatus() {
   std::lock_guard guard(Lock);
   if (!std::exchange(StatusChanged, false)) return std::nullopt;
+  if (StatsShown) return StatsText.empty() ? std::string("...") : StatsText;
   // The seats first: a long line is cut at its end.
   return MembersNow + " | " + (Said.empty() ? Place : Said);
 }

@@ -15,6 +15,7 @@
 #include "backends/window/frame_pacing.h"
 #include "backends/window/key_inbox.h"
 #include "input/program_phase.h"
+#include "online/network_stats.h"
 #include "online/online_game.h"
 #include "online/peer_device.h"
 #include "recording/scripted_key.h"
@@ -35,12 +36,17 @@ class WindowPeer final : public PeerDevice {
   std::int64_t RealMicros() override;
   void Wait(std::int64_t untilMicros, const FrameBuffer& screen) override;
   std::vector<Typed> TakeTyped() override;
-  void Say(const std::string& line) override;
+  void Tell(const std::optional<OnlineEvent>& event) override;
+  void Say(const std::string& line);
 
   // Program thread: who is in the room, and a seat that has just arrived ("" for none).
   void Members(const std::string& members, const std::string& arrived);
-  // Program thread: the game this machine plays, whose waits for a key the pads are told of.
-  void Plays(const OnlineGame* game) { Game = game; }
+  // Program thread: the game this machine plays, whose waits for a key the pads are told of and
+  // whose network figures the line under the screen shows on demand.
+  void Plays(OnlineGame* game) { Game = game; }
+  // Window thread: the line under the screen shows the network figures, each second, instead of
+  // the seats and the last message, or back.
+  void ToggleStats();
   // Window thread: a key or Ctrl-Break typed in the window.
   void KeyTyped(const ScriptedKey& key);
   // Window thread: the window was closed. The game ends at its next wait, as a closed window
@@ -58,6 +64,8 @@ class WindowPeer final : public PeerDevice {
  private:
   // Hands `screen` to the window when it is due: false when it is not yet.
   bool Offer(const FrameBuffer& screen, bool blocking);
+  // Program thread: new figures for the line when they are shown and a second has passed.
+  void RefreshStats();
 
   FrameMailbox& Frames;
   std::function<void()> Wake;
@@ -66,7 +74,7 @@ class WindowPeer final : public PeerDevice {
   const std::int64_t EpochMicros;
   FramePacer Pacer;
   RestampedScreen Handed;  // what the window was given last
-  const OnlineGame* Game = nullptr;
+  OnlineGame* Game = nullptr;
   std::atomic<std::int64_t> IntervalMicros;
   std::atomic<ProgramPhase> CurrentPhase{ProgramPhase::Menu};
 
@@ -79,4 +87,7 @@ class WindowPeer final : public PeerDevice {
   std::string MembersNow;
   std::string Said;
   bool StatusChanged = true;
+  std::atomic<bool> StatsShown{false};
+  std::string StatsText;                  // under Lock; "" until the first second is counted
+  std::optional<NetworkStats> LastStats;  // program thread: the figures of the last refresh
 };

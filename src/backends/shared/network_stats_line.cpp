@@ -1,4 +1,4 @@
-#include "runner/stats_line.h"
+#include "backends/shared/network_stats_line.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +16,10 @@ std::string Distance(std::int64_t aheadMs) {
   return std::to_string(std::llabs(aheadMs)) + " ms " + (aheadMs > 0 ? "ahead" : "behind");
 }
 
+std::string Signed(std::int64_t value) {
+  return (value > 0 ? "+" : "") + std::to_string(value);
+}
+
 }  // namespace
 
 std::string StatsLine(const std::string& when, const NetworkStats& now, const NetworkRates& rates) {
@@ -28,5 +32,26 @@ std::string StatsLine(const std::string& when, const NetworkStats& now, const Ne
   line += " a second: " + Fixed(rates.GoingsBack, 1) + " goings back, " +
           Fixed(rates.TicksPlayedAgain, 1) + " ticks played again, " + Fixed(rates.BytesSent, 0) +
           " bytes sent, " + Fixed(rates.BytesReceived, 0) + " received";
+  return line;
+}
+
+std::string ShortStatsLine(const NetworkStats& now, const NetworkRates& rates) {
+  std::string line;
+  for (const SeatFigures& seat : now.Others) {
+    line += "h";
+    line += std::to_string(seat.Seat);
+    line += ' ';
+    line += std::to_string((seat.RoundTripMicros + 500) / 1000);
+    line += " ms ";
+    line += Signed(seat.AheadMs);
+    line += " | ";
+  }
+  line += "zpet ";
+  line += Fixed(rates.GoingsBack, 1);
+  line += "/s | ven ";
+  line += Fixed(rates.BytesSent / 1000, 1);
+  line += " sem ";
+  line += Fixed(rates.BytesReceived / 1000, 1);
+  line += " kB/s";
   return line;
 }

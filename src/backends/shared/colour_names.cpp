@@ -1,4 +1,4 @@
-#include "online/colour_names.h"
+#include "backends/shared/colour_names.h"
 
 #include <array>
 
