@@ -281,8 +281,8 @@ void OnlineGame::Deliver(std::int64_t atMs, bool inPlay) {
     if (Bots.TakeWord(seated.Seat, seated.Key)) continue;
     const auto key = SeatKey(seated.Seat, seated.Key, inPlay);
     if (!key) continue;
-    // A member come to a seat the computer plays steers from the host's next word on.
-    if (inPlay && Bots.Plays(seated.Seat) && key->Char != EscapeKey) continue;
+    // A seat's own keys count also where the host's word gave it to the computer: a member's
+    // last keys before it left, stamped on its clock, may come after the word's moment.
     if (!inPlay && seated.Seat == HostSeat) {
       const std::uint8_t read = UpCase(key->Extended ? key->Scan : key->Char);
       if (read == StartKey || read == QuitKey) InMenu = false;
