@@ -179,7 +179,9 @@ void RoomSession::OnRequest(std::string_view text) {
   // A rejoin's secret is its seat's token; a join's or a watch's the room's key from the invite,
   // never a guess, or else its code alone, which is counted.
   const bool byToken = request->Op == RoomOp::Rejoin || request->Op == RoomOp::Reopen;
-  const bool allowed = request->Op == RoomOp::Host || state_.Open.KeyOpens(*request) ||
+  // A host and a quick match show no secret: they open a room, or take a seat offered to all.
+  const bool open = request->Op == RoomOp::Host || request->Op == RoomOp::Quick;
+  const bool allowed = open || state_.Open.KeyOpens(*request) ||
                        (byToken ? state_.Guesses.AllowsToken(address_, now)
                                 : state_.Guesses.AllowsCode(address_, now));
   if (!allowed) {

@@ -118,6 +118,7 @@ void Rooms::Close(const Room& room) {
           << room.Log.Count() << " key messages" << (room.LogFull ? " (log full)" : "") << " ("
           << rooms_.size() - 1 << " open)\n";
   }
+  quick_.Ended(room);
   rooms_.erase(room.Code);
 }
 
@@ -166,10 +167,19 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
   if (request.Op == RoomOp::Reopen) return Refusal::NoSuchSeat;  // it brings a log: Reopen
   Room* room = nullptr;
   int seat = WatcherSeat;
-  if (request.Op == RoomOp::Host) {
+  const auto now = std::chrono::steady_clock::now();
+  // A quick match takes a guest seat of a room that waits for players, or opens one.
+  room = request.Op == RoomOp::Quick ? quick_.Waiting(now) : nullptr;
+  if (room) {
+    for (int each = MaxSeats; each > HostSeat; --each) {
+      if (!room->Seats[each]) seat = each;
+    }
+    quick_.Arrived(*room, now);
+  } else if (request.Op == RoomOp::Host || request.Op == RoomOp::Quick) {
     if (!opening_) return Refusal::Draining;
     room = Open();
     if (!room) return Refusal::TooManyRooms;
+    if (request.Op == RoomOp::Quick) quick_.Opened(*room, now);
     seat = HostSeat;
   } else {
     auto found = rooms_.find(request.Room);

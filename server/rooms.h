@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "key_log.h"
+#include "quick_match.h"
 #include "room_tally.h"
 #include "rooms/room_messages.h"
 #include "seat_tokens.h"
@@ -165,6 +166,7 @@ class Rooms {
 
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
   RoomTally tally_;
+  QuickMatches quick_;
   std::ostream* log_ = nullptr;
   bool opening_ = true;
   char name_ = 0;  // none: every character of a code drawn

@@ -120,6 +120,8 @@ TEST_F(Runner, BadLinesAndOptionsAreNamedAndNothingRuns) {
       {"--agent 1=true --host http://h:1/ {script}", "", "--agent plays offline only"},
       {"--agent 1=true --sync-test 2 {script}", "", "--agent and --sync-test cannot be used"},
       {"--agent-limit 0 {script}", "", "--agent-limit takes a time from 1 to 600000 milliseconds"},
+      {"--empty-seats hard {script}", "", "--empty-seats goes with --host or --quick"},
+      {"--host http://h:1/ --empty-seats 3 {script}", "", "--empty-seats takes easy, normal"},
       {"--join http://h:1/?room=K7QXMA --watch --input-delay auto {script}", "",
        "--input-delay and --watch cannot be used together"},
       {"", "", "no SCRIPT"},

@@ -27,19 +27,22 @@ std::string_view BotLevelName(BotLevel level) {
   return {};
 }
 
+std::optional<BotLevel> ParseBotLevel(std::string_view text) {
+  for (const LevelRow& row : Levels) {
+    if (row.Name == text) return row.Level;
+  }
+  return std::nullopt;
+}
+
 std::optional<BotSeat> ParseBotSeat(std::string_view text) {
   if (text.empty() || text[0] < '1' || text[0] > '0' + MaxPlayers) return std::nullopt;
   BotSeat seat{text[0] - '0', DefaultBotLevel};
   if (text.size() == 1) return seat;
   if (text[1] != ':') return std::nullopt;
-  const std::string_view name = text.substr(2);
-  for (const LevelRow& row : Levels) {
-    if (row.Name == name) {
-      seat.Level = row.Level;
-      return seat;
-    }
-  }
-  return std::nullopt;
+  const auto level = ParseBotLevel(text.substr(2));
+  if (!level) return std::nullopt;
+  seat.Level = *level;
+  return seat;
 }
 
 bool AddBotSeat(std::vector<BotSeat>& seats, BotSeat seat) {

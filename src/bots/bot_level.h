@@ -18,6 +18,8 @@ inline constexpr std::string_view BotSeatRule =
     "PLAYER[:LEVEL], PLAYER 1-3, LEVEL easy|normal|hard";
 
 std::string_view BotLevelName(BotLevel level);
+// "easy", "normal", "hard": nullopt for anything else.
+std::optional<BotLevel> ParseBotLevel(std::string_view text);
 // "2", "3:easy": nullopt for anything else.
 std::optional<BotSeat> ParseBotSeat(std::string_view text);
 // "2:easy,3" (the page's ?bot=): nullopt when a part is refused or names a player twice.

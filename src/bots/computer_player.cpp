@@ -1,5 +1,6 @@
 #include "bots/computer_player.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -61,4 +62,10 @@ KeySources ComputerPlayers::Sources() {
   KeySources sources;
   for (ComputerPlayer& player : Players) sources.push_back(&player);
   return sources;
+}
+
+std::unique_ptr<KeySource> MakeComputerPlayer(int player, int level) {
+  const int known =
+      std::clamp(level, static_cast<int>(BotLevel::Easy), static_cast<int>(BotLevel::Hard));
+  return std::make_unique<ComputerPlayer>(BotSeat{player, static_cast<BotLevel>(known)});
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A computer player: a key source that types its player's own keys, as that player could, from
 // what it sees of the game at each tick.
+#include <memory>
 #include <vector>
 
 #include "bots/bot_level.h"
@@ -23,3 +24,7 @@ struct ComputerPlayers {
   std::vector<ComputerPlayer> Players;
   KeySources Sources();
 };
+
+// The computer player of `player` at `level` (0 easy, 1 normal, 2 hard): for a room's empty
+// seats, whose level travels as that number.
+std::unique_ptr<KeySource> MakeComputerPlayer(int player, int level);

@@ -4,7 +4,7 @@
 struct OnlineEvent {
   enum class Kind {
     Holding,         // waiting for the others' keys, past the lead allowed
-    SeatLeft,        // Seat's player is gone: its worm goes on without keys
+    SeatLeft,        // Seat's player is gone: the computer plays its worm from the host's word
     HostLeaving,     // the host is gone: the game plays on without it
     HostLeft,        // the host is gone where only it could go on: the room has ended
     RoomLost,        // the server is gone for good: the room ended where all were sure of it
@@ -19,5 +19,6 @@ struct OnlineEvent {
   int Seat = 0;
   int Colour = 0;
   int Players = 0;
+  int ComputerSeats = 0;  // PlaysAs: bit n set, the computer plays seat n's worm
   bool operator==(const OnlineEvent&) const = default;
 };

@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "game/game_end.h"
+#include "menu/main_menu.h"
 #include "online/game_digest.h"
 #include "online/packet.h"
 #include "online/seat_keys.h"
 #include "program/program.h"
 #include "services/exit_codes.h"
+#include "services/rounding_and_case.h"
 
 namespace {
 
@@ -37,7 +39,9 @@ OnlineGame::OnlineGame(PeerDevice& device, PeerLink& link, OnlineOptions options
       Options(std::move(options)),
       Seed(Options.Seed),
       LogToCome(Options.LogMessages),
-      Pace(Options.Seat == WatcherSeat, Options.HoldAfterMs) {
+      Pace(Options.Seat == WatcherSeat, Options.HoldAfterMs),
+      Bots(Options.EmptySeats, Options.MakeBot),
+      Quick(Options.QuickStart && Options.Seat == HostSeat) {
   if (Options.Seat != WatcherSeat) Present[Options.Seat] = true;
   for (const int seat : Options.SeatsPresent) {
     if (seat >= HostSeat && seat <= MaxSeats) Present[seat] = true;
@@ -62,9 +66,10 @@ int OnlineGame::Run() {
       PrepareToGoBack();
     } catch (const GameFailed& failed) {
       Device.ShowFinalScreen(LastScreen);  // the game stops where it was
-      // Stopped at the room's last sure moment, everything that reached the program up to there
-      // is the room's; the recording ends on that screen.
-      FlushFinalKeys(StopAtMs.has_value());
+      // Everything that reached the program is this machine's game as shown (stopped at the
+      // room's last sure moment, it is the room's); the computer players' keys for ticks the
+      // others have not confirmed yet among them. The recording ends on that screen.
+      FlushFinalKeys(true);
       if (Options.Recorder != nullptr) Options.Recorder->Ended(ClockMs);
       Running = nullptr;
       return failed.Code;
@@ -78,11 +83,14 @@ int OnlineGame::ProgramFromResumePoint() {
     State = point->Game;
     RestoreServices(point->Services);
     game.KeyboardHeld = point->Held;
+    game.Bots.TakeUp(point->Bots);
+    game.InMenu = point->Place == ResumePlace::TopOfLoop;
     return ContinueProgram(point->Place);
   }
   State = GameState{};
   ResetKeyboard();
   game.KeyboardHeld.clear();
+  game.Bots.TakeUp({});
   return RunProgram();
 }
 
@@ -108,8 +116,12 @@ void OnlineGame::PrepareToGoBack() {
   ClockMs = from;
   LastPointMs = point != nullptr ? point->LastPointMs : -1;
   ResumeFrom = point;
-  std::erase_if(DeliveredKeys,
-                [this](const ReachedKey& reached) { return reached.Key.AtMs > LastPointMs; });
+  // A run taken up at a tick's top asks the computer players of that tick again.
+  const bool asksAgain = point != nullptr && point->Place == ResumePlace::InGame;
+  std::erase_if(DeliveredKeys, [this, asksAgain](const ReachedKey& reached) {
+    return reached.Key.AtMs > LastPointMs ||
+           (asksAgain && reached.Computer && reached.Key.AtMs == LastPointMs);
+  });
 }
 
 bool OnlineGame::OpenScreen(int& width, int& height) {
@@ -136,12 +148,24 @@ std::uint32_t OnlineGame::TimeOfDaySeed() {
 }
 
 void OnlineGame::AtResumePoint(ResumePlace place) {
+  if (place == ResumePlace::TopOfLoop) InMenu = true;
   if (!Resumes.Wants(place, ClockMs, LastPointMs)) return;
   ServicesSnapshot services = SaveServices();
   const std::uint32_t digest = DigestOf(State, services.Graphics.Screen, services.RandomSeed);
   TrimToKeyboard(KeyboardHeld);
-  Resumes.Add({place, ClockMs, LastPointMs, State, std::move(services), digest, KeyboardHeld},
-              FinalForAllMs());
+  Resumes.Add(
+      {place, ClockMs, LastPointMs, State, std::move(services), digest, KeyboardHeld, Bots.Now()},
+      FinalForAllMs());
+}
+
+void OnlineGame::AtTick(const FrameBuffer& screen) {
+  for (const auto& [seat, key] : Bots.KeysAtTick(screen)) {
+    if (!TypeIntoKeyboard(key)) continue;
+    ScriptedKey typed = ScriptedKey::Of(key);
+    typed.AtMs = ClockMs;
+    DeliveredKeys.push_back({typed, seat, true});
+    KeyboardHeld.push_back(DeliveredKeys.back());
+  }
 }
 
 void OnlineGame::SleepUntil(std::int64_t deadlineMicros, const FrameBuffer& screen) {
@@ -254,8 +278,16 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
 
 void OnlineGame::Deliver(std::int64_t atMs, bool inPlay) {
   for (const SeatedKey& seated : Stream.Between(LastPointMs, atMs)) {
+    if (Bots.TakeWord(seated.Seat, seated.Key)) continue;
     const auto key = SeatKey(seated.Seat, seated.Key, inPlay);
-    if (!key || !TypeIntoKeyboard(*key)) continue;
+    if (!key) continue;
+    // A seat's own keys count also where the host's word gave it to the computer: a member's
+    // last keys before it left, stamped on its clock, may come after the word's moment.
+    if (!inPlay && seated.Seat == HostSeat) {
+      const std::uint8_t read = UpCase(key->Extended ? key->Scan : key->Char);
+      if (read == StartKey || read == QuitKey) InMenu = false;
+    }
+    if (!TypeIntoKeyboard(*key)) continue;
     ScriptedKey delivered = ScriptedKey::Of(*key);
     delivered.AtMs = seated.AtMs;
     DeliveredKeys.push_back({delivered, seated.Seat});
@@ -282,6 +314,7 @@ void OnlineGame::Pump() {
 
 std::optional<std::int64_t> OnlineGame::TakeIn() {
   TakeTyped();
+  SpeakForEmptySeats();
   for (const Arrival& arrival : Link.Receive()) TakeArrival(arrival);
   const std::int64_t earliest = Stream.TakeEarliestAdded();
   if (earliest <= LastPointMs) return earliest;
@@ -309,13 +342,45 @@ void OnlineGame::TakeTyped() {
         Tell(OnlineEvent{OnlineEvent::Kind::HostChooses});
       continue;
     }
-    const std::int64_t delay = NextPointInPlay ? InputDelayMs() : 0;
-    const std::int64_t at = std::max(NextPointMs + delay, OwnConfirmedMs + 1);
-    Stream.Add(Options.Seat, Stream.Count(Options.Seat), {{at, key.Key}});
+    if (SeatBotsOfKey(key.Key)) continue;  // the host's word is its machine's alone
+    AddOwnKey(key.Key);
     typed = true;
   }
   // Own keys go at once: the others roll back less the sooner they have them.
   if (typed) SendProgress(false);
+}
+
+void OnlineGame::AddOwnKey(PcKey key) {
+  const std::int64_t delay = NextPointInPlay ? InputDelayMs() : 0;
+  const std::int64_t at = std::max(NextPointMs + delay, OwnConfirmedMs + 1);
+  Stream.Add(Options.Seat, Stream.Count(Options.Seat), {{at, key}});
+}
+
+void OnlineGame::SpeakForEmptySeats() {
+  if (Options.Seat != HostSeat || !CaughtUp || Settling) return;
+  bool said = false;
+  if (const auto word = Bots.WordDue(Present)) {
+    AddOwnKey(*word);
+    said = true;
+  }
+  // One key at a time, each once the menu has read the last.
+  bool hostKeyToCome = false;
+  for (const SeatedKey& key : Stream.Between(LastPointMs, Forever)) {
+    hostKeyToCome = hostKeyToCome || key.Seat == HostSeat;
+  }
+  if (KeyWait && !Replaying && !hostKeyToCome && !InputWaiting()) {
+    const bool full = std::all_of(Present.begin() + HostSeat, Present.end(), std::identity{});
+    std::optional<PcKey> key = InMenu ? Bots.MenuKeyDue(Present, State.PlayerCount) : std::nullopt;
+    if (!key) {
+      key = Quick.KeyDue(Device.RealMicros(), InMenu, State.PlayerCount, full,
+                         Stream.Count(HostSeat));
+    }
+    if (key) {
+      AddOwnKey(*key);
+      said = true;
+    }
+  }
+  if (said) SendProgress(KeyWait);
 }
 
 void OnlineGame::TakeArrival(const Arrival& arrival) {
@@ -355,6 +420,7 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
   switch (arrival.What) {
     case Arrival::Kind::SeatArrived:
       Present[seat] = true;
+      Quick.Arrived(Device.RealMicros());
       Peers[seat] = PeerProtocol{};
       // A seat given up and taken again: its newcomer's keys count from where it is final.
       Stream.Reopen(seat);
@@ -558,7 +624,10 @@ void OnlineGame::SayWhatSeatPlays(bool inPlay) {
                      .Seat = Options.Seat,
                      .Players = State.PlayerCount});
   } else if (colour > 0) {
-    Tell(OnlineEvent{.What = OnlineEvent::Kind::PlaysAs, .Seat = Options.Seat, .Colour = colour});
+    Tell(OnlineEvent{.What = OnlineEvent::Kind::PlaysAs,
+                     .Seat = Options.Seat,
+                     .Colour = colour,
+                     .ComputerSeats = Bots.SeatsPlayed(State.PlayerCount)});
   }
 }
 

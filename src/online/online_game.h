@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "online/digest_check.h"
+#include "online/empty_seats.h"
 #include "online/input_delay.h"
 #include "online/key_stream.h"
 #include "online/network_stats.h"
@@ -21,8 +22,10 @@
 #include "online/peer_device.h"
 #include "online/peer_link.h"
 #include "online/peer_protocol.h"
+#include "online/quick_start.h"
 #include "online/reached_keys.h"
 #include "online/resume_log.h"
+#include "online/room_bots.h"
 #include "online/send_cadence.h"
 #include "recording/key_recorder.h"
 #include "services/backend.h"
@@ -38,7 +41,10 @@ struct OnlineOptions {
   // Past this lead over the others' confirmed moments the game holds instead of running away;
   // over a slow or jittery link the lead allowed grows with it, up to twice this.
   std::int64_t HoldAfterMs = 500;
-  InputDelay Delay;  // of this machine's keys in play
+  InputDelay Delay;             // of this machine's keys in play
+  EmptySeatsChoice EmptySeats;  // the host's: what plays the seats nobody holds
+  SeatBotMaker MakeBot;         // every machine's: the computer players for them
+  bool QuickStart = false;      // the host's of a quick match: it starts the first game itself
 };
 
 class OnlineGame final : public Backend {
@@ -72,6 +78,7 @@ class OnlineGame final : public Backend {
   void ShowFinalScreen(const FrameBuffer& screen) override;
   std::uint32_t TimeOfDaySeed() override;
   void AtResumePoint(ResumePlace place) override;
+  void AtTick(const FrameBuffer& screen) override;
 
  private:
   static int ProgramFromResumePoint();
@@ -86,6 +93,9 @@ class OnlineGame final : public Backend {
   // The same, without going back: the moment of the key that asks for it, if any.
   std::optional<std::int64_t> TakeIn();
   void TakeTyped();
+  void AddOwnKey(PcKey key);
+  // The host's machine: its word on the empty seats, and the menu's player count.
+  void SpeakForEmptySeats();
   void TakeArrival(const Arrival& arrival);
   void TakePacket(int seat, const Packet& packet);
   void TakeOwnSeatsPacket(const Packet& packet);
@@ -173,6 +183,10 @@ class OnlineGame final : public Backend {
   std::vector<ReachedKey> KeyboardHeld;
   std::int64_t FlushedThroughMs = -1;
   DigestCheck Digests;  // of resume points every machine has confirmed
+
+  RoomBots Bots;
+  QuickStart Quick;
+  bool InMenu = false;  // since the top of the loop, no key of the host's has left the menu
 
   OnlineStats Counters;
   std::optional<OnlineEvent> FailureEvent;

@@ -12,7 +12,8 @@
 
 struct ReachedKey {
   ScriptedKey Key;
-  int Seat = 0;  // 0: no key of the keyboard's (a Ctrl-Break)
+  int Seat = 0;           // 0: no key of the keyboard's (a Ctrl-Break)
+  bool Computer = false;  // typed by the computer player of an empty seat, at a tick's top
 };
 
 // Types `key` into the keyboard; false when the keyboard was full and dropped it, as a PC's

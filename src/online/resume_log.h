@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "online/empty_seats.h"
 #include "online/reached_keys.h"
 #include "services/backend.h"
 #include "services/snapshot.h"
@@ -18,6 +19,7 @@ struct ResumePoint {
   ServicesSnapshot Services;
   std::uint32_t Digest = 0;
   std::vector<ReachedKey> Held;  // whose each key in the keyboard is
+  SeatBots Bots;                 // which seats the computer plays
 };
 
 class ResumeLog {

@@ -58,6 +58,11 @@ std::vector<Option> OptionsFilling(CommandLine& line) {
          line.Host = true;
          return std::nullopt;
        }},
+      {"--quick", "", "", "play online now: a seat in a room that waits for players",
+       [&line](std::string_view, std::string_view) -> Problem {
+         line.Quick = true;
+         return std::nullopt;
+       }},
       {"--join", "", "LINK", "take the next seat in the room LINK (or a room's code)",
        [&line](std::string_view name, std::string_view value) {
          return TakeText(line.JoinLink, name, value);
@@ -73,6 +78,7 @@ std::vector<Option> OptionsFilling(CommandLine& line) {
          return TakeText(line.ServerUrl, name, value);
        }},
       BotOption(line.Bots),
+      EmptySeatsOption(line.EmptySeats),
       {"--keys", "", "FILE", "take the players' own keys from FILE (see below)",
        [&line](std::string_view name, std::string_view value) {
          return TakeFileName(line.KeysPath, name, value);
@@ -120,16 +126,23 @@ Problem Conflict(const CommandLine& line) {
   if (!line.RecordPath.empty() && !line.ReplayPath.empty()) {
     return "--record and --replay cannot be used together";
   }
-  const bool online = line.Host || !line.JoinLink.empty();
+  const bool online = line.Host || line.Quick || !line.JoinLink.empty();
   if (line.Host && !line.JoinLink.empty()) return "--host and --join cannot be used together";
+  if (line.Quick && (line.Host || !line.JoinLink.empty())) {
+    return "--quick goes with neither --host nor --join";
+  }
   if (online && !line.ReplayPath.empty()) {
-    return std::string(line.Host ? "--host" : "--join") + " and --replay cannot be used together";
+    return std::string(line.Host    ? "--host"
+                       : line.Quick ? "--quick"
+                                    : "--join") +
+           " and --replay cannot be used together";
   }
   if (line.Watch && line.JoinLink.empty()) return "--watch needs --join LINK";
-  if (!line.ServerUrl.empty() && !online) return "--server needs --host or --join";
-  if (line.Delay && !online) return "--input-delay needs --host or --join";
+  if (!line.ServerUrl.empty() && !online) return "--server needs --host, --join or --quick";
+  if (line.Delay && !online) return "--input-delay needs --host, --join or --quick";
   if (line.Delay && line.Watch) return "--input-delay and --watch cannot be used together";
   if (!line.Bots.empty() && online) return "--bot plays offline only";
+  if (line.EmptySeats && !line.Host && !line.Quick) return "--empty-seats needs --host or --quick";
   if (!line.Bots.empty() && !line.ReplayPath.empty()) {
     return "--bot and --replay cannot be used together: a recording holds the bots' keys";
   }
@@ -187,6 +200,12 @@ std::string HelpText() {
       "its own worm with any key block. The server is --server URL, else the URL in\n"
       "$XDG_CONFIG_HOME/orvan/server or ~/.config/orvan/server, else\n"
       "ws://127.0.0.1:8000/. --record FILE keeps the room's keys, to replay offline.\n"
+      "A seat nobody holds is played by the computer (hard; the host's --empty-seats\n"
+      "easy or normal for less), or with --empty-seats none the game has only the\n"
+      "seats held: the host's machine sets the menu's player count to them.\n"
+      "--quick plays online now: a seat in a public room that waits for players, or a\n"
+      "room of its own; once it is full, or 10 s after its last arrival, the game of\n"
+      "three begins, the computer in the seats still empty.\n"
       "In a room F3 shows the network figures under the screen, and hides them.\n"
       "\n"
       "Own keys: lines 'ACTION KEY' ('#' starts a comment) in --keys FILE, else in\n"

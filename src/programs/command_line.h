@@ -9,6 +9,7 @@
 #include "backends/window/window.h"
 #include "bots/bot_level.h"
 #include "online/input_delay.h"
+#include "options/bot_option.h"
 
 struct CommandLine {
   enum class Action { Play, ShowHelp, ShowVersion, Refuse };
@@ -18,13 +19,15 @@ struct CommandLine {
   std::string ReplayPath;  // --replay: a recording shown instead of playing
   std::string KeysPath;    // --keys: the players' own keys; empty: the default file, if any
   bool Host = false;       // --host: a new room, seat 1
+  bool Quick = false;      // --quick: a seat in a public room that waits, or a new one
   std::string JoinLink;    // --join: an invite link, or a room's code on the server
   bool Watch = false;      // --watch: with --join, a watcher's place
   bool Udp = true;         // --no-udp: the server's relay alone, no UDP path beside it
   std::optional<std::int64_t> RoomBackWithinMs;  // --room-back-within; none: the default
   std::string ServerUrl;  // --server; empty: the user's configured server, else the default
-  std::optional<InputDelay> Delay;  // --input-delay
-  std::vector<BotSeat> Bots;        // --bot: the players the computer plays
+  std::optional<InputDelay> Delay;           // --input-delay
+  std::vector<BotSeat> Bots;                 // --bot: the players the computer plays
+  std::optional<EmptySeatsWord> EmptySeats;  // --empty-seats: with --host
   std::string Error;  // Refuse: one line naming the bad option or value, and the usage hint
 };
 

@@ -6,6 +6,7 @@
 #include "bots/bot_level.h"
 #include "bots/computer_player.h"
 #include "program/program.h"
+#include "programs/empty_seats_choice.h"
 #include "state/game_state.h"
 
 namespace {
@@ -24,8 +25,15 @@ std::optional<PageBots> BotsFor(std::string_view choice) {
   return PageBots{players->Sources(), DescribeBots(*seats)};
 }
 
+std::optional<EmptySeatsChoice> EmptySeatsFor(std::string_view text) {
+  if (text.empty()) return EmptySeatsChoiceOf(std::nullopt);
+  const auto word = ParseEmptySeats(text);
+  if (!word) return std::nullopt;
+  return EmptySeatsChoiceOf(word);
+}
+
 }  // namespace
 
 int main() {
-  RunInPage(RunFreshProgram, BotsFor);
+  RunInPage(RunFreshProgram, BotsFor, {MakeComputerPlayer, EmptySeatsFor});
 }

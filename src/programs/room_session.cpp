@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "backends/shared/time_of_day.h"
+#include "bots/computer_player.h"
+#include "programs/empty_seats_choice.h"
 #include "programs/file_recorder.h"
 #include "recording/recording_file.h"
 #include "recording/shown_argument.h"
@@ -143,8 +145,8 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
                RoomSession& session, std::string& error) {
   std::string problem;
   std::optional<RoomAddress> address;
-  RoomRequest request;
-  if (line.Host) {
+  RoomRequest request{line.Quick ? RoomOp::Quick : RoomOp::Host, {}};
+  if (line.Host || line.Quick) {
     address = ParseRoomAddress(serverUrl, problem);
     if (!address) {
       error = "the server " + Shown(serverUrl) + " is not a server's address: " + problem;
@@ -164,12 +166,12 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
   auto connection = RoomConnection::Open(*address, request, WelcomeWait, problem);
   if (!connection) {
     if (recording) recording->Discard();
-    if (line.Host && problem.starts_with(NoServerProblem)) {
+    if ((line.Host || line.Quick) && problem.starts_with(NoServerProblem)) {
       error = problem + ": start one with orvan-server (scripts/web.sh builds and serves the page" +
               " with it), or name another with --server URL";
     } else {
-      error = "cannot take a place in the room at " + Shown(line.Host ? serverUrl : line.JoinLink) +
-              ": " + problem;
+      error = "cannot take a place in the room at " +
+              Shown(line.Host || line.Quick ? serverUrl : line.JoinLink) + ": " + problem;
     }
     return false;
   }
@@ -178,7 +180,7 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
   }
   const RoomNotice welcome = connection->Welcome();
   const std::string invite = InviteLink(*address, welcome);
-  if (line.Host) {
+  if (line.Host || line.Quick) {
     std::printf("%s\n", invite.c_str());
     std::fflush(stdout);
   }
@@ -201,9 +203,12 @@ bool TakePlace(const CommandLine& line, const std::string& serverUrl, WindowOpti
   for (const int seat : welcome.Seats) {
     if (seat != welcome.Seat) room.Game.SeatsPresent.push_back(seat);
   }
-  if (line.Host) room.Game.Seed = line.Window.Seed.value_or(PackedTimeOfDay());
+  if (welcome.Seat == HostSeat) room.Game.Seed = line.Window.Seed.value_or(PackedTimeOfDay());
+  room.Game.QuickStart = line.Quick;
   room.Game.Recorder = recording.get();
   room.Game.Delay = line.Delay.value_or(InputDelay{});
+  room.Game.EmptySeats = EmptySeatsChoiceOf(line.EmptySeats);
+  room.Game.MakeBot = MakeComputerPlayer;
   if (recording) {
     room.Playing = [recording](const OnlineGame* game) { recording->SeedFrom(game); };
   }

@@ -71,7 +71,7 @@ int main(int argc, char* argv[]) {
   std::string error;
   std::unique_ptr<KeyRecorder> recorder;
   RoomSession room;
-  const bool online = line.Host || !line.JoinLink.empty();
+  const bool online = line.Host || line.Quick || !line.JoinLink.empty();
   std::string server;
   // The keys are read before a recording is created: a refused key file leaves nothing behind.
   const bool ready = ReadOwnKeys(line.KeysPath, window, error) &&

@@ -16,12 +16,13 @@ namespace {
 using Json = rapidjson::Document;
 using JsonValue = rapidjson::Value;
 
-constexpr std::array<std::pair<RoomOp, std::string_view>, 5> RequestNames{{
+constexpr std::array<std::pair<RoomOp, std::string_view>, 6> RequestNames{{
     {RoomOp::Host, "host"},
     {RoomOp::Join, "join"},
     {RoomOp::Watch, "watch"},
     {RoomOp::Rejoin, "rejoin"},
     {RoomOp::Reopen, "reopen"},
+    {RoomOp::Quick, "quick"},
 }};
 
 // A notice is the server's own, so it may be longer than a request: a welcome names every
@@ -245,7 +246,7 @@ std::optional<RoomRequest> ParseRoomRequest(std::string_view text) {
   if (!ObjectWithOp(text, json, name)) return std::nullopt;
   auto op = OpNamed(RequestNames, name);
   if (!op) return std::nullopt;
-  if (*op == RoomOp::Host) {
+  if (*op == RoomOp::Host || *op == RoomOp::Quick) {
     if (!OnlyKeys(json, {"op"})) return std::nullopt;
     return RoomRequest{*op, {}};
   }
@@ -279,7 +280,7 @@ std::string PrintAttachRequest(const AttachRequest& request) {
 std::string PrintRoomRequest(const RoomRequest& request) {
   JsonWriter json;
   json.Text("op", NameOf(RequestNames, request.Op));
-  if (request.Op != RoomOp::Host) json.Text("room", request.Room);
+  if (request.Op != RoomOp::Host && request.Op != RoomOp::Quick) json.Text("room", request.Room);
   if (request.Op == RoomOp::Rejoin || request.Op == RoomOp::Reopen) {
     json.Text("token", request.Token);
   }

@@ -43,7 +43,12 @@ inline constexpr std::size_t RoomLogBytes = 1 << 20;
 // room of its name that another member asks for.
 inline constexpr std::chrono::milliseconds RoomBackWithin{20000};
 
-enum class RoomOp { Host, Join, Watch, Rejoin, Reopen };
+// Quick: a seat in a public room that waits for players, or a room of its own opened for that.
+enum class RoomOp { Host, Join, Watch, Rejoin, Reopen, Quick };
+
+// A quick match's room plays its first tick this long after its last arrival (its colour
+// screen shows a few seconds before), or sooner once full.
+inline constexpr std::chrono::seconds QuickStartAfter{10};
 
 struct RoomRequest {
   RoomOp Op = RoomOp::Host;

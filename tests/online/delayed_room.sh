@@ -5,7 +5,8 @@
 # with 5 % of the packets lost each way, the peers' progress over their UDP paths beside the
 # relay, and at loss once more over the relay alone (--no-udp): every peer ends on the same
 # screen and writes the same recording, which replays offline to that screen, and the guests'
-# turns are in it. Skips (77)
+# turns are in it; a room of two whose host set three players ends alike too, the computer
+# steering player 3 on both machines as they go back for late keys. Skips (77)
 # where the machine has no namespaces or tools for it. Every wait is bounded.
 #   ORVAN_SERVER=... ORVAN_HEADLESS=... delayed_room.sh
 set -euo pipefail
@@ -19,6 +20,7 @@ source "$here/room_lib.sh"
 exit_steps+=(delayed_link_down)
 
 write_room_keys
+guests=(2 3)
 
 play_room() {  # NAME-PREFIX LOSS-PERCENT [RUNNER-OPTION...]
   local prefix=$1 loss=$2 options=("${@:3}")
@@ -47,7 +49,7 @@ EOF
   invite=$(first_line "$prefix-host.out") || fail "$prefix: no invite link"
   query=$(sed -n 's|^http://10\.201\.1\.1:[0-9]*/\(?room=[A-Z0-9]*&key=[0-9a-f]*\)$|\1|p' <<<"$invite")
   [ -n "$query" ] || fail "$prefix: invite '$invite' is not the host's URL?room=CODE&key=KEY"
-  for seat in 2 3; do
+  for seat in "${guests[@]}"; do
     # Each guest reaches the server by its own link's address.
     in_peer "$seat" timeout 90 "$ORVAN_HEADLESS" "${options[@]}" \
       --join "http://10.201.$seat.1:$port/$query" \
@@ -98,5 +100,13 @@ check_udp lossy used
 play_room relayed 5 --no-udp
 check_alike relayed host guest2 guest3
 check_udp relayed unused
+guests=(2)
+play_room two 5 --stats
+check_alike two host guest2
+[ "$(player3_turns two-host.rec)" -ge 3 ] || fail "two: the computer never steered player 3"
+backs=$(sed -n 's/^orvan-headless: stats over .* a second: \([0-9.]*\) goings back.*/\1/p' \
+  two-host.err two-guest2.err | sort -g | tail -n 1)
+awk -v n="${backs:-0}" 'BEGIN { exit !(n > 0) }' || fail "two: no machine went back"
 echo "rooms of three over links of 50 +- 10 ms each way, lossless and 5 % lost, with UDP paths" \
-  "and over the relay alone: every machine alike"
+  "and over the relay alone: every machine alike; a room of two, the computer in seat 3," \
+  "alike too (going back $backs times a second)"

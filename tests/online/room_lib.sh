@@ -117,6 +117,11 @@ write_room_keys() {
   : >none.keys
 }
 
+# Player 3's turns (U I O J L N M ,) in RECORDING, in capitals or not.
+player3_turns() {  # RECORDING
+  grep -cE ' (85|73|79|74|76|78|77|44|117|105|111|106|108|110|109)$' "$1" || true
+}
+
 # Every MACHINE of the room NAME-PREFIX ended by the host's Q on the host's screen with the
 # host's recording, and that recording replays offline to the same screen, its game started.
 check_alike() {  # NAME-PREFIX MACHINE...

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "backends/shared/online_lines.h"
+#include "bots/computer_player.h"
 #include "recording/recording_file.h"
 #include "services/active_backend.h"
 #include "services/screen_size.h"
@@ -395,6 +396,9 @@ RoomResult SimulateRoom(const std::vector<SimulatedPeer>& peers, const LinkCondi
     if (peers[i].Seat == HostSeat) options.Seed = gameSeed;
     if (peers[i].OwnSeed) options.Seed = peers[i].OwnSeed;
     options.Delay = peers[i].Delay;
+    options.EmptySeats = peers[i].EmptySeats;
+    options.MakeBot = MakeComputerPlayer;
+    options.QuickStart = peers[i].QuickStart;
     simulation.Machines.push_back(
         std::make_unique<Machine>(simulation, static_cast<int>(i), peers[i], options));
   }

@@ -57,6 +57,8 @@ struct SimulatedPeer {
   // Its own way to the server, slower say, for every message it sends or is sent; loss and
   // the relay's order as the room's link has them.
   std::optional<LinkConditions> OwnLink;
+  EmptySeatsChoice EmptySeats;  // the host's
+  bool QuickStart = false;      // the host's of a quick match
 };
 
 // A wait for a key as one machine sat in it: when, on the game's clock and in real time, and

@@ -387,6 +387,14 @@ export function replayHeadless(headlessExe, recording) {
 }
 
 // Resolves with the first line a child writes to its standard output, or fails after `ms`.
+// orvan-server (`serverExe`) on a free port of loopback serving the page's folder, and its
+// address once it said it, within `ms`.
+export async function startRoomServer(serverExe, ms) {
+  const server = spawn(serverExe, ['--port', '0', '--site', siteDir],
+                       {stdio: ['ignore', 'pipe', 'inherit']});
+  return {server, url: await firstLine(server, ms)};
+}
+
 export function firstLine(child, ms) {
   return new Promise((found, failed) => {
     let text = '';

@@ -128,6 +128,8 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
        fileInto(&RunnerArguments::HostUrl)},
       {"--join", "", "URL", "take the next free seat of the room of the invite link URL",
        fileInto(&RunnerArguments::JoinUrl)},
+      {"--quick", "", "URL", "a quick match on the server at URL: a seat in a room that waits",
+       fileInto(&RunnerArguments::QuickUrl)},
       WatchOption(arguments.Watch),
       NoUdpOption(arguments.Udp),
       RoomBackWithinOption(arguments.RoomBackWithinMs),
@@ -152,6 +154,7 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
        [&arguments](std::string_view name, std::string_view value) {
          return ApplyAgentLimit(arguments, name, value);
        }},
+      EmptySeatsOption(arguments.EmptySeats),
       {"--help", "-h", "", "print this help and exit", answer(Action::ShowHelp)},
       {"--version", "", "", "print the version and exit", answer(Action::ShowVersion)},
   };
@@ -161,6 +164,9 @@ std::vector<Option> OptionsFilling(RunnerArguments& arguments) {
 Problem OnlineConflict(const RunnerArguments& arguments) {
   if (!arguments.HostUrl.empty() && !arguments.JoinUrl.empty()) {
     return "--host and --join cannot be used together";
+  }
+  if (!arguments.QuickUrl.empty() && (!arguments.HostUrl.empty() || !arguments.JoinUrl.empty())) {
+    return "--quick goes with neither --host nor --join";
   }
   if (arguments.Watch && arguments.JoinUrl.empty()) return "--watch goes with --join";
   if (arguments.Stats && !arguments.Online()) return "--stats goes with --host or --join";
@@ -175,6 +181,9 @@ Problem OnlineConflict(const RunnerArguments& arguments) {
         return "player " + std::to_string(agent.Player) + " has both --bot and --agent";
       }
     }
+  }
+  if (arguments.EmptySeats && arguments.HostUrl.empty() && arguments.QuickUrl.empty()) {
+    return "--empty-seats goes with --host or --quick";
   }
   if (arguments.DelayGiven && !arguments.Online())
     return "--input-delay goes with --host or --join";
@@ -247,6 +256,15 @@ std::string RunnerHelpText() {
   RunnerArguments unused;
   text += OptionsHelp(OptionsFilling(unused));
   text +=
+      "\n"
+      "Empty seats: in a room, a seat nobody holds is played by the computer on every\n"
+      "machine (hard; the host's --empty-seats easy or normal for less), or with\n"
+      "--empty-seats none the game has only the seats held.\n"
+      "\n"
+      "Quick match: --quick URL takes a seat in a public room of the server that waits\n"
+      "for players, or opens one and hosts it; the first line out is the room's link.\n"
+      "Once the room is full, or 10 s after its last arrival, the host's machine\n"
+      "starts a game of three, the computer in the seats still empty.\n"
       "\n"
       "Exit status: the program's own when it ended (0 quit, 1 no graphics, 255\n"
       "Ctrl+Break), 0 when the run stopped before, 2 refused, an output not written,\n"

@@ -8,7 +8,9 @@
 #include "backends/shared/network_stats_line.h"
 #include "backends/shared/online_lines.h"
 #include "backends/shared/time_of_day.h"
+#include "bots/computer_player.h"
 #include "online/online_game.h"
+#include "programs/empty_seats_choice.h"
 #include "recording/key_recorder.h"
 #include "recording/recording_file.h"
 #include "recording/shown_argument.h"
@@ -32,9 +34,12 @@ std::string Seconds(const NetworkStats& now, const NetworkStats& start) {
 OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> keys,
                     std::ostream& out, std::ostream& err) {
   OnlineRun run;
+  const bool quick = !arguments.QuickUrl.empty();
   const bool hosting = !arguments.HostUrl.empty();
-  const std::string& url = hosting ? arguments.HostUrl : arguments.JoinUrl;
-  const char* option = hosting ? "--host" : "--join";
+  const std::string& url = quick     ? arguments.QuickUrl
+                           : hosting ? arguments.HostUrl
+                                     : arguments.JoinUrl;
+  const char* option = quick ? "--quick" : hosting ? "--host" : "--join";
   std::string problem;
   const auto address = ParseRoomAddress(url, problem);
   if (!address) {
@@ -42,8 +47,8 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
         std::string(option) + " takes a server's address, not " + Shown(url) + ": " + problem;
     return run;
   }
-  RoomRequest request;
-  if (!hosting) {
+  RoomRequest request{quick ? RoomOp::Quick : RoomOp::Host, {}};
+  if (!hosting && !quick) {
     if (address->Room.empty()) {
       run.Problem = "--join takes an invite link, URL?room=CODE, not " + Shown(url);
       return run;
@@ -59,7 +64,8 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
     connection->TryAgainFor(std::chrono::milliseconds(*arguments.RoomBackWithinMs));
   }
   const RoomNotice welcome = connection->Welcome();
-  if (hosting) out << InviteLink(*address, welcome) << std::endl;
+  // A quick match's every member says where it sits: the host's line is the room's invite.
+  if (hosting || quick) out << InviteLink(*address, welcome) << std::endl;
 
   OnlineOptions options;
   options.Seat = welcome.Seat;
@@ -67,8 +73,11 @@ OnlineRun RunOnline(const RunnerArguments& arguments, std::vector<ScriptedKey> k
   for (const int seat : welcome.Seats) {
     if (seat != welcome.Seat) options.SeatsPresent.push_back(seat);
   }
-  if (hosting) options.Seed = arguments.Options.Seed.value_or(PackedTimeOfDay());
+  if (welcome.Seat == HostSeat) options.Seed = arguments.Options.Seed.value_or(PackedTimeOfDay());
+  options.QuickStart = quick;
   options.Delay = arguments.Delay;
+  options.EmptySeats = EmptySeatsChoiceOf(arguments.EmptySeats);
+  options.MakeBot = MakeComputerPlayer;
   KeptLines recording;
   options.Recorder = &recording;
   // A stop ends the game where it is, so that the outputs are still written.

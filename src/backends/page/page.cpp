@@ -29,6 +29,11 @@ EM_JS(int, PageBotChoiceJs, (char* buffer, int size), {
   stringToUTF8(text, buffer, size);
   return lengthBytesUTF8(text);
 });
+EM_JS(int, PageQueryValueJs, (const char* name, char* buffer, int size), {
+  const text = new URLSearchParams(window.location.search).get(UTF8ToString(name)) ?? '';
+  stringToUTF8(text, buffer, size);
+  return lengthBytesUTF8(text);
+});
 EM_JS(void, PageSetBotsLineJs, (const char* text), { OrvanPage.setBotsLine(UTF8ToString(text)); });
 EM_JS(void, PageSayJs, (const char* text), { OrvanPage.say(UTF8ToString(text)); });
 EM_ASYNC_JS(void, PageWaitForFrameJs, (), { await OrvanPage.nextFrame(); });
@@ -88,6 +93,12 @@ std::string PageBotChoice() {
   // Longer than any valid choice ("1:normal,2:normal,3:normal"): a longer one is refused as cut.
   char text[64] = {};
   const int length = PageBotChoiceJs(text, sizeof text);
+  return length < static_cast<int>(sizeof text) ? std::string(text) : std::string(text) + "...";
+}
+
+std::string PageQueryValue(const char* name) {
+  char text[64] = {};
+  const int length = PageQueryValueJs(name, text, sizeof text);
   return length < static_cast<int>(sizeof text) ? std::string(text) : std::string(text) + "...";
 }
 

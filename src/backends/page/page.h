@@ -27,6 +27,8 @@ std::optional<std::uint32_t> PageSeed();
 // Which players the computer plays in the next live run, as ?bot= or the help chose them
 // ("2:easy,3"; empty: none).
 std::string PageBotChoice();
+// The value of `name` in the page's address ("" when it has none).
+std::string PageQueryValue(const char* name);
 // The line outside the screen naming the computer players (empty: none).
 void PageSetBotsLine(const std::string& line);
 

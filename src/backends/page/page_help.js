@@ -15,7 +15,9 @@ var OrvanHelp = (function () {
       turn: 'smer', colour: 'barva',
       computer: 'hraje', person: 'clovek',
       computerNote: 'Za hrace muze hrat pocitac (easy, normal, hard): vyber spusti novou hru ' +
-          'v menu; pocet hracu je v menu. Odkaz muze volbu nest: ?bot=2,3 nebo ?bot=2:easy,3.',
+          'v menu; pocet hracu je v menu. Odkaz muze volbu nest: ?bot=2,3 nebo ?bot=2:easy,3. ' +
+          'V mistnosti hraje neobsazena mista pocitac (hard); hostitel muze v odkazu zvolit ' +
+          '?empty=easy, normal nebo none (hra jen s obsazenymi misty).',
       turnNote: 'Jeden stisk zatoci; o 180 stupnu se otocit nelze. Hrac 1 muze ridit i ' +
           'cislicemi nad pismeny, a numericka klavesnice ridi i bez Num Lock.',
       menuTitle: 'Menu',
@@ -66,7 +68,9 @@ var OrvanHelp = (function () {
       computer: 'played by', person: 'a person',
       computerNote: 'The computer can play any player (easy, normal, hard): a choice starts a ' +
           'fresh game in the menu; the number of players is set there. An address can carry ' +
-          'the choice: ?bot=2,3 or ?bot=2:easy,3.',
+          'the choice: ?bot=2,3 or ?bot=2:easy,3. In a room the computer plays the seats ' +
+          'nobody holds (hard); the host\'s address may choose ?empty=easy, normal or none ' +
+          '(a game of only the seats held).',
       turn: 'turn', colour: 'colour',
       turnNote: 'One press turns; a worm cannot turn straight back. Player 1 may steer with ' +
           'the digit row too, and the keypad steers with Num Lock off as well.',

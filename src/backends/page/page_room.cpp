@@ -160,14 +160,14 @@ EMSCRIPTEN_KEEPALIVE void OrvanRoomFrame(int kind, const char* bytes, int length
   if (kind == 4) Current->TakeInterrupted();
 }
 
-// A place in a room chosen on the page: 0 hosts, 1 joins, 2 watches the room `code`, with the
-// invite's `key` ("" for none; one not a key's form is left out, the code alone asked). Returns
-// the refusal, one line; empty when the page goes there at its next wait.
+// A place in a room chosen on the page: 0 hosts, 3 a quick match, 1 joins, 2 watches the room
+// `code`, with the invite's `key` ("" for none; one not a key's form is left out, the code alone
+// asked). Returns the refusal, one line; empty when the page goes there at its next wait.
 EMSCRIPTEN_KEEPALIVE const char* OrvanChooseRoom(int op, const char* code, const char* key) {
   static std::string refused;
   refused.clear();
-  if (op == 0) {
-    ChooseRoom({RoomOp::Host, {}});
+  if (op == 0 || op == 3) {
+    ChooseRoom({op == 0 ? RoomOp::Host : RoomOp::Quick, {}});
   } else if (const auto room = NormalRoomCode(code)) {
     ChooseRoom({op == 2 ? RoomOp::Watch : RoomOp::Join, *room, {}, IsRoomKey(key) ? key : ""});
   } else {

@@ -17,6 +17,8 @@ var OrvanRoom = (function () {
   const texts = {
     cs: {
       title: 'Hra po siti', host: 'Zalozit mistnost (klavesa !)', code: 'kod mistnosti',
+      quick: 'Hrat online hned', quickAsk: 'Hrou online skonci rozehrana hra. Hrat online: ' +
+          'znovu tlacitko, hrat dal: jina klavesa.',
       join: 'Pripojit se', watch: 'Divat se', copy: 'Zkopirovat pozvanku',
       copied: 'Pozvanka je ve schrance.',
       selected: 'Pozvanka je vybrana v poli u tlacitka: zkopirujte ji (Ctrl+C).',
@@ -24,12 +26,14 @@ var OrvanRoom = (function () {
     },
     en: {
       title: 'Online', host: 'Host a room (key !)', code: 'room code', join: 'Join',
+      quick: 'Play online now', quickAsk: 'Playing online ends the game here. Play online: ' +
+          'the button again, play on: any other key.',
       watch: 'Watch', copy: 'Copy the invite', copied: 'The invite is on the clipboard.',
       selected: 'The invite is selected in the field by the button: copy it (Ctrl+C).',
       stats: 'Network figures (F3)',
     },
   };
-  const Ops = {host: 0, join: 1, watch: 2};  // as OrvanChooseRoom reads them
+  const Ops = {host: 0, join: 1, watch: 2, quick: 3};  // as OrvanChooseRoom reads them
   // As OrvanRoomFrame reads them: a text frame, a binary one of the relay's, the room lost (its
   // reason), a binary one of a data channel's, the socket lost and being opened again.
   const FrameKind = {text: 0, relay: 1, closed: 2, channel: 3, interrupted: 4};
@@ -254,21 +258,31 @@ var OrvanRoom = (function () {
     });
   }
 
-  // Hosting throws away a game played here: a first ! (or the help's button) in one asks, a
-  // second hosts, and any other key keeps the game.
-  let hostAsked = false;
+  // Hosting (or a quick match) throws away a game played here: a first ! (or the help's
+  // button) in one asks, a second hosts, and any other key keeps the game.
+  let hostAsked = null;
 
-  function host() {
+  function openRoom(op, question) {
     const inGame = OrvanPage.mode() === 'live' &&
                    ['running', 'waiting'].includes(canvas.dataset.state) && _OrvanAtMenu() === 0;
-    if (inGame && !hostAsked) {
-      hostAsked = true;
-      OrvanPage.say('Zalozenim mistnosti skonci rozehrana hra. Zalozit: znovu !, hrat dal: ' +
-                    'jina klavesa.');
+    if (inGame && hostAsked !== op) {
+      hostAsked = op;
+      OrvanPage.say(question);
       return;
     }
-    hostAsked = false;
-    choose(Ops.host, '');
+    hostAsked = null;
+    choose(op, '');
+  }
+
+  function host() {
+    openRoom(Ops.host, 'Zalozenim mistnosti skonci rozehrana hra. Zalozit: znovu !, hrat dal: ' +
+                       'jina klavesa.');
+  }
+
+  // A seat in a public room that waits for players, or one of its own: its game begins by
+  // itself within seconds, the computer in the seats nobody took.
+  function quick() {
+    openRoom(Ops.quick, texts[OrvanHelp.language()].quickAsk);
   }
 
   function button(id, label, action) {
@@ -315,7 +329,8 @@ var OrvanRoom = (function () {
     const copy = button('room-copy', text.copy,
                         () => OrvanPage.copyText(invite, copy, text.copied, text.selected));
     inviteRow.append(document.createElement('a'), ' ', copy);
-    section.append(title, button('room-host', text.host, host), ' ',
+    section.append(title, button('room-quick', text.quick, quick), ' ',
+                   button('room-host', text.host, host), ' ',
                    button('room-stats', text.stats, () => _OrvanToggleStats()), codeRow,
                    inviteRow);
     help.append(section);
@@ -331,7 +346,7 @@ var OrvanRoom = (function () {
       return;
     }
     if (event.key !== '!' || event.ctrlKey || event.altKey || event.metaKey) {
-      if (!modifierKeys.includes(event.key)) hostAsked = false;
+      if (!modifierKeys.includes(event.key)) hostAsked = null;
       return;
     }
     event.preventDefault();

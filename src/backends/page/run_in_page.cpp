@@ -26,6 +26,7 @@ bool Chosen = false;
 bool ReplayChosen = false;
 std::optional<PageReplay> Replay;
 std::optional<RoomRequest> RoomChosen;
+PageRoomBots RoomBotsChosen;
 
 // The recording of the live run in progress (or the last one), and of the last run that had keys.
 std::unique_ptr<PageRecorder> Current;
@@ -71,6 +72,14 @@ class RoomKeys final : public KeyRecorder {
   std::int64_t EndMs = 0;
 };
 
+// What the host's ?empty= names; a refused one is said in a line, and the default plays.
+EmptySeatsChoice HostsEmptySeats() {
+  const std::string text = PageQueryValue("empty");
+  if (const auto choice = RoomBotsChosen.Choice(text)) return *choice;
+  PageRoomSay("Neplatne empty=" + text + " (easy, normal, hard nebo none): prazdna mista hraje " +
+              "pocitac (hard).");
+  return *RoomBotsChosen.Choice("");
+}
 // The room's game in progress and its keys so far, for a download during the room.
 OnlineGame* RoomGame = nullptr;
 const RoomKeys* RoomKeysSoFar = nullptr;
@@ -86,8 +95,9 @@ bool RunRoom(const RoomRequest& request) {
   }
   if (!link.Welcome()) {
     const std::string why = link.Closed().empty() ? "server neodpovida" : link.Closed();
-    PageRoomSay(request.Op == RoomOp::Host ? "Mistnost nelze otevrit: " + why
-                                           : "Do mistnosti " + request.Room + " nelze: " + why);
+    const bool opens = request.Op == RoomOp::Host || request.Op == RoomOp::Quick;
+    PageRoomSay(opens ? "Mistnost nelze otevrit: " + why
+                      : "Do mistnosti " + request.Room + " nelze: " + why);
     return false;
   }
   const RoomNotice welcome = *link.Welcome();
@@ -102,6 +112,9 @@ bool RunRoom(const RoomRequest& request) {
   }
   if (welcome.Seat == HostSeat) options.Seed = LiveSeed();
   options.Recorder = &keys;
+  options.MakeBot = RoomBotsChosen.Make;
+  if (welcome.Seat == HostSeat) options.EmptySeats = HostsEmptySeats();
+  options.QuickStart = request.Op == RoomOp::Quick;
   PagePeer peer(link, RoomPlaceLine(welcome, invite),
                 welcome.Seat == HostSeat ? invite : std::string());
   ResetKeyboard();
@@ -183,7 +196,8 @@ std::string LastRecording() {
   return {};
 }
 
-void RunInPage(int (*program)(), PageBotsFor bots) {
+void RunInPage(int (*program)(), PageBotsFor bots, PageRoomBots roomBots) {
+  RoomBotsChosen = std::move(roomBots);
   for (;;) {
     // A place in a room chosen before the page's first run, or while a run went on.
     if (auto request = std::exchange(RoomChosen, std::nullopt)) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "backends/page/page_replay.h"
+#include "online/empty_seats.h"
 #include "rooms/room_messages.h"
 #include "services/key_source.h"
 
@@ -18,7 +19,14 @@ struct PageBots {
 };
 using PageBotsFor = std::optional<PageBots> (*)(std::string_view choice);
 
-[[noreturn]] void RunInPage(int (*program)(), PageBotsFor bots);
+// A room's computer players: the maker every machine needs, and what the host's ?empty= names
+// (nullopt when refused; an empty text: the default).
+struct PageRoomBots {
+  SeatBotMaker Make;
+  std::optional<EmptySeatsChoice> (*Choice)(std::string_view text) = nullptr;
+};
+
+[[noreturn]] void RunInPage(int (*program)(), PageBotsFor bots, PageRoomBots roomBots);
 
 // What runs next; a run in progress ends at its next wait.
 void ChooseLiveRun();

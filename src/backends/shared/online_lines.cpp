@@ -2,6 +2,19 @@
 
 #include "backends/shared/colour_names.h"
 
+namespace {
+
+// " Pocitac hraje za hrace 2 a 3." for the seats of `seats` (bit n: seat n); "" for none.
+std::string ComputerSeatsLine(int seats) {
+  std::string named;
+  for (int seat = 1; seat < 8; ++seat) {
+    if ((seats >> seat) & 1) named += (named.empty() ? "" : " a ") + std::to_string(seat);
+  }
+  return named.empty() ? "" : " Pocitac hraje za hrace " + named + ".";
+}
+
+}  // namespace
+
 std::string OnlineLine(const OnlineEvent& event) {
   const std::string seat = std::to_string(event.Seat);
   switch (event.What) {
@@ -23,7 +36,8 @@ std::string OnlineLine(const OnlineEvent& event) {
       return "Hra se na tomto pocitaci rozesla s ostatnimi: zaznam zustava, zalozte novou "
              "mistnost.";
     case OnlineEvent::Kind::PlaysAs:
-      return "Hrajes jako hrac " + seat + ", barva: " + ColourName(event.Colour) + ".";
+      return "Hrajes jako hrac " + seat + ", barva: " + ColourName(event.Colour) + "." +
+             ComputerSeatsLine(event.ComputerSeats);
     case OnlineEvent::Kind::SeatNotPlaying:
       return "Hrac " + seat + " v teto hre nehraje: hraji jen " + std::to_string(event.Players) +
              ".";
