@@ -84,7 +84,8 @@ HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, ServerState& state
       state_(state),
       peer_(peer),
       address_(std::move(address)),
-      counted_(state, address_),
+      proxied_(TrustedProxy(peer, state.TrustedProxies)),
+      counted_(state, proxied_ ? "proxy " + address_ : address_),
       buffer_(2 * limits::RequestHeaderBytes) {}
 
 void HttpSession::Run() {
@@ -229,7 +230,7 @@ void HttpSession::OnUpgrade(const HttpRequest& request, const std::string& membe
   if (!SameOrigin(request)) return Send(Plain(request, http::status::forbidden, "forbidden"));
   // A member behind a proxy is held to the cap the listener holds the others to.
   const auto from = state_.ConnectionsFrom.find(member);
-  if (member != address_ && from != state_.ConnectionsFrom.end() &&
+  if (proxied_ && from != state_.ConnectionsFrom.end() &&
       from->second >= limits::ConnectionsPerAddress) {
     auto response = Plain(request, http::status::too_many_requests, "too many connections");
     response.keep_alive(false);

@@ -44,6 +44,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   ServerState& state_;
   boost::asio::ip::address peer_;
   std::string address_;
+  // A trusted proxy's connections are counted apart from the members it names, whose own
+  // address may be the proxy's too (on one machine).
+  bool proxied_;
   ConnectionCount counted_;
   // Room for a whole header and a little of what a client sends after it.
   boost::beast::flat_buffer buffer_;

@@ -96,6 +96,20 @@ TEST(TrustedProxy, CapsEachForwardedMemberAndNotTheProxy) {
   EXPECT_EQ(status(upgrade("127.0.0.1", "X-Forwarded-For: 198.51.100.7:80\r\n")),
             "HTTP/1.1 400 Bad Request");
   EXPECT_EQ(status(upgrade("127.0.0.5", member)), "HTTP/1.1 101 Switching Protocols");
+  // The proxy's own connections waiting for a request count neither against the proxy nor
+  // against a member that shares its address (one on the proxy's machine).
+  std::vector<std::unique_ptr<RawConnection>> waiting;
+  for (std::size_t i = 0; i < limits::ConnectionsPerAddress; ++i) {
+    waiting.push_back(std::make_unique<RawConnection>(server.Port(), "127.0.0.1"));
+  }
+  const std::string local = "X-Forwarded-For: 127.0.0.1\r\n";
+  for (std::size_t i = 0; i < limits::ConnectionsPerAddress; ++i) {
+    held.push_back(upgrade("127.0.0.1", local));
+    EXPECT_EQ(status(held.back()), "HTTP/1.1 101 Switching Protocols") << i;
+  }
+  EXPECT_EQ(status(upgrade("127.0.0.1", local)), "HTTP/1.1 429 Too Many Requests");
+  EXPECT_TRUE(
+      std::none_of(waiting.begin(), waiting.end(), [](auto& each) { return each->ClosedNow(); }));
   // The upgraded ones wait for their first message only so long: past it the count is off.
   if (Clock::now() - start >= limits::Handshake) {
     GTEST_SKIP() << "the connections took longer than an upgraded one waits";
