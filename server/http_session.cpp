@@ -9,6 +9,7 @@
 #include <chrono>
 #include <utility>
 
+#include "forwarded_address.h"
 #include "health.h"
 #include "ice_servers.h"
 #include "room_session.h"
@@ -78,11 +79,13 @@ struct Sending {
 }  // namespace
 
 HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, ServerState& state,
-                         std::string address)
+                         const boost::asio::ip::address& peer, std::string address)
     : stream_(std::move(socket)),
       state_(state),
+      peer_(peer),
       address_(std::move(address)),
-      counted_(state, address_),
+      proxied_(TrustedProxy(peer, state.TrustedProxies)),
+      counted_(state, proxied_ ? "proxy " + address_ : address_),
       buffer_(2 * limits::RequestHeaderBytes) {}
 
 void HttpSession::Run() {
@@ -158,9 +161,14 @@ void HttpSession::RefuseBadRequest() {
 void HttpSession::OnRequest(HttpRequest request) {
   if (!StrictRequest(request)) return RefuseBadRequest();
   std::string_view path = PathOf(request.target());
+  // A proxy's own health check names no member.
+  const auto member = path == HealthPath
+                          ? std::optional(address_)
+                          : ForwardedAddressKey(peer_, state_.TrustedProxies, request);
+  if (!member) return RefuseBadRequest();
   if (beast::websocket::is_upgrade(request)) {
     if (path != RoomsPath) return Send(Plain(request, http::status::not_found, "not found"));
-    return OnUpgrade(request);
+    return OnUpgrade(request, *member);
   }
   if (path == RoomsPath) {
     auto response = Plain(request, http::status::upgrade_required, "WebSocket only");
@@ -212,7 +220,7 @@ void HttpSession::OnRequest(HttpRequest request) {
   Send(std::move(response));
 }
 
-void HttpSession::OnUpgrade(const HttpRequest& request) {
+void HttpSession::OnUpgrade(const HttpRequest& request, const std::string& member) {
   beast::string_view host = request[http::field::host];
   // Checked before the Origin: a page whose name was turned to this server's address sends
   // its own name as both, which agree.
@@ -220,8 +228,16 @@ void HttpSession::OnUpgrade(const HttpRequest& request) {
     return Send(Plain(request, http::status::misdirected_request, "not this server's name"));
   }
   if (!SameOrigin(request)) return Send(Plain(request, http::status::forbidden, "forbidden"));
+  // A member behind a proxy is held to the cap the listener holds the others to.
+  const auto from = state_.ConnectionsFrom.find(member);
+  if (proxied_ && from != state_.ConnectionsFrom.end() &&
+      from->second >= limits::ConnectionsPerAddress) {
+    auto response = Plain(request, http::status::too_many_requests, "too many connections");
+    response.keep_alive(false);
+    return Send(std::move(response));
+  }
   // What the member sent after its upgrade is the start of its WebSocket.
-  std::make_shared<RoomSession>(stream_.release_socket(), state_, address_)->Run(request, buffer_);
+  std::make_shared<RoomSession>(stream_.release_socket(), state_, member)->Run(request, buffer_);
 }
 
 template <class Response>

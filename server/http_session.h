@@ -15,8 +15,9 @@ inline constexpr std::string_view RoomsPath = "/rooms";
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  // `address` is the client's AddressKey.
-  HttpSession(boost::asio::ip::tcp::socket socket, ServerState& state, std::string address);
+  // `address` is the AddressKey of `peer`, the client (or a proxy) at the socket's other end.
+  HttpSession(boost::asio::ip::tcp::socket socket, ServerState& state,
+              const boost::asio::ip::address& peer, std::string address);
   void Run();
 
  private:
@@ -27,7 +28,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // The rest of a request that has a body (which can only be empty here).
   void ReadBody();
   void OnRequest(HttpRequest request);
-  void OnUpgrade(const HttpRequest& request);
+  // `member` is the AddressKey the room counts the member by.
+  void OnUpgrade(const HttpRequest& request, const std::string& member);
   // A request that does not parse gets its answer, then the door.
   void RefuseBadRequest();
   // The ICE servers a seated page asks for (ice_servers.h).
@@ -40,7 +42,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   boost::beast::tcp_stream stream_;
   ServerState& state_;
+  boost::asio::ip::address peer_;
   std::string address_;
+  // A trusted proxy's connections are counted apart from the members it names, whose own
+  // address may be the proxy's too (on one machine).
+  bool proxied_;
   ConnectionCount counted_;
   // Room for a whole header and a little of what a client sends after it.
   boost::beast::flat_buffer buffer_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "address_key.h"
+#include "forwarded_address.h"
 #include "http_session.h"
 #include "server_limits.h"
 
@@ -20,8 +21,14 @@ void Listener::Take(boost::asio::ip::tcp::socket socket) {
   if (failed || state_.Connections >= limits::Connections) return;
   std::string address = AddressKey(peer.address());
   auto from = state_.ConnectionsFrom.find(address);
-  if (from != state_.ConnectionsFrom.end() && from->second >= limits::ConnectionsPerAddress) return;
+  // A trusted proxy's connections are counted by the member each stands for, once its request
+  // names it (http_session).
+  if (from != state_.ConnectionsFrom.end() && from->second >= limits::ConnectionsPerAddress &&
+      !TrustedProxy(peer.address(), state_.TrustedProxies)) {
+    return;
+  }
   // One small message a tick each way: none may wait for the next to fill a packet.
   socket.set_option(boost::asio::ip::tcp::no_delay(true), failed);
-  std::make_shared<HttpSession>(std::move(socket), state_, std::move(address))->Run();
+  std::make_shared<HttpSession>(std::move(socket), state_, peer.address(), std::move(address))
+      ->Run();
 }

@@ -123,6 +123,17 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
          }
          return std::nullopt;
        }},
+      {"--trusted-proxy", "", "ADDR",
+       "a proxy in front (HAProxy's address) whose X-Forwarded-For names the member its "
+       "connections stand for, counted by the per-address limits instead; a request from it "
+       "without one is refused (repeatable; default: none, the header is ignored)",
+       [&options](std::string_view name, std::string_view value) -> Problem {
+         boost::system::error_code error;
+         const auto proxy = boost::asio::ip::make_address(std::string(value), error);
+         if (error) return ValueRefused(name, "an IP address", value);
+         options.TrustedProxies.push_back(proxy);
+         return std::nullopt;
+       }},
       {"--name", "", "X",
        "this server's name, one character of the room codes' alphabet, which every code it "
        "opens starts with (default: none)",

@@ -1,5 +1,6 @@
 #pragma once
 // orvan-server's command line, read through the programs' option table.
+#include <boost/asio/ip/address.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,8 @@ struct ServerOptions {
   std::size_t QueuedLimit = limits::ProcessQueuedBytes;
   // Names clients reach the server by, beside its IP addresses and localhost (--host-names).
   std::vector<std::string> HostNames;
+  // Proxies trusted to name the member in X-Forwarded-For (--trusted-proxy, repeatable).
+  std::vector<boost::asio::ip::address> TrustedProxies;
   // The first character of every room code this server opens; 0: none.
   char Name = 0;
   // How long SIGTERM lets the open rooms play on, taking no new ones; 0: it stops at once.

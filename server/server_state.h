@@ -2,6 +2,7 @@
 // What every connection of one server shares: the rooms, the guess limiter, the page's folder,
 // the count of connections open and the budget of what is queued for them. All of it lives on the
 // server's one thread.
+#include <boost/asio/ip/address.hpp>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -28,6 +29,8 @@ struct ServerState {
   std::chrono::milliseconds DropSilentAfter;  // 0: never
   // The names besides IP addresses and localhost that clients reach the server by (--host-names).
   std::vector<std::string> HostNames;
+  // Proxies whose X-Forwarded-For names the member a connection stands for (--trusted-proxy).
+  std::vector<boost::asio::ip::address> TrustedProxies;
   // The TURN server seated pages get credentials for, if any.
   std::optional<TurnServer> Turn;
   Rooms Open;

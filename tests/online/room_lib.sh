@@ -143,12 +143,13 @@ check_alike() {  # NAME-PREFIX MACHINE...
 # Starts orvan-server processes A, B and C on free ports, serving $work, each through RUNNER
 # where given (e.g. a function that runs it in a network namespace); sets `config` to HAProxy's
 # configuration ($ORVAN_HAPROXY_CFG) naming their ports, with $work/site.pem as its certificate.
+# They trust HAProxy on their loopback to name each member, as the unit does.
 start_named_servers() {  # [RUNNER]
   local name address port
   config=$(sed "s#/etc/haproxy/certs/orvan.pem#$work/site.pem#" "$ORVAN_HAPROXY_CFG")
   for name in A B C; do
-    "$@" "$ORVAN_SERVER" --port 0 --site "$work" --name "$name" >"server-$name.out" \
-      2>"server-$name.err" &
+    "$@" "$ORVAN_SERVER" --port 0 --site "$work" --name "$name" --trusted-proxy 127.0.0.1 \
+      >"server-$name.out" 2>"server-$name.err" &
     pids+=($!)
     address=$(first_line "server-$name.out") || fail "server $name gave no address"
     port=${address##*:}

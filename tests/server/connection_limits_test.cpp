@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -59,6 +60,60 @@ TEST_F(ConnectionLimits, OneAddressNeverLocksOutAnother) {
   ASSERT_TRUE(again.Send("GET /missing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
   EXPECT_TRUE(again.ReadUntil("\r\n\r\n", AnswerWait));
   EXPECT_TRUE(again.Received().starts_with("HTTP/1.1 404"));
+}
+
+// Behind a trusted proxy the cap holds for each member its X-Forwarded-For names, not for the
+// proxy: one member past it is refused, others come on through the same proxy; a request from
+// the proxy naming no member is refused, and from anyone else the header counts for nothing.
+TEST(TrustedProxy, CapsEachForwardedMemberAndNotTheProxy) {
+  ServerProcess server(ORVAN_SERVER_EXE, {"--site", std::filesystem::temp_directory_path().string(),
+                                          "--trusted-proxy", "127.0.0.1"});
+  ASSERT_NE(server.Port(), 0);
+  const auto start = Clock::now();
+  auto upgrade = [&server](const std::string& from, const std::string& forwarded) {
+    auto connection = std::make_unique<RawConnection>(server.Port(), from);
+    connection->Send(
+        "GET /rooms HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+        "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+        "Sec-WebSocket-Version: 13\r\n" +
+        forwarded + "\r\n");
+    connection->ReadUntil("\r\n\r\n", AnswerWait);
+    return connection;
+  };
+  auto status = [](const std::unique_ptr<RawConnection>& connection) {
+    return connection->Received().substr(0, connection->Received().find("\r\n"));
+  };
+  const std::string member = "X-Forwarded-For: 203.0.113.9, 198.51.100.7\r\n";
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (std::size_t i = 0; i < limits::ConnectionsPerAddress; ++i) {
+    held.push_back(upgrade("127.0.0.1", member));
+    EXPECT_EQ(status(held.back()), "HTTP/1.1 101 Switching Protocols") << i;
+  }
+  EXPECT_EQ(status(upgrade("127.0.0.1", member)), "HTTP/1.1 429 Too Many Requests");
+  EXPECT_EQ(status(upgrade("127.0.0.1", "X-Forwarded-For: 198.51.100.8\r\n")),
+            "HTTP/1.1 101 Switching Protocols");
+  EXPECT_EQ(status(upgrade("127.0.0.1", "")), "HTTP/1.1 400 Bad Request");
+  EXPECT_EQ(status(upgrade("127.0.0.1", "X-Forwarded-For: 198.51.100.7:80\r\n")),
+            "HTTP/1.1 400 Bad Request");
+  EXPECT_EQ(status(upgrade("127.0.0.5", member)), "HTTP/1.1 101 Switching Protocols");
+  // The proxy's own connections waiting for a request count neither against the proxy nor
+  // against a member that shares its address (one on the proxy's machine).
+  std::vector<std::unique_ptr<RawConnection>> waiting;
+  for (std::size_t i = 0; i < limits::ConnectionsPerAddress; ++i) {
+    waiting.push_back(std::make_unique<RawConnection>(server.Port(), "127.0.0.1"));
+  }
+  const std::string local = "X-Forwarded-For: 127.0.0.1\r\n";
+  for (std::size_t i = 0; i < limits::ConnectionsPerAddress; ++i) {
+    held.push_back(upgrade("127.0.0.1", local));
+    EXPECT_EQ(status(held.back()), "HTTP/1.1 101 Switching Protocols") << i;
+  }
+  EXPECT_EQ(status(upgrade("127.0.0.1", local)), "HTTP/1.1 429 Too Many Requests");
+  EXPECT_TRUE(
+      std::none_of(waiting.begin(), waiting.end(), [](auto& each) { return each->ClosedNow(); }));
+  // The upgraded ones wait for their first message only so long: past it the count is off.
+  if (Clock::now() - start >= limits::Handshake) {
+    GTEST_SKIP() << "the connections took longer than an upgraded one waits";
+  }
 }
 
 TEST_F(ConnectionLimits, AHeaderSentAByteAtATimeHasNoMoreTime) {

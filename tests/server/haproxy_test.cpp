@@ -21,7 +21,9 @@
 #include "expected_notices.h"
 #include "room_client/room_connection.h"
 #include "room_client/room_stream.h"
+#include "rooms/room_code.h"
 #include "server_fixture.h"
+#include "server_limits.h"
 
 namespace {
 
@@ -91,15 +93,18 @@ class Haproxy : public ::testing::Test {
 
   // The shipped configuration in front of three servers A, B and C of this test, on ports of
   // its own (tls_ for TLS, plain_ for plain HTTP, let through rather than sent to TLS), with no
-  // system log and few connections (a test may not raise its limit); once it answers.
-  void StartInFrontOfThree() {
+  // system log and few connections (a test may not raise its limit); once it answers. The
+  // servers trust it as the unit does, and take `extra` options besides.
+  void StartInFrontOfThree(const std::vector<std::string>& extra = {}) {
     std::string said;
     ASSERT_TRUE(Valid(shipped_, said)) << said;
     std::string config = shipped_;
     for (char name : {'A', 'B', 'C'}) {
-      servers_[name] = std::make_unique<ServerProcess>(
-          ORVAN_SERVER_EXE, std::vector<std::string>{"--site", fs::temp_directory_path().string(),
-                                                     "--name", std::string(1, name)});
+      std::vector<std::string> args{"--site",          fs::temp_directory_path().string(),
+                                    "--name",          std::string(1, name),
+                                    "--trusted-proxy", "127.0.0.1"};
+      args.insert(args.end(), extra.begin(), extra.end());
+      servers_[name] = std::make_unique<ServerProcess>(ORVAN_SERVER_EXE, args);
       ASSERT_NE(servers_[name]->Port(), 0);
       config = std::regex_replace(
           config, std::regex(std::string("server ") + name + " 127\\.0\\.0\\.1:[0-9]+"),
@@ -151,6 +156,37 @@ TEST_F(Haproxy, RoutesEveryJoinToTheServerNamedByItsCode) {
     EXPECT_EQ(Untokened(members.back()->Ask({RoomOp::Join, *code})), Welcome(*code, 2, {1, 2}))
         << *code;
   }
+}
+
+// Through HAProxy each member counts by its own address: more members than one address may
+// connect reach one process, and a guesser's wrong codes refuse its own tries alone.
+TEST_F(Haproxy, CountsEachMemberByItsOwnAddress) {
+  // Hosts that never send: none is closed for its silence while the others come.
+  ASSERT_NO_FATAL_FAILURE(StartInFrontOfThree({"--drop-silent-after", "0"}));
+  const std::uint16_t plain = plain_;
+  const std::string toA = "/rooms?room=A";
+  std::vector<std::unique_ptr<TestClient>> hosts;
+  std::vector<std::string> codes;
+  for (std::size_t i = 0; i < limits::ConnectionsPerAddress + 6; ++i) {
+    const std::string from = "127.0.1." + std::to_string(i + 1);
+    hosts.push_back(std::make_unique<TestClient>(plain, from, "127.0.0.1", 0, toA));
+    const auto welcome = hosts.back()->Ask({RoomOp::Host, {}});
+    ASSERT_TRUE(welcome && welcome->Op == NoticeOp::Welcome) << from;
+    ASSERT_EQ(welcome->Room[0], 'A') << welcome->Room;
+    codes.push_back(welcome->Room);
+  }
+
+  // A guesser empties its own bucket; a member elsewhere still joins by the code alone.
+  std::string wrong = codes.front();
+  wrong.back() = wrong.back() == RoomCodeAlphabet[0] ? RoomCodeAlphabet[1] : RoomCodeAlphabet[0];
+  for (int i = 0; i < limits::GuessBurst; ++i) {
+    TestClient guess(plain, "127.0.3.1", "127.0.0.1", 0, toA);
+    EXPECT_EQ(guess.Ask({RoomOp::Join, wrong}), Refused("no such room")) << i;
+  }
+  TestClient guesser(plain, "127.0.3.1", "127.0.0.1", 0, toA);
+  EXPECT_EQ(guesser.Ask({RoomOp::Join, codes.front()}), Refused("too many attempts"));
+  TestClient guest(plain, "127.0.3.2", "127.0.0.1", 0, toA);
+  EXPECT_EQ(Untokened(guest.Ask({RoomOp::Join, codes.front()})), Welcome(codes.front(), 2, {1, 2}));
 }
 
 // A native member reaches its room through HAProxy's TLS address: the certificate checked for
