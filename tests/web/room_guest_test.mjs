@@ -197,6 +197,14 @@ test('every one of many same-heading taps on a phone guest\'s pad, four at a tim
         tapped.push(Seat2Heading[code]);
       }
     }
+    // Every tap on its way has reached the host's game before its Esc: a key that came after
+    // it would come in a wait, where a guest's key does nothing.
+    const steering = (keys) => keys.filter((key) => [119, 97, 120, 100].includes(key));
+    for (const deadline = Date.now() + 60000;
+         steering(keysOf(await recordingOf(host))).length < tapped.length;) {
+      assert.ok(Date.now() < deadline, 'the taps never all reached the host\'s recording');
+      await new Promise((done) => setTimeout(done, 100));
+    }
     // The host ends the game and leaves: the guest's room has ended at that wait.
     await press(host, ['Escape']);
     await Promise.all([waitForState(host, 'waiting'), waitForState(guest, 'waiting')]);
@@ -207,8 +215,7 @@ test('every one of many same-heading taps on a phone guest\'s pad, four at a tim
     await lineSays(guest, HostLeft);
     const recording = await recordingOf(guest);
     assert.deepEqual(keysOf(recording), hostKeys);
-    const steered = keysOf(recording).filter((key) => [119, 97, 120, 100].includes(key));
-    assert.deepEqual(steered, tapped, recording);
+    assert.deepEqual(steering(keysOf(recording)), tapped, recording);
 
     // The key that starts the program again keeps why the room ended, and its recording; the
     // next key is the new run's.
