@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     // The state outlives the io_context, whose end destroys the sessions still open.
     ServerState state{StaticSite(options->Site), options->DropSilentAfter, options->QueuedLimit};
     state.HostNames = options->HostNames;
+    state.KeepSeatFor = options->KeepSeatFor;
     if (!options->TurnUrl.empty()) state.Turn = TurnServer{options->TurnUrl, options->TurnSecret};
     state.Open.LogTo(&std::cerr);
     if (options->Name) state.Open.NameCodes(options->Name);

@@ -124,10 +124,12 @@ Refusal Rooms::Rejoin(RoomMember& member, const RoomRequest& request, Seating& s
   if (seat == WatcherSeat) return Refusal::NoSuchSeat;
   if (room.LogFull) return Refusal::LogFull;
   room.Away[seat] = false;
+  const bool back = std::exchange(room.Gone[seat], false);
   RoomMember* before = std::exchange(room.Seats[seat], &member);
   if (before != &member) before->TakenOver();
   seating = {&room, seat};
-  Welcome(member, room, seat);
+  Welcome(member, room, seat, back);
+  if (back) ToOthers(room, member, Text({NoticeOp::Arrived, {}, seat, {}, {}}), false);
   return Refusal::None;
 }
 
@@ -177,8 +179,9 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
   return Refusal::None;
 }
 
-void Rooms::Welcome(RoomMember& member, const Room& room, int seat) {
+void Rooms::Welcome(RoomMember& member, const Room& room, int seat, bool back) {
   RoomNotice welcome{NoticeOp::Welcome, room.Code, seat, {}, {}};
+  welcome.Back = back;
   if (seat != WatcherSeat) welcome.Token = room.Tokens[seat];
   if (seat == HostSeat) welcome.Key = room.Key;
   welcome.Log = static_cast<int>(room.Log.Count());
@@ -284,18 +287,31 @@ void Rooms::Away(const Seating& seating) {
   if (seating.In && seating.Seat != WatcherSeat) seating.In->Away[seating.Seat] = true;
 }
 
+void Rooms::Gone(const Seating& seating) {
+  Room* room = seating.In;
+  if (!room || seating.Seat == WatcherSeat || room->Gone[seating.Seat]) return;
+  room->Away[seating.Seat] = true;
+  room->Gone[seating.Seat] = true;
+  // What comes over the path now would come after the others were told the seat left.
+  if (RoomMember* path = std::exchange(room->Paths[seating.Seat], nullptr)) path->TakenOver();
+  ToOthers(*room, *room->Seats[seating.Seat], Text({NoticeOp::Left, {}, seating.Seat, {}, {}}),
+           false);
+}
+
 void Rooms::Leave(RoomMember& member, Seating& seating) {
   Room* room = seating.In;
   if (!room) return;
+  bool told = false;  // the others heard it leave when it went silent
   if (seating.Seat == WatcherSeat) {
     std::erase(room->Watchers, &member);
   } else {
     room->Seats[seating.Seat] = nullptr;
     room->Tokens[seating.Seat].clear();
     room->Away[seating.Seat] = false;
+    told = std::exchange(room->Gone[seating.Seat], false);
     if (RoomMember* path = std::exchange(room->Paths[seating.Seat], nullptr)) path->TakenOver();
   }
-  ToOthers(*room, member, Text({NoticeOp::Left, {}, seating.Seat, {}, {}}), false);
+  if (!told) ToOthers(*room, member, Text({NoticeOp::Left, {}, seating.Seat, {}, {}}), false);
   bool empty = room->Watchers.empty() &&
                std::none_of(room->Seats.begin(), room->Seats.end(), [](auto* m) { return m; });
   seating = {};

@@ -89,6 +89,13 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
        [&options](std::string_view name, std::string_view value) {
          return TakeTime(options.DropSilentAfter, MaxSilenceMs, "milliseconds", name, value);
        }},
+      {"--keep-seat-for", "", "MS",
+       "keep a seat whose member was told gone (silent, its connection broken) for MS ms from "
+       "its last message, for it to come back (default 30000; at most --drop-silent-after: "
+       "given up then)",
+       [&options](std::string_view name, std::string_view value) {
+         return TakeTime(options.KeepSeatFor, MaxSilenceMs, "milliseconds", name, value);
+       }},
       {"--no-udp", "", "", "no UDP paths beside the seats' WebSockets: the WebSocket alone",
        [&options](std::string_view, std::string_view) -> Problem {
          options.Udp = false;

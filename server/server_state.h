@@ -26,6 +26,8 @@ struct ServerState {
 
   StaticSite Site;
   std::chrono::milliseconds DropSilentAfter;  // 0: never
+  // A seat told gone is kept this long from its last message; past DropSilentAfter only.
+  std::chrono::milliseconds KeepSeatFor{0};
   // The names besides IP addresses and localhost that clients reach the server by (--host-names).
   std::vector<std::string> HostNames;
   // The TURN server seated pages get credentials for, if any.

@@ -33,7 +33,8 @@ class RoomArrivals {
 
   // A stamped binary message.
   std::vector<Arrival> FromStamped(std::string_view stamped);
-  // A notice: a seat arriving or leaving; a welcome (after a rejoin) as Restored.
+  // A notice: a seat arriving or leaving; a welcome (after a rejoin) as Restored, and, when the
+  // others were told this seat left meanwhile, Readmitted once its log has come.
   std::vector<Arrival> FromNotice(const RoomNotice& notice);
   // The connection lost and a rejoin begun: Interrupted, once until the next welcome.
   std::vector<Arrival> Interrupted();
@@ -59,4 +60,5 @@ class RoomArrivals {
   // its log has shown so far (the server keeps them in the order they came, the first ones).
   std::optional<std::size_t> SentBeforeWelcome;
   std::size_t OwnKeysInLog = 0;
+  bool Readmitted = false;  // that welcome said the others were told this seat left
 };

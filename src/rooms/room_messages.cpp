@@ -135,6 +135,11 @@ class JsonWriter {
     Writer.Int(value);
     return *this;
   }
+  JsonWriter& Flag(std::string_view key) {
+    Key(key);
+    Writer.Bool(true);
+    return *this;
+  }
   JsonWriter& Numbers(std::string_view key, const std::vector<int>& values) {
     Key(key);
     Writer.StartArray();
@@ -219,16 +224,20 @@ std::optional<RoomNotice> ParseRoomNotice(std::string_view text) {
       const JsonValue* seats = Member(json, "seats");
       const JsonValue* token = Member(json, "token");
       const JsonValue* log = Member(json, "log");
+      const JsonValue* back = Member(json, "back");
       auto code = CodeIn(Member(json, "room"));
       auto own = SeatIn(Member(json, "seat"));
       auto key = KeyIn(Member(json, "key"));
-      if (!OnlyKeys(json, {"op", "room", "seat", "seats", "token", "log", "key"}) || !code ||
-          !own || !key || seats == nullptr || !seats->IsArray()) {
+      if (!OnlyKeys(json, {"op", "room", "seat", "seats", "token", "log", "key", "back"}) ||
+          !code || !own || !key || seats == nullptr || !seats->IsArray()) {
         return std::nullopt;
       }
       // Only a seat has a token; a watcher has nothing to take again.
       if (token != nullptr && (!TokenIn(token) || *own == WatcherSeat)) return std::nullopt;
       if (log != nullptr && (!log->IsInt() || log->GetInt() < 0)) return std::nullopt;
+      // Only a seat comes back; the server says so only when it is.
+      if (back != nullptr && (!back->IsTrue() || token == nullptr)) return std::nullopt;
+      notice.Back = back != nullptr;
       notice.Room = *code;
       notice.Seat = *own;
       if (token != nullptr) notice.Token = TextOf(*token);
@@ -274,6 +283,7 @@ std::string PrintRoomNotice(const RoomNotice& notice) {
       if (!notice.Token.empty()) json.Text("token", notice.Token);
       if (notice.Log > 0) json.Number("log", notice.Log);
       if (!notice.Key.empty()) json.Text("key", notice.Key);
+      if (notice.Back) json.Flag("back");
       break;
     case NoticeOp::Arrived:
     case NoticeOp::Left:

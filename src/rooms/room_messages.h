@@ -71,6 +71,9 @@ struct RoomNotice {
   std::string Token = {};  // welcome to a seat: the seat's token
   int Log = 0;             // welcome: how many of the room's key messages follow it
   std::string Key = {};    // welcome to the host: the room's key, for its invite link
+  // Welcome after a rejoin: the others were told the seat left meanwhile, and now that it is
+  // back.
+  bool Back = false;
   bool operator==(const RoomNotice&) const = default;
 };
 
