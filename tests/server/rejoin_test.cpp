@@ -42,6 +42,18 @@ std::optional<std::string> NextBinary(TestClient& client) {
   return message->Bytes;
 }
 
+// The next notice `member` hears, while it keeps talking (it would be dropped silent too); at
+// most 20 s.
+std::optional<RoomNotice> NextNoticeTalking(TestClient& member) {
+  const auto until = Clock::now() + 20s;
+  while (Clock::now() < until) {
+    EXPECT_TRUE(member.SendBinary("Thost"));
+    auto message = member.Read(100ms);
+    if (message && message->Text) return ParseRoomNotice(message->Bytes);
+  }
+  return std::nullopt;
+}
+
 // A room of a host, a guest and a watcher, each having heard the others arrive.
 struct ThreeMembers {
   explicit ThreeMembers(std::uint16_t port) {
@@ -183,14 +195,7 @@ TEST(RoomRejoin, HowAConnectionEndsDecidesWhenTheOthersHearOfIt) {
     } else {
       going.Client.reset();
     }
-    // The host keeps talking (it would be dropped silent too) until it hears of the leaving.
-    std::optional<RoomNotice> left;
-    const auto until = Clock::now() + 20s;
-    while (!left && Clock::now() < until) {
-      ASSERT_TRUE(room.Host.Client->SendBinary("Thost"));
-      auto message = room.Host.Client->Read(100ms);
-      if (message && message->Text) left = ParseRoomNotice(message->Bytes);
-    }
+    const std::optional<RoomNotice> left = NextNoticeTalking(*room.Host.Client);
     ASSERT_TRUE(left) << "never heard of";
     EXPECT_EQ(*left, Left(each.Seat));
     EXPECT_GE(Clock::now() - before, each.NotBefore);
@@ -218,15 +223,7 @@ TEST(RoomRejoin, ASeatToldGoneIsKeptForItsMemberToComeBack) {
     EXPECT_EQ(NextBinary(*room.Host.Client), Stamped('K', 2, "last"));
     if (broken) room.Guest.Client.reset();
 
-    // The host keeps talking (it would be dropped silent too) until it hears of the leaving.
-    std::optional<RoomNotice> left;
-    const auto until = Clock::now() + 20s;
-    while (!left && Clock::now() < until) {
-      ASSERT_TRUE(room.Host.Client->SendBinary("Thost"));
-      auto message = room.Host.Client->Read(100ms);
-      if (message && message->Text) left = ParseRoomNotice(message->Bytes);
-    }
-    ASSERT_EQ(left, Left(2));
+    ASSERT_EQ(NextNoticeTalking(*room.Host.Client), Left(2));
     EXPECT_GE(Clock::now() - before, 1000ms);
     if (!broken) {
       EXPECT_TRUE(room.Guest.Client->WaitClosed()) << "the quiet connection is let go";
