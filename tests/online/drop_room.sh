@@ -10,14 +10,7 @@
 # where the machine has no namespaces or tools for it. Every wait is bounded.
 #   ORVAN_SERVER=... ORVAN_HEADLESS=... drop_room.sh
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/delayed_link.sh"
-if why=$(delayed_link_missing); then
-  echo "SKIP: no delayed link on this machine: $why"
-  exit 77
-fi
-source "$here/room_lib.sh"
-exit_steps+=(delayed_link_down)
+source "$(cd "$(dirname "$0")" && pwd)/delayed_room_lib.sh"
 
 # At the default speed (a tick 30 ms); the host leaves it as in the other rooms (Esc if it
 # still runs, Enter after a result, Q).
