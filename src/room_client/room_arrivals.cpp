@@ -64,6 +64,7 @@ std::vector<Arrival> RoomArrivals::FromNotice(const RoomNotice& notice) {
       if (!now[seat] && Told[seat]) SeatChanges.push_back({Arrival::Kind::SeatLeft, seat, {}});
     }
     Readmitted = notice.Back;
+    ReadmittedToHand = ReadmittedToHand || Readmitted;
     if (Readmitted) SeatChanges.push_back({Arrival::Kind::Readmitted, Own, {}});
     LogToCome = notice.Log;
     return AfterLog(std::move(arrivals));
@@ -93,6 +94,12 @@ std::vector<Arrival> RoomArrivals::AfterLog(std::vector<Arrival> arrivals) {
   }
   SeatChanges.clear();
   return arrivals;
+}
+
+void RoomArrivals::Handed(const std::vector<Arrival>& arrivals) {
+  for (const Arrival& arrival : arrivals) {
+    if (arrival.What == Arrival::Kind::Readmitted) ReadmittedToHand = false;
+  }
 }
 
 void RoomArrivals::Sent(std::string_view message) {

@@ -41,6 +41,13 @@ class RoomArrivals {
   // Every rejoin failed or was refused: the room is lost.
   std::vector<Arrival> Lost() const { return ClosedArrivals(); }
 
+  // True from a welcome back to a seat the others were told had left until the game has been
+  // handed Readmitted: what the game sends meanwhile may carry keys typed while away, which are
+  // no one's now, and is not sent (the link is not reliable since the break: it goes again).
+  bool Readmitting() const { return ReadmittedToHand; }
+  // The arrivals the game has just been handed.
+  void Handed(const std::vector<Arrival>& arrivals);
+
   // A message the member sent ([type][rest]); its key messages are kept.
   void Sent(std::string_view message);
   // Once the log a rejoin's welcome announced has come: the member's key messages sent before
@@ -61,4 +68,5 @@ class RoomArrivals {
   std::optional<std::size_t> SentBeforeWelcome;
   std::size_t OwnKeysInLog = 0;
   bool Readmitted = false;  // that welcome said the others were told this seat left
+  bool ReadmittedToHand = false;
 };

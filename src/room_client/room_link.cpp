@@ -10,7 +10,7 @@ void RoomLink::Send(std::span<const std::uint8_t> bytes) {
   // Until the game has been told it was readmitted, what it sends may carry keys typed while
   // away, which are no one's now; the link is not reliable since the break, so what it still
   // has to send goes again.
-  if (Readmitting) return;
+  if (Seats.Readmitting()) return;
   std::string message(bytes.begin(), bytes.end());
   Seats.Sent(message);
   Connection->Send(std::move(message));
@@ -38,7 +38,6 @@ void RoomLink::Take(RoomEvent event) {
       break;
     case RoomEvent::Kind::Notice:
       arrivals = Seats.FromNotice(event.Notice);
-      if (event.Notice.Op == NoticeOp::Welcome && event.Notice.Back) Readmitting = true;
       break;
     case RoomEvent::Kind::Interrupted:
       arrivals = Seats.Interrupted();
@@ -57,8 +56,6 @@ std::vector<Arrival> RoomLink::Receive() {
   std::vector<Arrival> arrivals(std::make_move_iterator(Waiting.begin()),
                                 std::make_move_iterator(Waiting.end()));
   Waiting.clear();
-  for (const Arrival& arrival : arrivals) {
-    if (arrival.What == Arrival::Kind::Readmitted) Readmitting = false;
-  }
+  Seats.Handed(arrivals);
   return arrivals;
 }

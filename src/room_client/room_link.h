@@ -40,5 +40,4 @@ class RoomLink final : public PeerLink {
   std::once_flag Closing;  // the window thread and the program's may both leave
   std::deque<Arrival> Waiting;
   std::string ClosedWhy;
-  bool Readmitting = false;  // back in a seat the others were told had left, the game not told yet
 };

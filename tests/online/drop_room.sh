@@ -13,16 +13,17 @@ set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/delayed_room_lib.sh"
 
 # At the default speed (a tick 30 ms); the host leaves it as in the other rooms (Esc if it
-# still runs, Enter after a result, Q).
+# still runs, Enter after a result, Q), late: the guest's TCP may learn of the server's end of its
+# connection only at its next retransmission after the cut, several seconds on.
 {
   echo "2000 43"
   echo "2010 43"
   echo "2500 115"
   echo "2600 32"
   for t in 3000 3400 3800; do echo "$t 56"; done
-  echo "17000 27"
-  echo "18000 13"
-  echo "19000 113"
+  echo "27000 27"
+  echo "28000 13"
+  echo "29000 113"
 } >host.keys
 printf '3100 119\n3500 97\n13000 100\n13500 119\n' >guest2.keys
 printf '3200 105\n3600 106\n4000 109\n4400 108\n' >guest3.keys
@@ -41,22 +42,26 @@ pids+=($!)
 invite=$(first_line drop-host.out) || fail "no invite link"
 query=$(sed -n 's|^http://10\.201\.1\.1:[0-9]*/\(?room=[A-Z0-9]*&key=[0-9a-f]*\)$|\1|p' <<<"$invite")
 [ -n "$query" ] || fail "invite '$invite' is not the host's URL?room=CODE&key=KEY"
-for seat in 2 3; do
-  in_peer "$seat" timeout 90 "$ORVAN_HEADLESS" --join "http://10.201.$seat.1:$port/$query" \
-    --record "drop-guest$seat.rec" --png "drop-guest$seat.png" "guest$seat.keys" \
-    >"drop-guest$seat.out" 2>"drop-guest$seat.err" &
+# Guest 2 first, seated before guest 3 starts: over a lossy link the seats need not follow the
+# order the guests started in, and the cut is for seat 2's link.
+start_guest() {  # SEAT
+  in_peer "$1" timeout 90 "$ORVAN_HEADLESS" --join "http://10.201.$1.1:$port/$query" \
+    --record "drop-guest$1.rec" --png "drop-guest$1.png" "guest$1.keys" \
+    >"drop-guest$1.out" 2>"drop-guest$1.err" &
   room+=($!)
   pids+=($!)
-done
-
-# The cut comes 3 s after guest 2 sits in the room (the host has said it arrived), in the game,
-# and lasts 5 s: the length of the drop under test, not a wait for a state.
+}
+start_guest 2
 seated=no
 for _ in $(seq 300); do
   grep -qxF "orvan-headless: Hrac 2 pripojen." drop-host.err && { seated=yes; break; }
   sleep 0.1
 done
 [ "$seated" = yes ] || fail "guest 2 never came into the room"
+start_guest 3
+
+# The cut comes 3 s after guest 2 sits in the room, in the game, and lasts 5 s: the length of the
+# drop under test, not a wait for a state.
 sleep 3
 in_server nft -f - <<EOF
 table inet orvdl_cut {

@@ -234,10 +234,14 @@ TEST(RoomArrivals, ASeatBackAfterTheOthersHeardItLeaveSendsNothingAgain) {
   RoomNotice back = WelcomeOf(2, {1, 2}, 2);
   back.Back = true;
   EXPECT_EQ(Tell(room.FromNotice(back)), (std::vector<Told>{{Kind::Restored, 2}}));
+  EXPECT_TRUE(room.Readmitting());
   EXPECT_EQ(Tell(room.FromStamped(ownA)), (std::vector<Told>{{Kind::Message, 2}}));
-  EXPECT_EQ(Tell(room.FromStamped(KeysFrom1)),
-            (std::vector<Told>{{Kind::Message, 1}, {Kind::Readmitted, 2}}));
+  const std::vector<Arrival> logEnd = room.FromStamped(KeysFrom1);
+  EXPECT_EQ(Tell(logEnd), (std::vector<Told>{{Kind::Message, 1}, {Kind::Readmitted, 2}}));
   EXPECT_TRUE(room.ToSendAgain().empty());
+  EXPECT_TRUE(room.Readmitting()) << "until the game has been handed it";
+  room.Handed(logEnd);
+  EXPECT_FALSE(room.Readmitting());
 
   room.Sent(c);
   room.Interrupted();
