@@ -162,6 +162,11 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
       for (int each = HostSeat + 1; each <= MaxSeats && seat == WatcherSeat; ++each) {
         if (!room->Seats[each]) seat = each;
       }
+      // A seat the others were told had left waits for its member, but no longer than a
+      // newcomer wants a seat: the game goes on with someone in it.
+      for (int each = HostSeat + 1; each <= MaxSeats && seat == WatcherSeat; ++each) {
+        if (room->Gone[each]) seat = each;
+      }
       if (seat == WatcherSeat) return Refusal::RoomFull;
     } else if (room->Watchers.size() >= limits::WatchersPerRoom) {
       return Refusal::TooManyWatchers;
@@ -170,7 +175,9 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
   if (seat == WatcherSeat) {
     room->Watchers.push_back(&member);
   } else {
-    room->Seats[seat] = &member;
+    if (RoomMember* before = std::exchange(room->Seats[seat], &member)) before->TakenOver();
+    room->Away[seat] = false;
+    room->Gone[seat] = false;
     room->Tokens[seat] = NewToken();
   }
   seating = {room, seat};
