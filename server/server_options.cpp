@@ -84,8 +84,9 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
          return TakeFileName(options.Site, name, value);
        }},
       {"--drop-silent-after", "", "MS",
-       "close a seated member that sends nothing for MS ms, and keep the seat of one whose "
-       "connection broke as long for it to come back (default 3000; 0: never, and keep none)",
+       "tell the others that a seated member that sent nothing for MS ms (silent, or its "
+       "connection broken) has left, and close its connection (default 3000; 0: never, and "
+       "keep no seat)",
        [&options](std::string_view name, std::string_view value) {
          return TakeTime(options.DropSilentAfter, MaxSilenceMs, "milliseconds", name, value);
        }},
