@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     ServerState state{StaticSite(options->Site), options->DropSilentAfter, options->QueuedLimit};
     state.HostNames = options->HostNames;
     state.TrustedProxies = options->TrustedProxies;
+    state.KeepSeatFor = options->KeepSeatFor;
     if (!options->TurnUrl.empty()) state.Turn = TurnServer{options->TurnUrl, options->TurnSecret};
     state.Open.LogTo(&std::cerr);
     if (options->Name) state.Open.NameCodes(options->Name);

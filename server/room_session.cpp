@@ -88,6 +88,7 @@ void RoomSession::Ended(const beast::error_code& error) {
   // Only a break of the network holds the seat: the member's own close, a rule it broke or the
   // server's close leaves at once. The WebSocket's errors are all of these; the network's are
   // of other categories, but for a stream closed for holding too much.
+  if (gone_) return;  // its seat waits for it, the silence watch goes on
   const bool broken = !closing_ && !socket_.next_layer().OverLimit() &&
                       error.category() != make_error_code(websocket::error::closed).category();
   closing_ = true;
@@ -108,6 +109,7 @@ void RoomSession::Ended(const beast::error_code& error) {
 void RoomSession::TakenOver() {
   seating_ = {};
   held_ = false;
+  gone_ = false;
   silence_.cancel();
   Abort();
 }
@@ -154,7 +156,25 @@ void RoomSession::WatchSilence() {
     // A watch this late means the server itself stood still (stopped, starved of its CPU):
     // what the member sent meanwhile is not read yet, so its silence counts from now.
     if (now - self->silence_.expiry() > limits::SilenceCheck) self->heard_ = now;
-    if (now - self->heard_ >= self->state_.DropSilentAfter) {
+    const auto silent = now - self->heard_;
+    if (self->gone_) {
+      if (silent < self->state_.KeepSeatFor) return self->WatchSilence();
+      self->gone_ = false;
+      self->held_ = false;
+      self->state_.Open.Leave(*self, self->seating_);
+      return;
+    }
+    if (silent >= self->state_.DropSilentAfter) {
+      if (self->state_.KeepSeatFor > self->state_.DropSilentAfter) {
+        // Told gone now, so every machine plays on without it from the same moment; its seat
+        // waits for it a while longer. Its connection, open or not, is of no more use: what
+        // came over it now would come after the others were told it left.
+        self->gone_ = true;
+        self->held_ = true;
+        self->state_.Open.Gone(self->seating_);
+        self->Abort();
+        return self->WatchSilence();
+      }
       if (self->held_) {
         self->held_ = false;
         self->state_.Open.Leave(*self, self->seating_);

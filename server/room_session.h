@@ -67,6 +67,7 @@ class RoomSession : public RoomMember, public std::enable_shared_from_this<RoomS
   bool asked_ = false;    // the first message came
   bool closing_ = false;  // no more messages go out but those written
   bool held_ = false;     // the connection is gone, the seat kept until the silence is up
+  bool gone_ = false;     // the others were told it left; the seat kept for KeepSeatFor
   MessageRate rate_;
   boost::asio::steady_timer firstMessage_;
   boost::asio::steady_timer silence_;

@@ -149,10 +149,12 @@ Refusal Rooms::Rejoin(RoomMember& member, const RoomRequest& request, Seating& s
   room.Away[seat] = false;
   room.Tokens[seat] = request.Token;
   room.Locks[seat].clear();
+  const bool back = std::exchange(room.Gone[seat], false);
   RoomMember* before = std::exchange(room.Seats[seat], &member);
   if (before != &member) before->TakenOver();
   seating = {&room, seat};
-  Welcome(member, room, seat);
+  Welcome(member, room, seat, back);
+  if (back) ToOthers(room, member, Text({NoticeOp::Arrived, {}, seat, {}, {}}), false);
   return Refusal::None;
 }
 
@@ -195,6 +197,11 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
       for (int each = HostSeat + 1; each <= MaxSeats && seat == WatcherSeat; ++each) {
         if (!room->Seats[each]) seat = each;
       }
+      // A seat the others were told had left waits for its member, but no longer than a
+      // newcomer wants a seat: the game goes on with someone in it.
+      for (int each = HostSeat + 1; each <= MaxSeats && seat == WatcherSeat; ++each) {
+        if (room->Gone[each]) seat = each;
+      }
       if (seat == WatcherSeat) return Refusal::RoomFull;
     } else if (room->Watchers.size() >= limits::WatchersPerRoom) {
       return Refusal::TooManyWatchers;
@@ -203,7 +210,10 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
   if (seat == WatcherSeat) {
     room->Watchers.push_back(&member);
   } else {
-    room->Seats[seat] = &member;
+    if (RoomMember* before = std::exchange(room->Seats[seat], &member)) before->TakenOver();
+    room->Away[seat] = false;
+    room->Gone[seat] = false;
+    room->Locks[seat].clear();
     room->Tokens[seat] = tokens_.New(room->Code, seat);
   }
   seating = {room, seat};
@@ -214,8 +224,9 @@ Refusal Rooms::Admit(RoomMember& member, const RoomRequest& request, Seating& se
   return Refusal::None;
 }
 
-void Rooms::Welcome(RoomMember& member, const Room& room, int seat) {
+void Rooms::Welcome(RoomMember& member, const Room& room, int seat, bool back) {
   RoomNotice welcome{NoticeOp::Welcome, room.Code, seat, {}, {}};
+  welcome.Back = back;
   if (seat != WatcherSeat) welcome.Token = room.Tokens[seat];
   if (seat == HostSeat) welcome.Key = room.Key;
   welcome.Log = static_cast<int>(room.Log.Count());
@@ -324,9 +335,21 @@ void Rooms::Away(const Seating& seating) {
   if (seating.In && seating.Seat != WatcherSeat) seating.In->Away[seating.Seat] = true;
 }
 
+void Rooms::Gone(const Seating& seating) {
+  Room* room = seating.In;
+  if (!room || seating.Seat == WatcherSeat || room->Gone[seating.Seat]) return;
+  room->Away[seating.Seat] = true;
+  room->Gone[seating.Seat] = true;
+  // What comes over the path now would come after the others were told the seat left.
+  if (RoomMember* path = std::exchange(room->Paths[seating.Seat], nullptr)) path->TakenOver();
+  ToOthers(*room, *room->Seats[seating.Seat], Text({NoticeOp::Left, {}, seating.Seat, {}, {}}),
+           false);
+}
+
 void Rooms::Leave(RoomMember& member, Seating& seating) {
   Room* room = seating.In;
   if (!room) return;
+  bool told = false;  // the others heard it leave when it went silent
   if (seating.Seat == WatcherSeat) {
     std::erase(room->Watchers, &member);
   } else {
@@ -334,9 +357,10 @@ void Rooms::Leave(RoomMember& member, Seating& seating) {
     room->Tokens[seating.Seat].clear();
     room->Locks[seating.Seat].clear();
     room->Away[seating.Seat] = false;
+    told = std::exchange(room->Gone[seating.Seat], false);
     if (RoomMember* path = std::exchange(room->Paths[seating.Seat], nullptr)) path->TakenOver();
   }
-  ToOthers(*room, member, Text({NoticeOp::Left, {}, seating.Seat, {}, {}}), false);
+  if (!told) ToOthers(*room, member, Text({NoticeOp::Left, {}, seating.Seat, {}, {}}), false);
   seating = {};
   if (NobodyIn(*room)) Close(*room);
 }

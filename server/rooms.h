@@ -65,6 +65,7 @@ struct Room {
   // A guest's seat of a room its host opened again, until the guest takes it back: the lock its
   // token must have (the seat's member is then Rooms::Unclaimed()).
   std::array<std::string, MaxSeats + 1> Locks;
+  std::array<bool, MaxSeats + 1> Gone{};          // of those, the seats the others were told left
   std::vector<RoomMember*> Watchers;
   // The stamped key messages, in order, until one did not fit: then none, and no one else can
   // come (LogFull), since no one could have all that was played.
@@ -78,7 +79,8 @@ class Rooms {
 
   // Admits `member` as the request asks; on success it has its welcome, then the room's log,
   // and the others hear that it arrived. A rejoin takes the seat whose token it shows from the
-  // member sitting there, and the others hear nothing.
+  // member sitting there, and the others hear nothing, unless they were told it left (Gone):
+  // then its welcome says it is back, and they hear that it arrived.
   // A join or a watch with a key it does not open is refused NoSuchRoom, as a wrong code is.
   Refusal Admit(RoomMember& member, const RoomRequest& request, Seating& seating);
   // True when `request` shows the key of the room it names: no guess, whatever it is refused.
@@ -100,6 +102,10 @@ class Rooms {
   // The seat's connection broke: it is kept for a rejoin, but while no seat of the room has a
   // member there, the room takes no one new (RoomOver): nobody is left to play with.
   void Away(const Seating& seating);
+  // The seat's member is silent past the server's limit: the others are told it left, after all
+  // it had sent, so every machine plays on without it from the same moment; its seat and token
+  // are kept for it to come back, its UDP path ended.
+  void Gone(const Seating& seating);
   // Takes `member` out of its room (nothing when it sits in none); the room ends with its last
   // member.
   void Leave(RoomMember& member, Seating& seating);
@@ -153,7 +159,7 @@ class Rooms {
   // WatcherSeat for none.
   int SeatOfToken(Room& room, std::string_view token) const;
   std::string NewToken();
-  void Welcome(RoomMember& member, const Room& room, int seat);
+  void Welcome(RoomMember& member, const Room& room, int seat, bool back = false);
   // Keeps a key message for later members; past the log's size, lets the log go and tells
   // everyone the room takes no more members.
   void Keep(Room& room, std::string_view stamped);

@@ -52,6 +52,10 @@ inline constexpr std::chrono::seconds Idle{30};
 // at is the same on every machine. A seat whose connection broke is kept as long from its last
 // message, for its member to take it again.
 inline constexpr std::chrono::seconds SeatedSilence{3};
+// Once the others were told a silent seat left, its seat and token are kept this long from its
+// last message (by default; --keep-seat-for), so a player whose link dropped for seconds (a
+// phone, Wi-Fi) comes back to the same game.
+inline constexpr std::chrono::seconds SeatKept{30};
 // How often a seated member's silence is looked at.
 inline constexpr std::chrono::milliseconds SilenceCheck{500};
 // UDP paths open at once: ENet walks its table of them on every turn, so it is kept to what a

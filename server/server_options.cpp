@@ -86,10 +86,18 @@ std::vector<Option> OptionsFilling(ServerOptions& options) {
          return TakeFileName(options.Site, name, value);
        }},
       {"--drop-silent-after", "", "MS",
-       "close a seated member that sends nothing for MS ms, and keep the seat of one whose "
-       "connection broke as long for it to come back (default 3000; 0: never, and keep none)",
+       "tell the others that a seated member that sent nothing for MS ms (silent, or its "
+       "connection broken) has left, and close its connection (default 3000; 0: never, and "
+       "keep no seat)",
        [&options](std::string_view name, std::string_view value) {
          return TakeTime(options.DropSilentAfter, MaxSilenceMs, "milliseconds", name, value);
+       }},
+      {"--keep-seat-for", "", "MS",
+       "keep a seat whose member was told gone (silent, its connection broken) for MS ms from "
+       "its last message, for it to come back (default 30000; at most --drop-silent-after: "
+       "given up then)",
+       [&options](std::string_view name, std::string_view value) {
+         return TakeTime(options.KeepSeatFor, MaxSilenceMs, "milliseconds", name, value);
        }},
       {"--no-udp", "", "", "no UDP paths beside the seats' WebSockets: the WebSocket alone",
        [&options](std::string_view, std::string_view) -> Problem {

@@ -18,6 +18,9 @@ struct ServerOptions {
   std::string Site;
   // A seated member silent this long is closed; 0: never.
   std::chrono::milliseconds DropSilentAfter = limits::SeatedSilence;
+  // A seat the others were told had gone is kept this long from its last message for a rejoin;
+  // no longer than DropSilentAfter: given up as they are told.
+  std::chrono::milliseconds KeepSeatFor = limits::SeatKept;
   bool Udp = true;  // the seats' UDP paths on the same port number
   // What all members together may have queued, in bytes.
   std::size_t QueuedLimit = limits::ProcessQueuedBytes;

@@ -27,6 +27,8 @@ struct ServerState {
 
   StaticSite Site;
   std::chrono::milliseconds DropSilentAfter;  // 0: never
+  // A seat told gone is kept this long from its last message; past DropSilentAfter only.
+  std::chrono::milliseconds KeepSeatFor{0};
   // The names besides IP addresses and localhost that clients reach the server by (--host-names).
   std::vector<std::string> HostNames;
   // Proxies whose X-Forwarded-For names the member a connection stands for (--trusted-proxy).

@@ -611,6 +611,17 @@ std::string RecordedFrom(const std::string& recording, std::int64_t fromMs) {
   return from;
 }
 
+// Three players at the default speed: with nobody steering the game runs about 8 s; the host
+// leaves it (Esc, Enter, Quit) from `leavesMs` on.
+std::vector<SimulatedPeer> QuietRoomOfThree(std::int64_t leavesMs) {
+  std::vector<SimulatedPeer> peers(3);
+  for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
+  peers[0].Keys = Typing(100, 10, "++");
+  for (const auto& key : Typing(700, 100, "s ")) peers[0].Keys.push_back(key);
+  for (const auto& key : Typing(leavesMs, 1000, "\x1b\rq")) peers[0].Keys.push_back(key);
+  return peers;
+}
+
 // A member that comes back takes its seat and the game goes on with its worm: a new program
 // for seat 2 (its first lost the server mid-game) replays the whole log, the keys its seat's
 // first program typed included, and steers on; every machine in the room ends on one game,
@@ -641,12 +652,7 @@ TEST(OnlineRoom, AMemberThatComesBackTakesItsSeatAndTheGameGoesOn) {
              1,
              7}}) {
     SCOPED_TRACE(c.Name);
-    // Three players at the default speed: with nobody steering the game runs about 8 s.
-    std::vector<SimulatedPeer> peers(3);
-    for (int i = 0; i < 3; ++i) peers[i].Seat = i + 1;
-    peers[0].Keys = Typing(100, 10, "++");
-    for (const auto& key : Typing(700, 100, "s ")) peers[0].Keys.push_back(key);
-    for (const auto& key : Typing(9500, 1000, "\x1b\rq")) peers[0].Keys.push_back(key);
+    std::vector<SimulatedPeer> peers = QuietRoomOfThree(9500);
     SimulatedPeer& first = peers[1];
     first.Keys = Typing(1500, 300, "trwt");
     first.LosesServerMicros = 3'000'000;
@@ -711,6 +717,44 @@ TEST(OnlineRoom, ASeatTakenTwiceInASecondKeepsTheFirstNewcomersKeys) {
       EXPECT_EQ(peer->Recording, host.Recording);
       EXPECT_EQ(peer->Screen.Pixels, host.Screen.Pixels);
     }
+  }
+}
+
+// A guest whose link drops for 5 s: the others hold briefly, are told it left once the server's
+// silence limit is up and play on with its worm going straight; it comes back to the seat the
+// server kept, catches up from the log and steers again. What it typed while away (sent into
+// nothing) is no one's game, on its own machine too: every machine ends on one game, which the
+// recording replays offline.
+TEST(OnlineRoom, AGuestAwayForSecondsComesBackToTheSameGame) {
+  for (const LinkConditions& link :
+       {LinkConditions{"30 ms", 30'000, 5'000}, LinkConditions{"lossy", 30'000, 5'000, 5}}) {
+    SCOPED_TRACE(link.Name);
+    std::vector<SimulatedPeer> peers = QuietRoomOfThree(14000);
+    SimulatedPeer& away = peers[1];
+    away.Keys = Typing(1500, 300, "trt");
+    for (const auto& key : Typing(3000, 400, "xxxx")) away.Keys.push_back(key);  // while away
+    for (const auto& key : Typing(8200, 300, "dtd")) away.Keys.push_back(key);
+    away.LosesServerMicros = 2'500'000;
+    away.GoneToldAfterMicros = 3'000'000;
+    away.BackMicros = 7'500'000;
+    const RoomResult room = SimulateRoom(peers, link, GameSeed, 29);
+    ASSERT_FALSE(room.TimedOut);
+    const PeerResult& host = room.Peers[0];
+    for (const PeerResult& peer : room.Peers) {
+      EXPECT_EQ(peer.ExitCode, 0) << peer.Failure << peer.FailureDetails;
+      EXPECT_EQ(peer.Recording, host.Recording);
+      EXPECT_EQ(peer.Screen.Pixels, host.Screen.Pixels);
+      ExpectSameGame(peer.Final, host.Final, "seat " + std::to_string(&peer - room.Peers.data()));
+    }
+    for (const PeerResult* stayed : {&room.Peers[0], &room.Peers[2]}) {
+      EXPECT_NE(std::find(stayed->Said.begin(), stayed->Said.end(), "Hrac 2 odpojen."),
+                stayed->Said.end());
+    }
+    EXPECT_FALSE(TypesInPlay(host.Recording, "x")) << host.Recording;
+    EXPECT_TRUE(TypesInPlay(host.Recording, "d")) << host.Recording;
+    const Replayed offline = ReplayHeadless(host.Recording);
+    EXPECT_EQ(offline.Outcome.Screen.Pixels, host.Screen.Pixels);
+    ExpectSameGame(offline.Final, host.Final, "offline");
   }
 }
 

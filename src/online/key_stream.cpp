@@ -46,6 +46,13 @@ void KeyStream::Reopen(int seat) {
   if (Seats[seat].ConfirmedMs == Forever) Seats[seat].ConfirmedMs = -1;
 }
 
+void KeyStream::Truncate(int seat, std::uint32_t count) {
+  std::vector<TimedKey>& held = Seats[seat].Keys;
+  if (count >= held.size()) return;
+  EarliestAdded = std::min(EarliestAdded, held[count].AtMs);
+  held.resize(count);
+}
+
 std::int64_t KeyStream::ConfirmedByAll(const std::array<bool, MaxSeats + 1>& present) const {
   std::int64_t confirmed = Forever;
   for (int seat = 1; seat <= MaxSeats; ++seat) {

@@ -29,6 +29,9 @@ class KeyStream {
   void Close(int seat);
   // A seat taken again after it left: its newcomer's keys come after those held.
   void Reopen(int seat);
+  // Keeps only the first `count` keys of `seat`: the others never reached the room. Going back
+  // starts from the earliest of those let go.
+  void Truncate(int seat, std::uint32_t count);
 
   // How many keys of `seat` are held.
   std::uint32_t Count(int seat) const {

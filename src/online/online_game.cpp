@@ -403,7 +403,12 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
     return;
   }
   if (arrival.What == Arrival::Kind::Restored) {
+    OwnKeysInLog = 0;  // the log comes again, this seat's kept keys in it
     if (!StopAtMs) Tell(OnlineEvent{OnlineEvent::Kind::Restored});
+    return;
+  }
+  if (arrival.What == Arrival::Kind::Readmitted) {
+    Readmit();
     return;
   }
   const int seat = arrival.Seat;
@@ -436,6 +441,7 @@ void OnlineGame::TakeArrival(const Arrival& arrival) {
     case Arrival::Kind::RoomLost:
     case Arrival::Kind::Interrupted:
     case Arrival::Kind::Restored:
+    case Arrival::Kind::Readmitted:
       break;  // taken above
     case Arrival::Kind::Message: {
       Counters.BytesReceived += static_cast<std::int64_t>(arrival.Bytes.size());
@@ -455,9 +461,20 @@ void OnlineGame::CountLogMessage(const Arrival& message) {
   for (PeerProtocol& peer : Peers) peer.ForgetHeard();
 }
 
+// The others were told this seat had left, after all it had sent that reached the server: its
+// keys that never did (sent into the broken connection, or typed while away) are no one's game,
+// and it types again only once it has caught up with the others.
+void OnlineGame::Readmit() {
+  Stream.Truncate(Options.Seat, OwnKeysInLog);
+  OwnKeysSent = std::min(OwnKeysSent, Stream.Count(Options.Seat));
+  CaughtUp = false;
+}
+
 void OnlineGame::TakeOwnSeatsPacket(const Packet& packet) {
   if (packet.Seed && Options.Seat == HostSeat && !Seed) Seed = packet.Seed;
   if (!Stream.Add(Options.Seat, packet.FirstSequence, packet.Keys)) return;
+  OwnKeysInLog =
+      std::max(OwnKeysInLog, packet.FirstSequence + static_cast<std::uint32_t>(packet.Keys.size()));
   // This machine's keys come after those, and the others have them already.
   OwnKeysSent = std::max(OwnKeysSent, Stream.Count(Options.Seat));
   std::int64_t confirmed = packet.ConfirmedMs;

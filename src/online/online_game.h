@@ -99,6 +99,7 @@ class OnlineGame final : public Backend {
   void TakeArrival(const Arrival& arrival);
   void TakePacket(int seat, const Packet& packet);
   void TakeOwnSeatsPacket(const Packet& packet);
+  void Readmit();
   void CountLogMessage(const Arrival& message);
   // The real clock this machine's messages carry, past any earlier holder's of its seat.
   std::int64_t SentClockMicros() { return OwnClock.Micros(Device.RealMicros()); }
@@ -168,6 +169,7 @@ class OnlineGame final : public Backend {
   // This machine's own keys and messages.
   std::int64_t OwnConfirmedMs = -1;
   std::uint32_t OwnKeysSent = 0;
+  std::uint32_t OwnKeysInLog = 0;  // of this seat's keys, those the room's log showed
   bool SeedSent = false;
   bool Settling = false;
   SendCadence Cadence;

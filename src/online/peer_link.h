@@ -9,8 +9,10 @@
 struct Arrival {
   // RoomLost: the transport to the room is gone for good, and every other seat with it.
   // Interrupted: it broke and is being mended; Restored: mended, what was missed comes again
-  // (messages sent meanwhile may be lost: the link is no longer reliable).
-  enum class Kind { Message, SeatArrived, SeatLeft, RoomLost, Interrupted, Restored };
+  // (messages sent meanwhile may be lost: the link is no longer reliable). Readmitted, after
+  // the log a Restored brought: the others were told this seat had left meanwhile, so only its
+  // keys that log holds are the game's, and its keys count again from now on.
+  enum class Kind { Message, SeatArrived, SeatLeft, RoomLost, Interrupted, Restored, Readmitted };
   Kind What = Kind::Message;
   int Seat = 0;                     // the sender, as the server stamped it
   std::vector<std::uint8_t> Bytes;  // Message

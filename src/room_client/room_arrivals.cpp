@@ -63,6 +63,9 @@ std::vector<Arrival> RoomArrivals::FromNotice(const RoomNotice& notice) {
       if (now[seat] && !Told[seat]) SeatChanges.push_back({Arrival::Kind::SeatArrived, seat, {}});
       if (!now[seat] && Told[seat]) SeatChanges.push_back({Arrival::Kind::SeatLeft, seat, {}});
     }
+    Readmitted = notice.Back;
+    ReadmittedToHand = ReadmittedToHand || Readmitted;
+    if (Readmitted) SeatChanges.push_back({Arrival::Kind::Readmitted, Own, {}});
     LogToCome = notice.Log;
     return AfterLog(std::move(arrivals));
   }
@@ -86,11 +89,17 @@ std::vector<Arrival> RoomArrivals::Interrupted() {
 std::vector<Arrival> RoomArrivals::AfterLog(std::vector<Arrival> arrivals) {
   if (LogToCome > 0 || SeatChanges.empty()) return arrivals;
   for (Arrival& change : SeatChanges) {
-    Told[change.Seat] = change.What == Arrival::Kind::SeatArrived;
+    if (change.Seat != Own) Told[change.Seat] = change.What == Arrival::Kind::SeatArrived;
     arrivals.push_back(std::move(change));
   }
   SeatChanges.clear();
   return arrivals;
+}
+
+void RoomArrivals::Handed(const std::vector<Arrival>& arrivals) {
+  for (const Arrival& arrival : arrivals) {
+    if (arrival.What == Arrival::Kind::Readmitted) ReadmittedToHand = false;
+  }
 }
 
 void RoomArrivals::Sent(std::string_view message) {
@@ -103,6 +112,12 @@ std::vector<std::string> RoomArrivals::ToSendAgain() {
   if (!SentBeforeWelcome || LogToCome > 0) return {};
   const std::size_t before = *std::exchange(SentBeforeWelcome, std::nullopt);
   if (OwnKeysInLog >= before) return {};
+  if (Readmitted) {
+    // The others were told this seat left after what the log has: the rest is no one's game.
+    SentKeys.erase(SentKeys.begin() + static_cast<std::ptrdiff_t>(OwnKeysInLog),
+                   SentKeys.begin() + static_cast<std::ptrdiff_t>(before));
+    return {};
+  }
   return {SentKeys.begin() + static_cast<std::ptrdiff_t>(OwnKeysInLog),
           SentKeys.begin() + static_cast<std::ptrdiff_t>(before)};
 }

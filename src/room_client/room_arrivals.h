@@ -33,12 +33,20 @@ class RoomArrivals {
 
   // A stamped binary message.
   std::vector<Arrival> FromStamped(std::string_view stamped);
-  // A notice: a seat arriving or leaving; a welcome (after a rejoin) as Restored.
+  // A notice: a seat arriving or leaving; a welcome (after a rejoin) as Restored, and, when the
+  // others were told this seat left meanwhile, Readmitted once its log has come.
   std::vector<Arrival> FromNotice(const RoomNotice& notice);
   // The connection lost and a rejoin begun: Interrupted, once until the next welcome.
   std::vector<Arrival> Interrupted();
   // Every rejoin failed or was refused: the room is lost.
   std::vector<Arrival> Lost() const { return ClosedArrivals(); }
+
+  // True from a welcome back to a seat the others were told had left until the game has been
+  // handed Readmitted: what the game sends meanwhile may carry keys typed while away, which are
+  // no one's now, and is not sent (the link is not reliable since the break: it goes again).
+  bool Readmitting() const { return ReadmittedToHand; }
+  // The arrivals the game has just been handed.
+  void Handed(const std::vector<Arrival>& arrivals);
 
   // A message the member sent ([type][rest]); its key messages are kept.
   void Sent(std::string_view message);
@@ -59,4 +67,6 @@ class RoomArrivals {
   // its log has shown so far (the server keeps them in the order they came, the first ones).
   std::optional<std::size_t> SentBeforeWelcome;
   std::size_t OwnKeysInLog = 0;
+  bool Readmitted = false;  // that welcome said the others were told this seat left
+  bool ReadmittedToHand = false;
 };

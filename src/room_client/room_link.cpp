@@ -7,6 +7,10 @@ RoomLink::RoomLink(std::unique_ptr<RoomConnection> connection)
     : Connection(std::move(connection)), Seats(Connection->Welcome()) {}
 
 void RoomLink::Send(std::span<const std::uint8_t> bytes) {
+  // Until the game has been told it was readmitted, what it sends may carry keys typed while
+  // away, which are no one's now; the link is not reliable since the break, so what it still
+  // has to send goes again.
+  if (Seats.Readmitting()) return;
   std::string message(bytes.begin(), bytes.end());
   Seats.Sent(message);
   Connection->Send(std::move(message));
@@ -52,5 +56,6 @@ std::vector<Arrival> RoomLink::Receive() {
   std::vector<Arrival> arrivals(std::make_move_iterator(Waiting.begin()),
                                 std::make_move_iterator(Waiting.end()));
   Waiting.clear();
+  Seats.Handed(arrivals);
   return arrivals;
 }

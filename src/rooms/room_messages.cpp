@@ -199,6 +199,11 @@ class JsonWriter {
     Writer.Int(value);
     return *this;
   }
+  JsonWriter& Flag(std::string_view key) {
+    Key(key);
+    Writer.Bool(true);
+    return *this;
+  }
   JsonWriter& Numbers(std::string_view key, const std::vector<int>& values) {
     Key(key);
     Writer.StartArray();
@@ -303,13 +308,15 @@ std::optional<RoomNotice> ParseRoomNotice(std::string_view text) {
     case NoticeOp::Welcome: {
       const JsonValue* token = Member(json, "token");
       const JsonValue* udp = Member(json, "udp");
+      const JsonValue* back = Member(json, "back");
       auto seats = SeatsIn(Member(json, "seats"));
       auto log = CountIn(Member(json, "log"));
       auto code = CodeIn(Member(json, "room"));
       auto own = SeatIn(Member(json, "seat"));
       auto key = KeyIn(Member(json, "key"));
       auto locks = LocksIn(Member(json, "locks"));
-      if (!OnlyKeys(json, {"op", "room", "seat", "seats", "token", "log", "key", "locks", "udp"}) ||
+      if (!OnlyKeys(json,
+                    {"op", "room", "seat", "seats", "token", "log", "key", "locks", "udp", "back"}) ||
           !code || !own || !key || !seats || !log || !locks ||
           (!locks->empty() && locks->size() != seats->size())) {
         return std::nullopt;
@@ -321,6 +328,9 @@ std::optional<RoomNotice> ParseRoomNotice(std::string_view text) {
                              !utf8::is_valid(TextOf(*udp).begin(), TextOf(*udp).end()))) {
         return std::nullopt;
       }
+      // Only a seat comes back; the server says so only when it is.
+      if (back != nullptr && (!back->IsTrue() || token == nullptr)) return std::nullopt;
+      notice.Back = back != nullptr;
       notice.Room = *code;
       notice.Seat = *own;
       if (token != nullptr) notice.Token = TextOf(*token);
@@ -378,6 +388,7 @@ std::string PrintRoomNotice(const RoomNotice& notice) {
       if (!notice.Key.empty()) json.Text("key", notice.Key);
       if (!notice.Locks.empty()) json.Texts("locks", notice.Locks);
       if (!notice.Udp.empty()) json.Text("udp", notice.Udp);
+      if (notice.Back) json.Flag("back");
       break;
     case NoticeOp::Arrived:
       json.Number("seat", notice.Seat);

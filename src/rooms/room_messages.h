@@ -98,6 +98,9 @@ struct RoomNotice {
   // Welcome: each taken seat's lock, beside Seats; arrived: the seat's (none for a watcher).
   std::vector<std::string> Locks = {};
   std::string Udp = {};  // welcome: HOST:PORT of the UDP port of the process holding the room
+  // Welcome after a rejoin: the others were told the seat left meanwhile, and now that it is
+  // back.
+  bool Back = false;
   bool operator==(const RoomNotice&) const = default;
 };
 

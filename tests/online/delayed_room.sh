@@ -10,14 +10,7 @@
 # where the machine has no namespaces or tools for it. Every wait is bounded.
 #   ORVAN_SERVER=... ORVAN_HEADLESS=... delayed_room.sh
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/delayed_link.sh"
-if why=$(delayed_link_missing); then
-  echo "SKIP: no delayed link on this machine: $why"
-  exit 77
-fi
-source "$here/room_lib.sh"
-exit_steps+=(delayed_link_down)
+source "$(cd "$(dirname "$0")" && pwd)/delayed_room_lib.sh"
 
 write_room_keys
 guests=(2 3)

@@ -218,3 +218,34 @@ TEST(RoomArrivals, OwnKeyMessagesTheRejoinsLogLacksGoAgainOnceItHasCome) {
     EXPECT_TRUE(room.ToSendAgain().empty()) << each.Name << ": once";
   }
 }
+
+// Seat 2 sent A and B, then was away long enough that the others were told it left; the
+// server's welcome says it is back. A alone reached the server: B is no one's game, so it never
+// goes again, and the game hears it was readmitted once the log has come. A later rejoin of the
+// ordinary kind sends again only what followed.
+TEST(RoomArrivals, ASeatBackAfterTheOthersHeardItLeaveSendsNothingAgain) {
+  const std::string a = std::string("K") + "a", b = std::string("K") + "b",
+                    c = std::string("K") + "c";
+  const std::string ownA = std::string("K\x02", 2) + "a";
+  RoomArrivals room(WelcomeOf(2, {1, 2}, 0));
+  room.Sent(a);
+  room.Sent(b);
+  room.Interrupted();
+  RoomNotice back = WelcomeOf(2, {1, 2}, 2);
+  back.Back = true;
+  EXPECT_EQ(Tell(room.FromNotice(back)), (std::vector<Told>{{Kind::Restored, 2}}));
+  EXPECT_TRUE(room.Readmitting());
+  EXPECT_EQ(Tell(room.FromStamped(ownA)), (std::vector<Told>{{Kind::Message, 2}}));
+  const std::vector<Arrival> logEnd = room.FromStamped(KeysFrom1);
+  EXPECT_EQ(Tell(logEnd), (std::vector<Told>{{Kind::Message, 1}, {Kind::Readmitted, 2}}));
+  EXPECT_TRUE(room.ToSendAgain().empty());
+  EXPECT_TRUE(room.Readmitting()) << "until the game has been handed it";
+  room.Handed(logEnd);
+  EXPECT_FALSE(room.Readmitting());
+
+  room.Sent(c);
+  room.Interrupted();
+  room.FromNotice(WelcomeOf(2, {1, 2}, 1));
+  room.FromStamped(ownA);
+  EXPECT_EQ(room.ToSendAgain(), std::vector<std::string>{c});
+}

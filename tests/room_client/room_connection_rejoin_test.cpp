@@ -59,6 +59,8 @@ std::string Described(const Arrival& arrival) {
       return "interrupted";
     case Arrival::Kind::Restored:
       return "restored";
+    case Arrival::Kind::Readmitted:
+      return "readmitted";
   }
   return "";
 }

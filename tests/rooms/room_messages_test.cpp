@@ -161,6 +161,16 @@ TEST(RoomMessages, NoticesAreWrittenAsTheDesignNamesThem) {
         0,
         "fedcba9876543210fedcba9876543210"},
        R"({"op":"welcome","room":"ABCDEF","seat":1,"seats":[1],"token":"0123456789abcdef0123456789abcdef","key":"fedcba9876543210fedcba9876543210"})"},
+      {{NoticeOp::Welcome,
+        "ABCDEF",
+        2,
+        {1, 2},
+        {},
+        "0123456789abcdef0123456789abcdef",
+        3,
+        {},
+        true},
+       R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"token":"0123456789abcdef0123456789abcdef","log":3,"back":true})"},
       {{NoticeOp::Arrived, {}, 3, {}, {}}, R"({"op":"arrived","seat":3})"},
       // Each taken seat's lock beside it, and the UDP port of the process holding the room.
       {{NoticeOp::Welcome,
@@ -206,6 +216,8 @@ TEST(RoomMessages, NoticesAreWrittenAsTheDesignNamesThem) {
        R"({"op":"left","seat":2,"lock":"0011223344556677"})",
        R"({"op":"refused","reason":"\udd00"})",
        R"({"op":"refused","reason":"a\ud800"})",
+       R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"token":"0123456789abcdef0123456789abcdef","back":false})",
+       R"({"op":"welcome","room":"ABCDEF","seat":0,"seats":[1],"back":true})",
        "{\"op\":\"refused\",\"reason\":\"\xff\"}"}) {
     EXPECT_FALSE(ParseRoomNotice(bad)) << bad;
   }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +40,18 @@ std::optional<std::string> NextBinary(TestClient& client) {
   auto message = client.Read();
   if (!message || message->Text) return std::nullopt;
   return message->Bytes;
+}
+
+// The next notice `member` hears, while it keeps talking (it would be dropped silent too); at
+// most 20 s.
+std::optional<RoomNotice> NextNoticeTalking(TestClient& member) {
+  const auto until = Clock::now() + 20s;
+  while (Clock::now() < until) {
+    EXPECT_TRUE(member.SendBinary("Thost"));
+    auto message = member.Read(100ms);
+    if (message && message->Text) return ParseRoomNotice(message->Bytes);
+  }
+  return std::nullopt;
 }
 
 // A room of a host, a guest and a watcher, each having heard the others arrive.
@@ -182,14 +195,7 @@ TEST(RoomRejoin, HowAConnectionEndsDecidesWhenTheOthersHearOfIt) {
     } else {
       going.Client.reset();
     }
-    // The host keeps talking (it would be dropped silent too) until it hears of the leaving.
-    std::optional<RoomNotice> left;
-    const auto until = Clock::now() + 20s;
-    while (!left && Clock::now() < until) {
-      ASSERT_TRUE(room.Host.Client->SendBinary("Thost"));
-      auto message = room.Host.Client->Read(100ms);
-      if (message && message->Text) left = ParseRoomNotice(message->Bytes);
-    }
+    const std::optional<RoomNotice> left = NextNoticeTalking(*room.Host.Client);
     ASSERT_TRUE(left) << "never heard of";
     EXPECT_EQ(*left, Left(each.Seat));
     EXPECT_GE(Clock::now() - before, each.NotBefore);
@@ -197,6 +203,47 @@ TEST(RoomRejoin, HowAConnectionEndsDecidesWhenTheOthersHearOfIt) {
       Joined late = Ask(server->Port(), {RoomOp::Rejoin, room.Room, room.Token(each.Seat)});
       EXPECT_EQ(late.Answer, Refused("no such seat")) << "a seat given up is not kept";
     }
+  }
+}
+
+// A link cut for seconds (the member's connection still looks open) or a connection that broke:
+// once the silence limit is up the others are told the seat left, after all it had sent, but its
+// seat is kept; taken back with its token, its welcome says it is back and the others hear that
+// it arrived, before anything it sends. Past the keeping limit it is given up.
+TEST(RoomRejoin, ASeatToldGoneIsKeptForItsMemberToComeBack) {
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "its connection broke" : "its link went quiet");
+    ServerProcess server(ORVAN_SERVER_EXE,
+                         {"--site", std::filesystem::temp_directory_path().string(),
+                          "--drop-silent-after", "1000", "--keep-seat-for", LongHoldMs});
+    ASSERT_NE(server.Port(), 0);
+    ThreeMembers room(server.Port());
+    const auto before = Clock::now();
+    ASSERT_TRUE(room.Guest.Client->SendBinary("Klast"));
+    EXPECT_EQ(NextBinary(*room.Host.Client), Stamped('K', 2, "last"));
+    if (broken) room.Guest.Client.reset();
+
+    ASSERT_EQ(NextNoticeTalking(*room.Host.Client), Left(2));
+    EXPECT_GE(Clock::now() - before, 1000ms);
+    if (!broken) {
+      EXPECT_TRUE(room.Guest.Client->WaitClosed()) << "the quiet connection is let go";
+    }
+
+    Joined back = Ask(server.Port(), {RoomOp::Rejoin, room.Room, room.Token(2)});
+    RoomNotice welcome = Welcome(room.Room, 2, {1, 2}, 1);
+    welcome.Back = true;
+    EXPECT_EQ(Untokened(back.Answer), welcome);
+    EXPECT_EQ(NextBinary(*back.Client), Stamped('K', 2, "last"));
+    ASSERT_TRUE(back.Client->SendBinary("Kagain"));
+    // Binary messages the host sent before are still coming: the notice is the first text.
+    std::optional<RoomNotice> arrived;
+    while (!arrived) {
+      auto message = room.Host.Client->Read(5s);
+      ASSERT_TRUE(message) << "never heard it arrive";
+      if (message->Text) arrived = ParseRoomNotice(message->Bytes);
+    }
+    EXPECT_EQ(arrived, Arrived(2));
+    EXPECT_EQ(NextBinary(*room.Host.Client), Stamped('K', 2, "again"));
   }
 }
 

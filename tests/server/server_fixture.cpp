@@ -7,7 +7,7 @@ std::unique_ptr<ServerProcess> ServerHolding(const std::string& ms) {
   return std::make_unique<ServerProcess>(
       ORVAN_SERVER_EXE,
       std::vector<std::string>{"--site", std::filesystem::temp_directory_path().string(),
-                               "--drop-silent-after", ms});
+                               "--drop-silent-after", ms, "--keep-seat-for", ms});
 }
 
 void ServerTest::SetUp() {

@@ -79,6 +79,7 @@ class Machine final : public PeerDevice, public PeerLink {
   ProgramWorld World;
   std::thread Thread;
   bool Started = false;
+  bool Back = false;  // its connection came back
   bool Finished = false;
   std::int64_t WakeAt = 0;
   std::size_t NextKey = 0;
@@ -104,6 +105,8 @@ class Simulation {
   // The 'K' messages so far, as the server keeps them for those who come later.
   std::vector<Arrival> Log;
   void Join(Machine& machine);
+  // Its connection back: the welcome again, the log, and the others told as the server does.
+  void ComeBack(Machine& machine);
   // True once `index` has lost its connection to the server.
   bool LostServer(int index) const;
   // True when a later machine takes `seat` back with its token.
@@ -191,6 +194,7 @@ std::int64_t Machine::NextEvent(std::int64_t firstArrival) const {
   if (!Started) return Spec.JoinMicros;
   std::int64_t next = std::min(WakeAt, firstArrival);
   if (NextKey < Spec.Keys.size()) next = std::min(next, Spec.Keys[NextKey].AtMicros);
+  if (Spec.BackMicros && !Back) next = std::min(next, *Spec.BackMicros);
   return std::max(next, Sim.Now);
 }
 
@@ -208,8 +212,9 @@ std::int64_t Simulation::Delay(int from, int to) {
 }
 
 bool Simulation::LostServer(int index) const {
-  const auto& lost = Machines[index]->Spec.LosesServerMicros;
-  return lost && Now >= *lost;
+  const Machine& machine = *Machines[index];
+  const auto& lost = machine.Spec.LosesServerMicros;
+  return lost && Now >= *lost && !machine.Back;
 }
 
 bool Simulation::SeatKeptFor(int seat) const {
@@ -277,13 +282,17 @@ void Simulation::Join(Machine& machine) {
   }
   for (const auto& other : Machines) LastArrival[{other->Index, machine.Index}] = at;
   if (const auto lost = machine.Spec.LosesServerMicros) {
-    Flying.push_back({*lost + machine.Spec.LostToldAfterMicros,
-                      Sent++,
-                      machine.Index,
-                      {Arrival::Kind::RoomLost, WatcherSeat, {}}});
+    const bool comesBack = machine.Spec.BackMicros.has_value();
+    Flying.push_back(
+        {*lost + machine.Spec.LostToldAfterMicros,
+         Sent++,
+         machine.Index,
+         {comesBack ? Arrival::Kind::Interrupted : Arrival::Kind::RoomLost, WatcherSeat, {}}});
+    const std::int64_t told =
+        *lost + Link.DelayMicros + Link.JitterMicros + 1 + machine.Spec.GoneToldAfterMicros;
     for (const auto& other : Machines) {
       if (other->Index == machine.Index || SeatKeptFor(machine.Spec.Seat)) continue;
-      const std::int64_t told = *lost + Link.DelayMicros + Link.JitterMicros + 1;
+      if (comesBack && told >= *machine.Spec.BackMicros) continue;
       Flying.push_back(
           {told, Sent++, other->Index, {Arrival::Kind::SeatLeft, machine.Spec.Seat, {}}});
     }
@@ -295,6 +304,27 @@ void Simulation::Join(Machine& machine) {
                       Sent++,
                       other->Index,
                       {Arrival::Kind::SeatArrived, machine.Spec.Seat, {}}});
+  }
+}
+
+void Simulation::ComeBack(Machine& machine) {
+  machine.Back = true;
+  const SimulatedPeer& spec = machine.Spec;
+  const bool wasGone = spec.GoneToldAfterMicros + Link.DelayMicros + Link.JitterMicros + 1 <
+                       *spec.BackMicros - *spec.LosesServerMicros;
+  std::int64_t at = Now + Delay(machine.Index, machine.Index);
+  Flying.push_back({at, Sent++, machine.Index, {Arrival::Kind::Restored, spec.Seat, {}}});
+  for (const Arrival& kept : Log) Flying.push_back({at, Sent++, machine.Index, kept});
+  if (wasGone) {
+    Flying.push_back({at, Sent++, machine.Index, {Arrival::Kind::Readmitted, spec.Seat, {}}});
+  }
+  for (const auto& other : Machines) {
+    LastArrival[{other->Index, machine.Index}] = at;
+    if (!wasGone || other->Index == machine.Index || !other->Started) continue;
+    const std::int64_t told = std::max(Now + Delay(machine.Index, other->Index),
+                                       LastArrival[{machine.Index, other->Index}]);
+    LastArrival[{machine.Index, other->Index}] = told;
+    Flying.push_back({told, Sent++, other->Index, {Arrival::Kind::SeatArrived, spec.Seat, {}}});
   }
 }
 
@@ -356,6 +386,12 @@ bool Simulation::Run(std::int64_t limitMicros) {
     if (chosen == nullptr) return true;
     if (next > limitMicros) break;
     Now = next;
+    for (const auto& machine : Machines) {
+      if (machine->Started && machine->Spec.BackMicros && !machine->Back &&
+          Now >= *machine->Spec.BackMicros) {
+        ComeBack(*machine);
+      }
+    }
     DeliverDue();
     if (!chosen->Started) {
       Join(*chosen);

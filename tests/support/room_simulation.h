@@ -52,6 +52,12 @@ struct SimulatedPeer {
   // seat back with its token while the server still keeps it: the others are told neither
   // that one's leaving nor this one's coming. Otherwise a member coming to a seat given up.
   bool RejoinsWithToken = false;
+  // Its connection comes back then, the server still keeping its seat: it has the room's log
+  // again, and, when the others were told it left meanwhile (GoneToldAfterMicros), it is
+  // readmitted and they are told it arrived.
+  std::optional<std::int64_t> BackMicros;
+  // How much later than the loss the server tells the others it left (its silence limit).
+  std::int64_t GoneToldAfterMicros = 0;
   std::optional<std::uint32_t> OwnSeed;  // a broken machine's: its game comes apart
   InputDelay Delay;
   // Its own way to the server, slower say, for every message it sends or is sent; loss and

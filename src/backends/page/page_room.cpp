@@ -62,6 +62,7 @@ void PageRoomLink::Close() {
 }
 
 void PageRoomLink::Send(std::span<const std::uint8_t> bytes) {
+  if (Seats && Seats->Readmitting()) return;
   if (Open) PageRoomSendJs(bytes.data(), static_cast<int>(bytes.size()));
 }
 
@@ -69,6 +70,7 @@ std::vector<Arrival> PageRoomLink::Receive() {
   std::vector<Arrival> arrivals(std::make_move_iterator(Waiting.begin()),
                                 std::make_move_iterator(Waiting.end()));
   Waiting.clear();
+  if (Seats) Seats->Handed(arrivals);
   return arrivals;
 }
 
