@@ -65,7 +65,7 @@ struct Room {
   // A guest's seat of a room its host opened again, until the guest takes it back: the lock its
   // token must have (the seat's member is then Rooms::Unclaimed()).
   std::array<std::string, MaxSeats + 1> Locks;
-  std::array<bool, MaxSeats + 1> Gone{};          // of those, the seats the others were told left
+  std::array<bool, MaxSeats + 1> Gone{};  // of those, the seats the others were told left
   std::vector<RoomMember*> Watchers;
   // The stamped key messages, in order, until one did not fit: then none, and no one else can
   // come (LogFull), since no one could have all that was played.

@@ -239,6 +239,10 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
     // Only the host's keys count here, so its next key ends the wait on every machine alike.
     for (const SeatedKey& key : Stream.Between(LastPointMs, Forever)) {
       if (key.Seat != HostSeat) continue;
+      // The room lost, a key past its last sure moment ends nothing here: the game stops in
+      // this wait. Delivered, it would take the game past that moment, and going back from
+      // there to it would bring the program here to the same key again, for ever.
+      if (StopAtMs && key.AtMs > *StopAtMs) Fail({OnlineEvent::Kind::RoomLost}, QuitExitCode);
       const bool live = !Replaying;
       Deliver(key.AtMs, false);
       if (live) {

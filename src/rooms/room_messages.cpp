@@ -315,8 +315,8 @@ std::optional<RoomNotice> ParseRoomNotice(std::string_view text) {
       auto own = SeatIn(Member(json, "seat"));
       auto key = KeyIn(Member(json, "key"));
       auto locks = LocksIn(Member(json, "locks"));
-      if (!OnlyKeys(json,
-                    {"op", "room", "seat", "seats", "token", "log", "key", "locks", "udp", "back"}) ||
+      if (!OnlyKeys(json, {"op", "room", "seat", "seats", "token", "log", "key", "locks", "udp",
+                           "back"}) ||
           !code || !own || !key || !seats || !log || !locks ||
           (!locks->empty() && locks->size() != seats->size())) {
         return std::nullopt;

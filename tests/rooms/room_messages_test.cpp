@@ -169,6 +169,8 @@ TEST(RoomMessages, NoticesAreWrittenAsTheDesignNamesThem) {
         "0123456789abcdef0123456789abcdef",
         3,
         {},
+        {},
+        {},
         true},
        R"({"op":"welcome","room":"ABCDEF","seat":2,"seats":[1,2],"token":"0123456789abcdef0123456789abcdef","log":3,"back":true})"},
       {{NoticeOp::Arrived, {}, 3, {}, {}}, R"({"op":"arrived","seat":3})"},
