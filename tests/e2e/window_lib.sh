@@ -249,21 +249,27 @@ expect_screen_as_headless() {
   done
 }
 
-# A screenshot once two in a row agree: the screen has stopped changing.
-settled_screenshot() {
-  local out=$1 end=$((SECONDS + 15))
+# A screenshot in $1 once two in a row agree: the screen has stopped changing; false when it
+# has not within $2 seconds (15 unless given).
+screen_settles() {
+  local out=$1 end=$((SECONDS + ${2:-15}))
   screenshot "$out" || fail "no screenshot"
   until sleep 0.2 && screenshot "$WORK/again.png" && [[ $(differing_pixels "$out" "$WORK/again.png") == 0 ]]; do
-    ((SECONDS < end)) || fail "the screen never settled"
+    ((SECONDS < end)) || return 1
     cp "$WORK/again.png" "$out"
   done
+}
+
+settled_screenshot() {
+  screen_settles "$1" || fail "the screen never settled"
 }
 
 # Waits up to $2 seconds for the game to be over, its screen still for a second (a result waits
 # for Enter), and keeps that screen in $1.
 game_over_screenshot() {
   local out=$1 end=$((SECONDS + $2))
-  until settled_screenshot "$out" && sleep 1 && screenshot "$WORK/again.png" &&
+  # A game still running keeps the screen moving for longer than a settle's own bound.
+  until screen_settles "$out" $((end - SECONDS)) && sleep 1 && screenshot "$WORK/again.png" &&
     [[ $(differing_pixels "$out" "$WORK/again.png") == 0 ]]; do
     ((SECONDS < end)) || fail "the game never ended"
   done
