@@ -41,8 +41,9 @@ last_ms=$(grep -E '^[0-9]+ [0-9]' "$WORK/window.rec" | tail -n1 | cut -d' ' -f1)
 [[ $(tail -n1 "$WORK/cut.out") == "stopped: recording cut off at $last_ms ms" ]] ||
   fail "the replay stops with '$(tail -n1 "$WORK/cut.out")', not at its last key, $last_ms ms"
 
-# The guest sees the host go and ends with the room's whole recording of the same game.
-wait_for 30 eval '! kill -0 "$GUEST_PID" 2>/dev/null' || fail "the guest did not end when the host went"
+# The guest sees the host go and ends with the room's whole recording of the same game. The game
+# plays on without the host to its result, at the slow game's pace: the bound is its own limit.
+wait_for 60 eval '! kill -0 "$GUEST_PID" 2>/dev/null' || fail "the guest did not end when the host went"
 wait "$GUEST_PID" 2>/dev/null || true
 GUEST_PID=""
 [[ -s $WORK/guest.rec ]] || fail "the guest left no recording: $(cat "$WORK/guest.err")"
