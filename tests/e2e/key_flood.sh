@@ -31,6 +31,7 @@ new_trail_dark() {
     }' >"$WORK/new.txt"
 }
 wait_for 20 new_trail_dark || fail "after the flood: $(cat "$WORK/new.txt")"
-keys Escape
-keys q
+# On a loaded machine the worm may have met the edge by now, and its result takes only Enter:
+# Esc ends a game still running, Enter leaves a result shown (the menu ignores it), Q quits.
+keys Escape Return q
 expect_exit 0
