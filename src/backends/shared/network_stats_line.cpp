@@ -17,7 +17,9 @@ std::string Distance(std::int64_t aheadMs) {
 }
 
 std::string Signed(std::int64_t value) {
-  return (value > 0 ? "+" : "") + std::to_string(value);
+  std::string text = value > 0 ? "+" : "";
+  text += std::to_string(value);
+  return text;
 }
 
 }  // namespace
