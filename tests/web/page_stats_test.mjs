@@ -11,8 +11,8 @@ import {join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
-  canvasRgb, compareRgb, decodePng, exited, firstLine, headlessExe, launchBrowser, openPage,
-  replayHeadless, siteDir,
+  canvasRgb, compareRgb, decodePng, exited, headlessExe, launchBrowser, openPage, replayHeadless,
+  startRoomServer,
 } from './page_driver.mjs';
 
 const serverExe = resolve(process.env.ORVAN_SERVER ?? 'build/server/orvan-server');
@@ -30,9 +30,7 @@ const shared = {server: null, url: '', chromium: null, dir: ''};
 
 before(async () => {
   shared.dir = mkdtempSync(join(tmpdir(), 'orvan-stats-'));
-  shared.server = spawn(serverExe, ['--port', '0', '--site', siteDir],
-                        {stdio: ['ignore', 'pipe', 'inherit']});
-  shared.url = await firstLine(shared.server, Wait);
+  ({server: shared.server, url: shared.url} = await startRoomServer(serverExe, Wait));
   shared.chromium = await launchBrowser();
 });
 
