@@ -91,7 +91,8 @@ void PagePeer::ShowLine() {
 }
 
 void PagePeer::RefreshStats() {
-  if (StatsShown && Game != nullptr && Stats.Renew(Game->NetworkStatsNow())) ShowLine();
+  if (!StatsShown || Game == nullptr || !Stats.Wanted(RealMicros())) return;
+  if (Stats.Renew(Game->NetworkStatsNow())) ShowLine();
 }
 
 void PagePeer::Show(const FrameBuffer& screen) {

@@ -31,6 +31,9 @@ class RenewedStatsLine {
   const std::string& Line() const { return Shown; }
   // When the next line is due, on the figures' clock; -1 before the first figures.
   std::int64_t DueMicros() const;
+  // Whether figures taken at `nowMicros` are wanted: the first, or a second after the last
+  // line. The figures cost a look at every seat, so a caller polled often asks first.
+  bool Wanted(std::int64_t nowMicros) const { return !Last || nowMicros >= DueMicros(); }
   // Put away: the next figures start the count again.
   void Reset();
 

@@ -116,7 +116,7 @@ void WindowPeer::RefreshStats() {
     Stats.Reset();
     return;
   }
-  if (!Stats.Renew(Game->NetworkStatsNow())) return;
+  if (!Stats.Wanted(RealMicros()) || !Stats.Renew(Game->NetworkStatsNow())) return;
   {
     std::lock_guard guard(Lock);
     StatsText = Stats.Line();
