@@ -266,11 +266,7 @@ void OnlineGame::WaitForInput(const FrameBuffer& screen) {
     OwnConfirmedMs = std::max(OwnConfirmedMs, ClockMs);
     Pump();
     if (InputWaiting()) return;  // a Ctrl-Break typed here
-    bool hostKeyCame = false;
-    for (const SeatedKey& key : Stream.Between(LastPointMs, Forever)) {
-      hostKeyCame = hostKeyCame || key.Seat == HostSeat;
-    }
-    if (hostKeyCame) continue;
+    if (HostKeyToCome()) continue;
     // Only the host ends this wait: with the host gone and its keys all taken, the room has
     // ended, here alike on every machine, since all had the host's keys up to its leaving.
     if (HostGone()) Fail({OnlineEvent::Kind::HostLeft}, QuitExitCode);
@@ -368,11 +364,7 @@ void OnlineGame::SpeakForEmptySeats() {
     said = true;
   }
   // One key at a time, each once the menu has read the last.
-  bool hostKeyToCome = false;
-  for (const SeatedKey& key : Stream.Between(LastPointMs, Forever)) {
-    hostKeyToCome = hostKeyToCome || key.Seat == HostSeat;
-  }
-  if (KeyWait && !Replaying && !hostKeyToCome && !InputWaiting()) {
+  if (KeyWait && !Replaying && !InputWaiting() && !HostKeyToCome()) {
     const bool full = std::all_of(Present.begin() + HostSeat, Present.end(), std::identity{});
     std::optional<PcKey> key = InMenu ? Bots.MenuKeyDue(Present, State.PlayerCount) : std::nullopt;
     if (!key) {
@@ -385,6 +377,12 @@ void OnlineGame::SpeakForEmptySeats() {
     }
   }
   if (said) SendProgress(KeyWait);
+}
+
+bool OnlineGame::HostKeyToCome() const {
+  const std::vector<SeatedKey> keys = Stream.Between(LastPointMs, Forever);
+  return std::any_of(keys.begin(), keys.end(),
+                     [](const SeatedKey& key) { return key.Seat == HostSeat; });
 }
 
 void OnlineGame::TakeArrival(const Arrival& arrival) {

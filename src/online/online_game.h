@@ -120,6 +120,8 @@ class OnlineGame final : public Backend {
   void Deliver(std::int64_t atMs, bool inPlay);
   void Sleep(std::int64_t untilMicros, bool waiting, const FrameBuffer& screen);
   bool HostGone() const;
+  // A key of the host's not yet delivered: it ends the present wait.
+  bool HostKeyToCome() const;
   std::int64_t InputDelayMs() const;
   std::int64_t OthersConfirmedMs() const;
   std::int64_t ConfirmedByAllMs() const;
